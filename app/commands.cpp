@@ -1,0 +1,68 @@
+#include "app/commands.h"
+
+#include <exception>
+
+#include "app/startup.h"
+#include "edit/clipboard_commands.h"
+#include "edit/edit_commands.h"
+#include "files/file_commands.h"
+#include "resources/messages.h"
+
+namespace tis {
+
+using namespace text;
+
+const std::array<MenuEntry, 20> kMenuTable = {{
+    {"mnFile", true, kMenuFile, "", Command::None},
+    {"mnFileNew", false, kMenuFileNew, "Ctrl+N", Command::FileNew},
+    {"mnFileOpen", false, kMenuFileOpen, "Ctrl+O", Command::FileOpen},
+    {"mnFileSave", false, kMenuFileSave, "Ctrl+S", Command::FileSave},
+    {"mnFileSaveAs", false, kMenuFileSaveAs, "", Command::FileSaveAs},
+    {"mnDummy1", false, kSeparator, "", Command::None},
+    {"mnFileExit", false, kMenuFileExit, "", Command::FileExit},
+    {"mnEdit", true, kMenuEdit, "", Command::None},
+    {"mnEditUndo", false, kMenuEditUndo, "Ctrl+Z", Command::EditUndo},
+    {"mnDummy2", false, kSeparator, "", Command::None},
+    {"mnEditCut", false, kMenuEditCut, "Ctrl+X", Command::EditCut},
+    {"mnEditCopy", false, kMenuEditCopy, "Ctrl+C", Command::EditCopy},
+    {"mnEditPaste", false, kMenuEditPaste, "Ctrl+V", Command::EditPaste},
+    {"mnDummy3", false, kSeparator, "", Command::None},
+    {"mnEditCopyTIS", false, kMenuEditCopyTIS, "F2", Command::EditCopyTIS},
+    {"mnEditPasteTIS", false, kMenuEditPasteTIS, "F5", Command::EditPasteTIS},
+    {"mnDummy4", false, kSeparator, "", Command::None},
+    {"mnEditSelectAll", false, kMenuEditSelectAll, "Ctrl+A", Command::EditSelectAll},
+    {"mnHelp", true, kMenuHelp, "", Command::None},
+    {"mnHelpAbout", false, kMenuHelpAbout, "", Command::HelpAbout},
+}};
+
+namespace {
+void Dispatch(Editor& editor, Command command) {
+  switch (command) {
+    case Command::None: return;
+    case Command::FileNew: NewDocument(editor); return;
+    case Command::FileOpen: OpenDocument(editor); return;
+    case Command::FileSave: SaveDocument(editor); return;
+    case Command::FileSaveAs: SaveDocumentAs(editor); return;
+    case Command::FileExit: ExitProgram(editor); return;
+    case Command::EditUndo: EditUndo(editor); return;
+    case Command::EditCut: EditCut(editor); return;
+    case Command::EditCopy: EditCopy(editor); return;
+    case Command::EditPaste: EditPaste(editor); return;
+    case Command::EditCopyTIS: CopyAsTIS(editor); return;
+    case Command::EditPasteTIS: PasteTIS(editor); return;
+    case Command::EditSelectAll: SelectAll(editor); return;
+    case Command::HelpAbout: ShowAbout(editor); return;
+  }
+}
+}  // namespace
+
+void RunCommand(Editor& editor, Command command) {
+  try {
+    Dispatch(editor, command);
+  } catch (const std::exception&) {
+    // Each command reports its own failures; whatever is left must not reach the
+    // event loop, and the program never ends because of an error.
+  }
+}
+
+}  // namespace tis

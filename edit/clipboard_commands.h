@@ -1,0 +1,11 @@
+// Copy as TIS and Paste TIS: the clipboard in TIS-620 instead of keymapped codes.
+#pragma once
+
+#include "app/document.h"
+
+namespace tis {
+
+void CopyAsTIS(Editor& editor);
+void PasteTIS(Editor& editor);
+
+}  // namespace tis

@@ -1,0 +1,18 @@
+// What the program sets up in Qt before it builds its window.
+#pragma once
+
+#include <string>
+
+class QApplication;
+
+namespace platform::qt {
+
+// The whole argument text of the command line: the arguments after the program's name,
+// joined by single spaces, as bytes. Qt never sees them, so none is taken as an option.
+std::string CommandLineText(int argc, char** argv);
+
+// Loads Qt's Japanese translation, whatever the locale, so that standard buttons and
+// dialogs read in Japanese. Returns false when it is not installed.
+bool LoadJapaneseTranslation(QApplication& app);
+
+}  // namespace platform::qt

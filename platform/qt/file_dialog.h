@@ -1,0 +1,37 @@
+// The file dialog object CMDialog1: one Qt file dialog for the whole run, which keeps
+// what one use leaves in it for the next.
+#pragma once
+
+#include <QFileDialog>
+#include <QStringList>
+
+#include "platform/desktop.h"
+
+namespace platform::qt {
+
+class FileDialog : public platform::FileDialog {
+ public:
+  explicit FileDialog(QWidget* parent);
+
+  void SetTitle(const std::string& title) override { title_ = title; }
+  void SetFlags(unsigned flags) override { flags_ = flags; }
+  void SetFileName(const std::string& path) override;
+  std::string FileName() const override { return fileName_; }
+  void Show(DialogForm form) override;
+
+  QFileDialog& dialog() { return dialog_; }
+  // The descriptions of the filter list, and the patterns shown under each.
+  const QStringList& descriptions() const { return descriptions_; }
+
+ private:
+  void ApplyPatterns(int index);
+
+  QFileDialog dialog_;
+  QStringList descriptions_;
+  QList<QStringList> patterns_;
+  std::string title_;
+  unsigned flags_ = 0;
+  std::string fileName_;
+};
+
+}  // namespace platform::qt

@@ -1,0 +1,114 @@
+#include "platform/qt/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
+#include <cmath>
+
+#include "platform/qt/qt_text.h"
+
+namespace platform::qt {
+
+MainWindow::MainWindow(const std::vector<MenuItem>& menu, QWidget* parent) : QMainWindow(parent) {
+  setObjectName("Form1");
+  textArea_ = new TextArea(this);
+  setCentralWidget(textArea_);
+
+  QMenu* current = nullptr;
+  for (const MenuItem& item : menu) {
+    const QString caption = FromUtf8(item.caption);
+    if (item.onMenuBar) {
+      current = menuBar()->addMenu(caption);
+      current->setObjectName(QString::fromStdString(item.name));
+      current->menuAction()->setObjectName(QString::fromStdString(item.name));
+      continue;
+    }
+    if (!current) continue;
+    if (item.caption == "-") {
+      current->addSeparator()->setObjectName(QString::fromStdString(item.name));
+      continue;
+    }
+    QAction* action = current->addAction(caption);
+    action->setObjectName(QString::fromStdString(item.name));
+    if (!item.shortcut.empty()) {
+      const QKeySequence key = QKeySequence::fromString(QString::fromStdString(item.shortcut),
+                                                        QKeySequence::PortableText);
+      action->setShortcut(key);
+      action->setShortcutContext(Qt::WindowShortcut);
+      shortcuts_.push_back(key);
+    }
+    const int command = item.command;
+    connect(action, &QAction::triggered, this, [this, command] {
+      if (onCommand) onCommand(command);
+    });
+  }
+  menuBar()->setFocusPolicy(Qt::NoFocus);
+  textArea_->isMenuShortcut = [this](const QKeySequence& key) {
+    for (const auto& s : shortcuts_)
+      if (s.matches(key) == QKeySequence::ExactMatch) return true;
+    return false;
+  };
+  textArea_->setFocus();
+}
+
+QAction* MainWindow::action(const std::string& name) const {
+  return findChild<QAction*>(QString::fromStdString(name));
+}
+
+void MainWindow::SetCaption(const std::string& caption) {
+  // Qt reads "[*]" in a title as its modified marker; doubled, it shows as itself.
+  QString title = FromUtf8(caption);
+  title.replace("[*]", "[*][*]");
+  setWindowTitle(title);
+}
+
+void MainWindow::SetBusyPointer(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  if (busy)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
+
+int MainWindow::TwipsToPixels(int twips) const {
+  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  const double dpi = s ? s->logicalDotsPerInch() : 96.0;
+  return int(std::lround(twips * dpi / 1440.0));
+}
+
+void MainWindow::ShowAtStartPosition() {
+  const QSize whole(TwipsToPixels(7230), TwipsToPixels(3795));
+  move(TwipsToPixels(1125), TwipsToPixels(2130));
+  resize(whole);
+  setWindowState(Qt::WindowNoState);
+  show();
+  // The size is that of the whole window, frame and title bar included; the frame is
+  // known only once the window manager has framed the window.
+  QTimer::singleShot(0, this, [this, whole] {
+    const QSize frame = frameGeometry().size() - geometry().size();
+    if (!frame.isEmpty()) resize(whole - frame);
+  });
+  textArea_->setFocus();
+}
+
+void MainWindow::CommitSession(bool allowsInteraction, const std::function<void()>& cancel) {
+  if (!allowsInteraction || !onCloseQuery) return;
+  if (onCloseQuery())
+    cancel();
+  else
+    closeApproved_ = true;
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+  if (closeApproved_ || !onCloseQuery || !onCloseQuery()) {
+    e->accept();
+    return;
+  }
+  e->ignore();
+}
+
+}  // namespace platform::qt

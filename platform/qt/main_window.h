@@ -1,0 +1,60 @@
+// The main window Form1: a menu bar above the text area, which covers the rest.
+#pragma once
+
+#include <QAction>
+#include <QMainWindow>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/desktop.h"
+#include "platform/qt/text_area.h"
+
+namespace platform::qt {
+
+// One entry of the menu bar, as the window builds it.
+struct MenuItem {
+  std::string name;      // object name of the action or menu: mnFile, mnFileNew, ...
+  bool onMenuBar;        // a menu bar entry; the items after it belong to it
+  std::string caption;   // "&" marks an access key; "-" is a separator
+  std::string shortcut;  // portable key notation, or empty
+  int command;           // passed to onCommand when the entry is chosen
+};
+
+class MainWindow : public QMainWindow, public platform::MainWindow {
+  Q_OBJECT
+ public:
+  explicit MainWindow(const std::vector<MenuItem>& menu, QWidget* parent = nullptr);
+
+  TextArea& textArea() { return *textArea_; }
+
+  std::function<void(int)> onCommand;  // a menu entry was chosen
+  std::function<bool()> onCloseQuery;  // true cancels the close
+
+  void SetCaption(const std::string& caption) override;
+  void SetBusyPointer(bool busy) override;
+  bool RequestClose() override { return close(); }
+
+  // Shows the window at its place and size of every start, converted from twips at the
+  // screen's real resolution: left 1125, top 2130, 7230 wide and 3795 high, frame included.
+  void ShowAtStartPosition();
+  // The size in pixels that twips give on this window's screen.
+  int TwipsToPixels(int twips) const;
+
+  // The desktop session is ending: ask the close query, and cancel the shutdown when it
+  // says so. A shutdown that goes on closes the window without asking again.
+  void CommitSession(bool allowsInteraction, const std::function<void()>& cancel);
+
+  QAction* action(const std::string& name) const;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  TextArea* textArea_;
+  std::vector<QKeySequence> shortcuts_;
+  bool busy_ = false;
+  bool closeApproved_ = false;
+};
+
+}  // namespace platform::qt

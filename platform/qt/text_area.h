@@ -1,0 +1,53 @@
+// The text area txEditArea: a QPlainTextEdit whose content, as the commands see it, is
+// 8-bit codes. Inside the widget each code is held as the character it stands for
+// (platform/text_mapping.h), so Qt shapes, wraps and moves over Thai as Thai.
+#pragma once
+
+#include <QPlainTextEdit>
+#include <functional>
+
+#include "platform/desktop.h"
+
+namespace platform::qt {
+
+// The format under which plain Copy publishes the exact codes, beside the text.
+inline constexpr char kCodesMimeType[] = "application/x-tispad-codes";
+
+class TextArea : public QPlainTextEdit, public platform::TextArea {
+  Q_OBJECT
+ public:
+  explicit TextArea(QWidget* parent = nullptr);
+
+  // Runs on every change of the content (OnTextChanged).
+  std::function<void()> onChanged;
+  // Tells whether a key sequence is a menu shortcut: such keys go to the menu command,
+  // not to the area's own handling of the same key.
+  std::function<bool(const QKeySequence&)> isMenuShortcut;
+
+  std::string Text() const override;
+  void SetText(std::string_view codes) override;
+  void ReplaceAllUndoable(std::string_view codes) override;
+  std::size_t Length() const override;
+  std::size_t SelectionStart() const override;
+  std::size_t SelectionLength() const override;
+  std::string SelectedText() const override;
+  void SetSelection(std::size_t start, std::size_t length) override;
+  void Undo() override { undo(); }
+  void Cut() override { cut(); }
+  void Copy() override { copy(); }
+  void Paste() override { paste(); }
+
+  // Codes before widget position `position`.
+  std::size_t CodesBefore(int position) const;
+  // The widget position of code index `codes` (clamped to the end).
+  int PositionOfCode(std::size_t codes) const;
+
+ protected:
+  bool event(QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  QMimeData* createMimeDataFromSelection() const override;
+  bool canInsertFromMimeData(const QMimeData* source) const override;
+  void insertFromMimeData(const QMimeData* source) override;
+};
+
+}  // namespace platform::qt

@@ -1,0 +1,91 @@
+#include "platform/text_mapping.h"
+
+#include <array>
+
+#include "convert/tables.h"
+
+namespace platform {
+namespace {
+
+constexpr char32_t UnicodeForTIS(std::uint8_t t) {
+  return t < 0x80 ? char32_t(t) : char32_t(0x0E00 + (t - 0xA0));
+}
+
+constexpr std::array<char32_t, 256> BuildCodeToArea() {
+  std::array<char32_t, 256> area{};
+  for (int c = 0; c < 32; ++c) area[c] = 0x2400 + c;
+  area['\t'] = U'\t';
+  for (int c = tis::kFirstKeyCode; c <= tis::kLastKeyCode; ++c)
+    area[c] = UnicodeForTIS(tis::kTables.KeyToTIS(static_cast<std::uint8_t>(c)));
+  area[127] = 0x2421;
+  for (int c = 128; c < 256; ++c) area[c] = kHighCodeBase + (c - 128);
+  return area;
+}
+constexpr std::array<char32_t, 256> kCodeToArea = BuildCodeToArea();
+
+// Reverse lookups for the three ranges the area characters of codes lie in.
+struct Reverse {
+  std::array<std::uint8_t, 128> ascii{};   // U+0000..U+007F
+  std::array<std::uint8_t, 128> thai{};    // U+0E00..U+0E7F
+};
+constexpr Reverse BuildReverse() {
+  Reverse r{};
+  for (auto& e : r.ascii) e = kForeignCode;
+  for (auto& e : r.thai) e = kForeignCode;
+  for (int c = 0; c < 256; ++c) {
+    const char32_t ch = kCodeToArea[c];
+    if (ch < 0x80) r.ascii[ch] = static_cast<std::uint8_t>(c);
+    else if (ch >= 0x0E00 && ch < 0x0E80) r.thai[ch - 0x0E00] = static_cast<std::uint8_t>(c);
+  }
+  return r;
+}
+constexpr Reverse kReverse = BuildReverse();
+
+}  // namespace
+
+char32_t AreaCharForCode(std::uint8_t c) { return kCodeToArea[c]; }
+
+std::uint8_t CodeForAreaChar(char32_t ch) {
+  if (ch < 0x80) return kReverse.ascii[ch];
+  if (ch >= 0x0E00 && ch < 0x0E80) return kReverse.thai[ch - 0x0E00];
+  if (ch >= 0x2400 && ch < 0x2420) return static_cast<std::uint8_t>(ch - 0x2400);
+  if (ch == 0x2421) return 127;
+  if (ch >= kHighCodeBase && ch < kHighCodeBase + 128) return static_cast<std::uint8_t>(0x80 + (ch - kHighCodeBase));
+  return kForeignCode;
+}
+
+std::u32string AreaTextForCodes(std::string_view codes) {
+  std::u32string area;
+  area.reserve(codes.size());
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(codes[i]);
+    if (c == 13 && i + 1 < codes.size() && codes[i + 1] == 10) {
+      area.push_back(kLineBreak);
+      ++i;
+    } else {
+      area.push_back(kCodeToArea[c]);
+    }
+  }
+  return area;
+}
+
+std::string CodesForAreaText(std::u32string_view area) {
+  std::string codes;
+  codes.reserve(area.size() + area.size() / 16);
+  for (const char32_t ch : area) {
+    if (IsAreaLineBreak(ch)) {
+      codes.push_back('\r');
+      codes.push_back('\n');
+    } else {
+      codes.push_back(static_cast<char>(CodeForAreaChar(ch)));
+    }
+  }
+  return codes;
+}
+
+char32_t AreaCharForTypedChar(char32_t typed) {
+  if (typed >= 32 && typed <= 126) return kCodeToArea[typed];
+  return typed;
+}
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+// Every text the user sees, in one place, as UTF-8 constants. Line breaks inside a
+// message are a single line feed.
+#pragma once
+
+namespace tis::text {
+
+inline constexpr char kAppTitle[] = "TisPad";
+inline constexpr char kUntitled[] = "(無題)";
+inline constexpr char kCaptionSeparator[] = " - ";
+
+// Progress captions
+inline constexpr char kConvertingLabel[] = "コード変換中 ...";
+inline constexpr char kCheckingClipboardLabel[] = "クリップボードの内容をチェック中...";
+
+// Messages: a text + name + text form is written as its parts.
+inline constexpr char kUnconvertible[] =
+    "この内容には変換不可能なコードが含まれています。\nそれらは全て空白となります。";
+inline constexpr char kQuerySaveBefore[] = "ファイル ";
+inline constexpr char kQuerySaveAfter[] = " の内容は変更されています。\n保存しますか?";
+inline constexpr char kTooLargeBefore[] = "ファイル ";
+inline constexpr char kTooLargeMiddle[] = " は大きすぎて\n";   // followed by kAppTitle
+inline constexpr char kTooLargeAfter[] = "では扱えません。";
+inline constexpr char kNoThaiInFile[] = "このファイルにはTISコードのタイ語は含まれていません｡";
+inline constexpr char kReadError[] = "ファイル読み込み中にエラーが発生しました。";
+inline constexpr char kWriteError[] = "ファイル書き込み中にエラーが発生しました。";
+inline constexpr char kDataLostQuestion[] =
+    "元のファイルから一部のデータが失われています。\n本当に上書きしますか？";
+inline constexpr char kTextTooLarge[] = "テキストが大きすぎます。";
+inline constexpr char kNoThaiOnClipboard[] = "クリップボードの内容にはTISコードのタイ語は含まれていません｡";
+inline constexpr char kClipboardTooLarge[] = "クリップボードの内容が大きすぎます。";
+
+// File dialog
+inline constexpr char kFileFilter[] = "TIS ﾃｷｽﾄ ﾌｧｲﾙ (*.TXT)|*.TXT|すべてのﾌｧｲﾙ (*.*)|*.*|";
+inline constexpr char kOpenTitle[] = "TIS ファイルを開く";
+inline constexpr char kSaveAsTitle[] = "TIS ファイルとして保存する";
+
+// About box
+inline constexpr char kAboutTitle[] = "バージョン情報";
+inline constexpr char kAboutText[] =
+    "TisPad\n"
+    "for Keymapped Thai Font\n"
+    "\n"
+    "        (Version 1.0)\n"
+    "\n"
+    "        TisPad contributors\n"
+    "   Free software for keymapped Thai text\n"
+    "  See README.md of the TisPad sources";
+
+// Menu captions: "&" marks the access key that follows it.
+inline constexpr char kMenuFile[] = "TISﾌｧｲﾙ(&F&ﾌ)";
+inline constexpr char kMenuFileNew[] = "新規作成(&N&ｻ)";
+inline constexpr char kMenuFileOpen[] = "開く(&O&ﾋ)...";
+inline constexpr char kMenuFileSave[] = "上書き保存(&S&ﾎ)";
+inline constexpr char kMenuFileSaveAs[] = "名前を付けて保存(&A&ﾅ)...";
+inline constexpr char kMenuFileExit[] = "終了(&X&ｼ)";
+inline constexpr char kMenuEdit[] = "編集(&E&ｳ)";
+inline constexpr char kMenuEditUndo[] = "元に戻す(&U&ﾓ)";
+inline constexpr char kMenuEditCut[] = "切り取り(&T&ｷ)";
+inline constexpr char kMenuEditCopy[] = "コピー(&C&ｺ)";
+inline constexpr char kMenuEditPaste[] = "貼り付け(&P&ﾊ)";
+inline constexpr char kMenuEditCopyTIS[] = "TISコードとしてコピー(&I&ﾃ)";
+inline constexpr char kMenuEditPasteTIS[] = "TISコードを貼り付け(&S&ｱ)";
+inline constexpr char kMenuEditSelectAll[] = "すべての範囲を選択(&A&ｽ)";
+inline constexpr char kMenuHelp[] = "ﾍﾙﾌﾟ(&H&ﾍ)";
+inline constexpr char kMenuHelpAbout[] = "バージョン情報(&A&ﾊ)...";
+inline constexpr char kSeparator[] = "-";
+
+}  // namespace tis::text
