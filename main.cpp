@@ -6,6 +6,7 @@
 #include "app/commands.h"
 #include "app/startup.h"
 #include "platform/qt/application.h"
+#include "platform/qt/appearance.h"
 #include "platform/qt/clipboard.h"
 #include "platform/qt/file_dialog.h"
 #include "platform/qt/main_window.h"
@@ -29,8 +30,10 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("tispad");
   QApplication::setApplicationDisplayName("TisPad");
   platform::qt::LoadJapaneseTranslation(app);
+  platform::qt::RegisterKeymappedFont();
 
   platform::qt::MainWindow window(MenuItems());
+  platform::qt::SetProgramIcon(app, window);
   platform::qt::MessageBoxes messages(&window);
   platform::qt::FileDialog dialog(&window);
   platform::qt::Clipboard clipboard;

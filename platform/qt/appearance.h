@@ -1,0 +1,16 @@
+// The program's look: its bundled keymapped font and its icon.
+#pragma once
+
+class QApplication;
+class QWidget;
+
+namespace platform::qt {
+
+// Registers the bundled "Thai Keymapped Naro" font when the system has no font of that
+// family. Returns true when a font of that family is available afterwards.
+bool RegisterKeymappedFont();
+
+// Sets the program's icon on the application and on `window`.
+void SetProgramIcon(QApplication& app, QWidget& window);
+
+}  // namespace platform::qt
