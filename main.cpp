@@ -28,7 +28,6 @@ int main(int argc, char** argv) {
   int qtArgc = 1;  // the arguments are one file name, never options for Qt
   QApplication app(qtArgc, argv);
   QApplication::setApplicationName("tispad");
-  QApplication::setApplicationDisplayName("TisPad");
   platform::qt::LoadJapaneseTranslation(app);
   platform::qt::RegisterKeymappedFont();
 
