@@ -1,7 +1,6 @@
 #include "platform/qt/appearance.h"
 
-// Placeholder bodies until the font and the icon land.
+// Placeholder until the bundled font lands.
 namespace platform::qt {
 bool RegisterKeymappedFont() { return false; }
-void SetProgramIcon(QApplication&, QWidget&) {}
 }  // namespace platform::qt
