@@ -1,1 +1,178 @@
+// The main window: menus exactly as the table gives them, the text area covering the
+// client area, and every menu shortcut reaching its menu command.
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTest>
+#include <QWindow>
+
+#include "app/commands.h"
+#include "fake/fake_desktop.h"
+#include "platform/qt/main_window.h"
+
+namespace {
+
+std::vector<platform::qt::MenuItem> MenuItems() {
+  std::vector<platform::qt::MenuItem> items;
+  for (const auto& e : tis::kMenuTable)
+    items.push_back({e.name, e.onMenuBar, e.caption, e.shortcut, static_cast<int>(e.command)});
+  return items;
+}
+
+// The real window and text area, with the commands wired as the program wires them,
+// and scripted message boxes, dialog and clipboard.
+struct Program {
+  Program() {
+    window.onCommand = [this](int c) {
+      commands.push_back(static_cast<tis::Command>(c));
+      tis::RunCommand(editor, static_cast<tis::Command>(c));
+    };
+    window.onCloseQuery = [this] { return tis::OnCloseQuery(editor); };
+    window.textArea().onChanged = [this] { tis::OnTextChanged(editor); };
+    tis::OnStartUp(editor, "");
+  }
+  void Show() {
+    window.ShowAtStartPosition();
+    QApplication::setActiveWindow(&window);
+    window.textArea().setFocus();
+    QApplication::processEvents();
+  }
+  fake::Log log;
+  platform::qt::MainWindow window{MenuItems()};
+  fake::Messages messages{log};
+  fake::FileDialog dialog{log};
+  fake::Clipboard clipboard;
+  platform::Desktop desktop{window, window.textArea(), messages, dialog, clipboard};
+  tis::Editor editor{desktop};
+  std::vector<tis::Command> commands;
+};
+
+TEST(MainWindow, MenusReadExactlyAsTheTable) {
+  Program p;
+  const QList<QAction*> bar = p.window.menuBar()->actions();
+  ASSERT_EQ(bar.size(), 3);
+  std::size_t row = 0;
+  for (QAction* top : bar) {
+    const auto& entry = tis::kMenuTable[row++];
+    EXPECT_EQ(top->text().toStdString(), entry.caption);
+    EXPECT_EQ(top->menu()->objectName().toStdString(), entry.name);
+    for (QAction* item : top->menu()->actions()) {
+      const auto& e = tis::kMenuTable[row++];
+      EXPECT_EQ(item->objectName().toStdString(), e.name);
+      EXPECT_EQ(item->isSeparator(), std::string(e.caption) == "-") << e.name;
+      if (item->isSeparator()) continue;
+      EXPECT_EQ(item->text().toStdString(), e.caption);
+      EXPECT_EQ(item->shortcut().toString(QKeySequence::PortableText).toStdString(), e.shortcut);
+      EXPECT_TRUE(item->isEnabled() && item->isVisible() && !item->isCheckable()) << e.name;
+    }
+  }
+  EXPECT_EQ(row, tis::kMenuTable.size());
+}
+
+TEST(MainWindow, StartsAtItsPlaceWithTheUntitledCaption) {
+  Program p;
+  p.Show();
+  EXPECT_EQ(p.window.windowTitle().toStdString(), "TisPad - (無題)");
+  EXPECT_EQ(p.window.TwipsToPixels(1440), int(p.window.screen()->logicalDotsPerInch() + 0.5));
+  EXPECT_EQ(p.window.frameGeometry().topLeft(), QPoint(p.window.TwipsToPixels(1125), p.window.TwipsToPixels(2130)));
+  EXPECT_EQ(p.window.frameGeometry().size(), QSize(p.window.TwipsToPixels(7230), p.window.TwipsToPixels(3795)));
+  EXPECT_FALSE(p.editor.state.Modified);
+  EXPECT_TRUE(p.window.textArea().hasFocus());
+  EXPECT_EQ(p.window.textArea().font().family().toStdString(), "Thai Keymapped Naro");
+  EXPECT_DOUBLE_EQ(p.window.textArea().font().pointSizeF(), 15.75);
+}
+
+TEST(MainWindow, TextAreaCoversTheClientAreaAfterEveryResize) {
+  Program p;
+  p.Show();
+  auto check = [&](const char* when) {
+    QApplication::processEvents();
+    const int menu = p.window.menuBar()->height();
+    const QRect client(0, menu, p.window.width(), p.window.height() - menu);
+    EXPECT_EQ(p.window.textArea().geometry(), client) << when;
+    QScrollBar* bar = p.window.textArea().verticalScrollBar();
+    EXPECT_TRUE(bar->isVisible()) << when;
+    EXPECT_EQ(bar->mapTo(&p.window, QPoint(bar->width(), 0)).x(), p.window.width()) << when;
+  };
+  check("first shown");
+  for (const QSize size : {QSize(300, 200), QSize(800, 600), QSize(120, 90)}) {
+    p.window.resize(size);
+    check("resized");
+  }
+  p.window.showMinimized();
+  QApplication::processEvents();
+  p.window.showNormal();
+  check("restored");
+}
+
+TEST(MainWindow, ACaptionShowsBracketedStarsAsTheyAre) {
+  Program p;
+  p.Show();
+  p.window.setWindowModified(true);
+  p.window.SetCaption("TisPad - a[*]b[*][*].TXT");
+  ASSERT_TRUE(p.window.windowHandle());
+  EXPECT_EQ(p.window.windowHandle()->title().toStdString(), "TisPad - a[*]b[*][*].TXT");
+}
+
+TEST(MainWindow, TypingSetsModifiedAndCloseAsks) {
+  Program p;
+  p.Show();
+  QTest::keyClicks(&p.window.textArea(), "d");
+  EXPECT_TRUE(p.editor.state.Modified);
+  p.messages.answers = {platform::Answer::Cancel};
+  EXPECT_FALSE(p.window.close());
+  EXPECT_TRUE(p.window.isVisible());
+  EXPECT_EQ(p.window.textArea().Text(), "d");
+  EXPECT_EQ(p.log.With("question").size(), 1u);
+  // The desktop session ending asks too, and a cancel stops it.
+  bool cancelled = false;
+  p.messages.answers = {platform::Answer::Cancel};
+  p.window.CommitSession(true, [&] { cancelled = true; });
+  EXPECT_TRUE(cancelled);
+  p.messages.answers = {platform::Answer::No};
+  p.window.CommitSession(true, [&] { cancelled = false; });
+  EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(p.window.close());  // the session already said No: no second question
+  EXPECT_EQ(p.log.With("question").size(), 3u);
+}
+
+// Shortcuts the text area would take itself still run the menu command.
+TEST(MainWindow, MenuShortcutsReachTheirCommands) {
+  Program p;
+  p.Show();
+  auto& area = p.window.textArea();
+  area.SetText("dk");
+  struct Row {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    tis::Command command;
+  };
+  const Row rows[] = {
+      {Qt::Key_A, Qt::ControlModifier, tis::Command::EditSelectAll},
+      {Qt::Key_C, Qt::ControlModifier, tis::Command::EditCopy},
+      {Qt::Key_X, Qt::ControlModifier, tis::Command::EditCut},
+      {Qt::Key_V, Qt::ControlModifier, tis::Command::EditPaste},
+      {Qt::Key_Z, Qt::ControlModifier, tis::Command::EditUndo},
+      {Qt::Key_F2, Qt::NoModifier, tis::Command::EditCopyTIS},
+      {Qt::Key_F5, Qt::NoModifier, tis::Command::EditPasteTIS},
+      {Qt::Key_N, Qt::ControlModifier, tis::Command::FileNew},
+  };
+  for (const Row& row : rows) {
+    p.commands.clear();
+    QTest::keyClick(&area, row.key, row.mods);
+    ASSERT_EQ(p.commands.size(), 1u) << QKeySequence(row.key | row.mods).toString().toStdString();
+    EXPECT_EQ(p.commands[0], row.command);
+    if (row.command == tis::Command::EditSelectAll) EXPECT_EQ(area.SelectedText(), "dk");
+    if (row.command == tis::Command::EditCopy) {
+      const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+      ASSERT_TRUE(mime);
+      EXPECT_EQ(mime->data(platform::qt::kCodesMimeType).toStdString(), "dk");
+    }
+  }
+}
+
+}  // namespace

@@ -1,1 +1,180 @@
+// The Qt text area: what the commands see is 8-bit codes; what Qt holds is Thai.
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+#include <random>
+
+#include "platform/qt/text_area.h"
+#include "platform/text_mapping.h"
+
+namespace {
+
+using platform::qt::TextArea;
+
+std::string Hex(std::string_view s) {
+  std::string out;
+  char buf[4];
+  for (unsigned char c : s) {
+    std::snprintf(buf, sizeof buf, "%02X ", c);
+    out += buf;
+  }
+  return out;
+}
+
+std::string Codes(const std::u32string& thai) { return platform::CodesForAreaText(thai); }
+
+TEST(TextArea, EveryByteStringReadsBackIdentical) {
+  TextArea area;
+  const std::string edges[] = {
+      "d\r\n", "\r\r\n", "\n\r", "\r", "\n", std::string(1, '\0'), "\t", "\x7F",
+      "\x80\x81\xA0\xA1\xDB\xFA\xFF", "\r\n\r\n", "muj\r\n\r\nk", "",
+  };
+  for (const auto& codes : edges) {
+    area.SetText(codes);
+    EXPECT_EQ(area.Text(), codes) << Hex(codes);
+    EXPECT_EQ(area.Length(), codes.size()) << Hex(codes);
+  }
+  std::mt19937 rng(4242);
+  std::uniform_int_distribution<int> len(0, 24), byte(0, 255), pick(0, 3);
+  for (int n = 0; n < 100000; ++n) {
+    std::string codes(len(rng), '\0');
+    for (auto& c : codes) c = static_cast<char>(pick(rng) == 0 ? "\r\n"[byte(rng) & 1] : byte(rng));
+    area.SetText(codes);
+    ASSERT_EQ(area.Text(), codes) << Hex(codes);
+  }
+}
+
+TEST(TextArea, UndoableReplaceReadsBackAndUndoes) {
+  TextArea area;
+  area.SetText("dk\r\nf");
+  area.ReplaceAllUndoable("\x80muj\r\n");
+  EXPECT_EQ(area.Text(), "\x80muj\r\n");
+  area.Undo();
+  EXPECT_EQ(area.Text(), "dk\r\nf");
+}
+
+TEST(TextArea, SelectionCountsCodesAndALineBreakCountsTwo) {
+  TextArea area;
+  area.SetText("dk\r\nmuj");
+  area.SetSelection(4, 3);
+  EXPECT_EQ(area.SelectionStart(), 4u);
+  EXPECT_EQ(area.SelectionLength(), 3u);
+  EXPECT_EQ(area.SelectedText(), "muj");
+  area.SetSelection(0, area.Length());
+  EXPECT_EQ(area.SelectedText(), "dk\r\nmuj");
+  EXPECT_EQ(area.SelectionLength(), 7u);
+  EXPECT_THROW(area.SetSelection(8, 0), platform::Failure);
+  EXPECT_THROW(area.SetSelection(2, 6), platform::Failure);
+  area.SetText("");
+  area.SetSelection(0, 0);
+  EXPECT_EQ(area.SelectionLength(), 0u);
+}
+
+TEST(TextArea, KeysInsertKeymappedCodes) {
+  TextArea area;
+  area.show();
+  QTest::keyClicks(&area, "dW\"");
+  EXPECT_EQ(area.Text(), "dW\"");
+  EXPECT_EQ(area.toPlainText(), QString::fromUtf8("ก\"๑"));
+  // A Thai keyboard layout's character inserts the code that stands for it.
+  QKeyEvent thai(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("ข"));
+  QApplication::sendEvent(&area, &thai);
+  EXPECT_EQ(area.Text(), "dW\"-");
+  // Any other character stays visible and counts as one code above 126.
+  QKeyEvent kana(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("あ"));
+  QApplication::sendEvent(&area, &kana);
+  EXPECT_EQ(area.Text(), "dW\"-\x7F");
+  EXPECT_TRUE(area.toPlainText().endsWith(QString::fromUtf8("あ")));
+}
+
+TEST(TextArea, ArrowMovesOverAClusterAndBackspaceRemovesOneCode) {
+  TextArea area;
+  area.show();
+  area.SetText("muj");  // ที่
+  QTextCursor c = area.textCursor();
+  c.setPosition(0);
+  area.setTextCursor(c);
+  QTest::keyClick(&area, Qt::Key_Right);
+  EXPECT_EQ(area.CodesBefore(area.textCursor().position()), 3u);
+  QTest::keyClick(&area, Qt::Key_Backspace);
+  EXPECT_EQ(area.Text(), "mu");
+}
+
+TEST(TextArea, EnterAndShiftEnterBothGiveTheLineBreakPair) {
+  TextArea area;
+  area.show();
+  QTest::keyClick(&area, Qt::Key_D);
+  QTest::keyClick(&area, Qt::Key_Return);
+  QTest::keyClick(&area, Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(area.Text(), "d\r\n\r\n");
+}
+
+TEST(TextArea, AltBackspaceUndoes) {
+  TextArea area;
+  area.show();
+  QTest::keyClicks(&area, "dk");
+  QTest::keyClick(&area, Qt::Key_Backspace, Qt::AltModifier);
+  EXPECT_EQ(area.Text(), "");
+}
+
+// Long Thai lines wrap only where Qt's Thai line breaking allows a break in the same
+// text, and they do wrap inside runs of Thai without spaces.
+TEST(TextArea, LongThaiLinesWrapAtThaiWordBoundaries) {
+  TextArea area;
+  area.resize(220, 400);
+  area.show();
+  const std::u32string thai =
+      U"ประเทศไทยมีภาษาของตนเองและใช้อักษรไทยในการเขียนหนังสือมาเป็นเวลานานแล้ว";
+  area.SetText(Codes(thai));
+  ASSERT_EQ(area.toPlainText(), QString::fromUcs4(thai.data(), qsizetype(thai.size())));
+  QApplication::processEvents();
+  const QTextBlock block = area.document()->firstBlock();
+  const QTextLayout* layout = block.layout();
+  ASSERT_GE(layout->lineCount(), 3);
+  const QString text = block.text();
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+  for (int i = 1; i < layout->lineCount(); ++i) {
+    const int start = layout->lineAt(i).textStart();
+    finder.setPosition(start);
+    EXPECT_TRUE(finder.isAtBoundary()) << "line " << i << " starts at " << start;
+  }
+}
+
+TEST(TextArea, PasteWithAnEmptyClipboardDoesNothing) {
+  TextArea area;
+  area.show();
+  area.SetText("dk");
+  QGuiApplication::clipboard()->clear();
+  QTest::keyClick(&area, Qt::Key_V, Qt::ControlModifier);
+  area.Paste();
+  QGuiApplication::clipboard()->setMimeData(new QMimeData);
+  area.Paste();
+  EXPECT_EQ(area.Text(), "dk");
+}
+
+TEST(TextArea, PlainCopyAndPasteMoveTheCodesUnchanged) {
+  TextArea area;
+  area.show();
+  const std::string codes = "muj\r\n\x80\xFF\x7F\t";
+  area.SetText(codes);
+  area.SetSelection(0, area.Length());
+  area.Copy();
+  // Other programs see the keymapped codes as ASCII text.
+  EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("muj\n"));
+  area.SetText("");
+  area.Paste();
+  EXPECT_EQ(area.Text(), codes) << Hex(area.Text());
+  // Keymapped text copied from another program arrives as those codes.
+  QGuiApplication::clipboard()->setText("dk");
+  area.SetText("");
+  area.Paste();
+  EXPECT_EQ(area.Text(), "dk");
+}
+
+}  // namespace
