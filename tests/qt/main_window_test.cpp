@@ -12,6 +12,7 @@
 
 #include "app/commands.h"
 #include "fake/fake_desktop.h"
+#include "platform/qt/application.h"
 #include "platform/qt/main_window.h"
 
 namespace {
@@ -173,6 +174,20 @@ TEST(MainWindow, MenuShortcutsReachTheirCommands) {
       EXPECT_EQ(mime->data(platform::qt::kCodesMimeType).toStdString(), "dk");
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommandLine, TheArgumentsAreOneFileNameJoinedBySingleSpaces) {
+  char prog[] = "tispad", a[] = "my", b[] = "thai  file.TXT", c[] = "-platform", bad[] = "\xA1\xFF";
+  char* none[] = {prog};
+  char* several[] = {prog, a, b, c};
+  char* bytes[] = {prog, bad};
+  EXPECT_EQ(platform::qt::CommandLineText(1, none), "");
+  EXPECT_EQ(platform::qt::CommandLineText(4, several), "my thai  file.TXT -platform");
+  EXPECT_EQ(platform::qt::CommandLineText(2, bytes), "\xA1\xFF");
 }
 
 }  // namespace
