@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "convert/converters.h"
+#include "recording_observer.h"
+
+namespace {
+
+using tis::testing::Code;
+using tis::testing::Hex;
+using tis::testing::RecordingObserver;
+
+// Every code that folds, written out one by one; every other code passes.
+const std::map<int, int> kFolded = {
+    {0x80, 0xB0},                                                                       // THO THAN
+    {0x81, 0xD4}, {0x82, 0xD5}, {0x83, 0xD6}, {0x84, 0xD7},                             // SARA I .. SARA UEE
+    {0x86, 0xE8}, {0x87, 0xE9}, {0x88, 0xEA}, {0x89, 0xEB}, {0x8A, 0xEC},               // MAI EK .. THANTHAKHAT
+    {0x8B, 0xE8}, {0x8C, 0xE9}, {0x8D, 0xEA}, {0x8E, 0xEB}, {0x8F, 0xEC},               // the same five
+    {0x90, 0xAD},                                                                       // YO YING
+    {0x98, 0xD1}, {0x99, 0xED}, {0x9A, 0xE7},                                           // MAI HAN-AKAT, NIKHAHIT, MAITAIKHU
+    {0x9B, 0xE8}, {0x9C, 0xE9}, {0x9D, 0xEA}, {0x9E, 0xEB}, {0x9F, 0xEC},               // the same five
+    {0xFC, 0xD8}, {0xFD, 0xD9}, {0xFE, 0xDA},                                           // SARA U, SARA UU, PHINTHU
+};
+
+int ExpectedFold(int c) {
+  const auto it = kFolded.find(c);
+  return it == kFolded.end() ? c : it->second;
+}
+
+std::string AllCodes() {
+  std::string all;
+  for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+  return all;
+}
+
+TEST(FoldClipboard, EveryCodeFoldsAsItsTableSays) {
+  std::string expected;
+  for (int c = 0; c < 256; ++c) {
+    RecordingObserver observer;
+    const std::string out = tis::FoldClipboard(std::string(1, static_cast<char>(c)), observer);
+    EXPECT_EQ(Hex(out), Hex(std::string(1, static_cast<char>(ExpectedFold(c))))) << Code(c);
+    expected += static_cast<char>(ExpectedFold(c));
+  }
+  RecordingObserver observer;
+  EXPECT_EQ(Hex(tis::FoldClipboard(AllCodes(), observer)), Hex(expected));
+  EXPECT_EQ(observer.warnings, 0);
+  EXPECT_EQ(observer.captions,
+            (std::vector<std::string>{"クリップボードの内容をチェック中... 0%", "クリップボードの内容をチェック中... 39%",
+                                      "クリップボードの内容をチェック中... 78%", "クリップボードの内容をチェック中... 100%"}));
+}
+
+TEST(FoldClipboard, EmptyTextGivesEmptyAndNoCaption) {
+  RecordingObserver observer;
+  EXPECT_EQ(tis::FoldClipboard("", observer), "");
+  EXPECT_TRUE(observer.events.empty());
+}
+
+TEST(FoldClipboard, FoldingTwiceChangesNothing) {
+  RecordingObserver observer;
+  const std::string once = tis::FoldClipboard(AllCodes(), observer);
+  EXPECT_EQ(Hex(tis::FoldClipboard(once, observer)), Hex(once));
+}
+
+// A folded text converts without a warning: every folded code is Thai with a counterpart.
+TEST(FoldClipboard, FoldedCodesHaveCounterparts) {
+  for (const auto& [code, folded] : kFolded) {
+    RecordingObserver observer;
+    bool unconvertible = true;
+    const std::string out = tis::FromTIS(tis::FoldClipboard(std::string(1, static_cast<char>(code)), observer),
+                                         observer, unconvertible);
+    EXPECT_EQ(observer.warnings, 0) << Code(code);
+    EXPECT_FALSE(unconvertible) << Code(code);
+    ASSERT_EQ(out.size(), 1u) << Code(code);
+    EXPECT_NE(out[0], ' ') << Code(code) << " folded to " << Code(folded);
+  }
+}
+
+// The high codes that pass unchanged keep having no counterpart: Paste TIS warns.
+TEST(FoldClipboard, PassedHighCodesStayUnconvertible) {
+  for (int code : {0x85, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0xA0, 0xFF}) {
+    RecordingObserver observer;
+    bool unconvertible = false;
+    const std::string text = "\xA1" + std::string(1, static_cast<char>(code));
+    const std::string out = tis::FromTIS(tis::FoldClipboard(text, observer), observer, unconvertible);
+    EXPECT_EQ(Hex(out), Hex("d ")) << Code(code);
+    EXPECT_EQ(observer.warnings, 1) << Code(code);
+  }
+}
+
+}  // namespace
