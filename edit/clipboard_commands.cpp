@@ -1,7 +1,45 @@
 #include "edit/clipboard_commands.h"
 
-// Placeholder bodies until the clipboard commands land.
+#include <exception>
+
+#include "convert/converters.h"
+#include "resources/messages.h"
+
 namespace tis {
-void CopyAsTIS(Editor&) {}
-void PasteTIS(Editor&) {}
+
+void CopyAsTIS(Editor& editor) {
+  platform::Desktop& desktop = editor.desktop;
+  try {
+    // The selection when there is one, else the whole content.
+    std::string source = desktop.textArea.SelectedText();
+    if (source.empty()) source = desktop.textArea.Text();
+    const std::string tis620 = ToTIS(source, editor, editor.state.Unconvertible);
+    desktop.clipboard.SetTISText(tis620);
+  } catch (const std::exception&) {
+    // Too long to convert, or the clipboard refused it: the clipboard keeps what it had,
+    // and the user learns that nothing was copied.
+    desktop.messages.Warning(text::kTextTooLarge);
+  }
+  UpdateCaption(editor);
+}
+
+void PasteTIS(Editor& editor) {
+  platform::Desktop& desktop = editor.desktop;
+  try {
+    const std::string clipboardText = desktop.clipboard.Text();
+    const std::string folded = FoldClipboard(clipboardText, editor);
+    const std::string keymapped = FromTIS(folded, editor, editor.state.Unconvertible);
+    // An empty result from an empty clipboard empties the area; from a clipboard that
+    // holds text it means the text has no Thai. The clipboard is read again because the
+    // warning box above may have let another program change it.
+    if (keymapped.empty() && !desktop.clipboard.Text().empty())
+      desktop.messages.Warning(text::kNoThaiOnClipboard);
+    else
+      desktop.textArea.ReplaceAllUndoable(keymapped);
+  } catch (const std::exception&) {
+    desktop.messages.Warning(text::kClipboardTooLarge);
+  }
+  UpdateCaption(editor);
+}
+
 }  // namespace tis

@@ -1,11 +1,26 @@
 #include "edit/edit_commands.h"
 
-// Placeholder bodies until the edit commands land.
+#include <exception>
+
+#include "resources/messages.h"
+
 namespace tis {
+
+// The text area's own editing on the plain clipboard text: keymapped codes, unconverted.
 void EditUndo(Editor& editor) { editor.desktop.textArea.Undo(); }
 void EditCut(Editor& editor) { editor.desktop.textArea.Cut(); }
 void EditCopy(Editor& editor) { editor.desktop.textArea.Copy(); }
 void EditPaste(Editor& editor) { editor.desktop.textArea.Paste(); }
-void SelectAll(Editor& editor) { editor.desktop.textArea.SetSelection(0, editor.desktop.textArea.Length()); }
-void ShowAbout(Editor&) {}
+
+void SelectAll(Editor& editor) {
+  platform::TextArea& area = editor.desktop.textArea;
+  try {
+    area.SetSelection(0, area.Length());
+  } catch (const std::exception&) {
+    editor.desktop.messages.Warning(text::kTextTooLarge);
+  }
+}
+
+void ShowAbout(Editor& editor) { editor.desktop.messages.Notice(text::kAboutTitle, text::kAboutText); }
+
 }  // namespace tis

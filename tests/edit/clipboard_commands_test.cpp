@@ -1,0 +1,192 @@
+// Copy as TIS and Paste TIS against the fake desktop.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "edit/clipboard_commands.h"
+#include "fake/fake_desktop.h"
+#include "convert/tables.h"
+#include "resources/messages.h"
+#include "test_util.h"
+
+namespace {
+
+using edit_test::Hex;
+
+const std::string kCaption = "TisPad - THAI.TXT";
+const std::string kUnconvertible = std::string("warning: ") + tis::text::kUnconvertible;
+const std::string kNoThai = std::string("warning: ") + tis::text::kNoThaiOnClipboard;
+const std::string kClipboardTooLarge = std::string("warning: ") + tis::text::kClipboardTooLarge;
+const std::string kTextTooLarge = std::string("warning: ") + tis::text::kTextTooLarge;
+
+// "สวัสดี\nครับ" in TIS-620 and as keymapped codes.
+const std::string kThaiTIS = "\xCA\xC7\xD1\xCA\xB4\xD5\r\n\xA4\xC3\xD1\xBA";
+const std::string kThaiKeys = "l;ylfu\r\n8iy@";
+
+// A document loaded from a file whose load lost data, not modified since.
+class ClipboardCommands : public testing::Test {
+ protected:
+  void SetUp() override {
+    d.state().FileName = "/home/user/THAI.TXT";
+    d.state().DataLost = true;
+    d.textArea.text = kBefore;
+  }
+  std::vector<std::string> Warnings() const { return d.log.With("warning: "); }
+  void ExpectCaptionRestoredAndFileStateKept() {
+    EXPECT_EQ(d.window.caption, kCaption);
+    EXPECT_EQ(d.state().FileName, "/home/user/THAI.TXT");
+    EXPECT_TRUE(d.state().DataLost);
+  }
+
+  const std::string kBefore = "k;l\r\nd";
+  fake::Desktop d;
+};
+
+struct PasteCase {
+  const char* name;
+  std::optional<std::string> clipboard;  // nullopt: the clipboard holds no text
+  std::optional<std::string> result;     // the area afterwards; nullopt: unchanged
+  std::vector<std::string> warnings;
+  bool failClipboard = false;
+  bool failSetText = false;
+  friend void PrintTo(const PasteCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PasteTIS : public ClipboardCommands, public testing::WithParamInterface<PasteCase> {};
+
+TEST_P(PasteTIS, ReplacesTheContentOrLeavesIt) {
+  const PasteCase& c = GetParam();
+  d.clipboard.text = c.clipboard;
+  d.clipboard.fail = c.failClipboard;
+  d.textArea.failSetText = c.failSetText;
+  tis::PasteTIS(d.editor);
+
+  const std::string expected = c.result.value_or(kBefore);
+  EXPECT_EQ(d.textArea.text, expected) << "got " << Hex(d.textArea.text) << "want " << Hex(expected);
+  EXPECT_EQ(Warnings(), c.warnings);
+  EXPECT_EQ(d.state().Modified, c.result.has_value());
+  ExpectCaptionRestoredAndFileStateKept();
+  if (c.result) {
+    // One step that Undo takes back.
+    d.textArea.Undo();
+    EXPECT_EQ(d.textArea.text, kBefore);
+  }
+  // The commands never touch the clipboard's content.
+  EXPECT_EQ(d.clipboard.text, c.clipboard);
+}
+
+const std::string kTooLong(tis::kMaxTextLength + 1, '\xA1');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PasteTIS,
+    testing::Values(
+        PasteCase{"ThaiWithLineBreaks", kThaiTIS, kThaiKeys, {}},
+        // Vendor codes of the low and shifted MAI EK fold onto MAI EK, which is `j`.
+        PasteCase{"VendorMaiEkCodesArriveAsMaiEk", "\xA1\x86\xA1\x8B\xA1\x9B", "djdjdj", {}},
+        PasteCase{"AsciiLettersOnly", "Hello", std::nullopt, {kUnconvertible, kNoThai}},
+        PasteCase{"SpacesAndLineBreaksOnly", "  \r\n \r\n", std::nullopt, {kNoThai}},
+        PasteCase{"NoTextEmptiesTheArea", std::nullopt, "", {}},
+        PasteCase{"EmptyTextEmptiesTheArea", "", "", {}},
+        PasteCase{"SingleFFIsASpace", "\xFF", " ", {kUnconvertible}},
+        // What a character without an 8-bit code becomes: warned about, never a letter.
+        PasteCase{"ForeignCodeAmongThaiIsASpace", "\xA1\x7F\xA1", "d d", {kUnconvertible}},
+        PasteCase{"LongestText", std::string(tis::kMaxTextLength, '\xA1'),
+                  std::string(tis::kMaxTextLength, 'd'), {}},
+        PasteCase{"TooLong", kTooLong, std::nullopt, {kClipboardTooLarge}},
+        PasteCase{"ClipboardFails", kThaiTIS, std::nullopt, {kClipboardTooLarge}, true},
+        PasteCase{"AreaRefusesTheText", kThaiTIS, std::nullopt, {kClipboardTooLarge}, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ClipboardCommands, PasteTISShowsFoldingThenConversionProgress) {
+  d.clipboard.text = kThaiTIS;
+  tis::PasteTIS(d.editor);
+  const auto captions = d.log.With("caption: ");
+  ASSERT_GE(captions.size(), 3u);
+  EXPECT_EQ(captions.front().rfind(std::string("caption: ") + tis::text::kCheckingClipboardLabel + " ", 0), 0u)
+      << captions.front();
+  EXPECT_EQ(captions[captions.size() - 2].rfind(std::string("caption: ") + tis::text::kConvertingLabel + " ", 0),
+            0u)
+      << captions[captions.size() - 2];
+  EXPECT_EQ(captions.back(), "caption: " + kCaption);
+}
+
+TEST_F(ClipboardCommands, PasteTISOfATooLongTextShowsNoProgress) {
+  d.clipboard.text = kTooLong;
+  tis::PasteTIS(d.editor);
+  EXPECT_EQ(d.log.With("caption: "), std::vector<std::string>{"caption: " + kCaption});
+}
+
+struct CopyCase {
+  const char* name;
+  std::string text;
+  std::size_t selStart, selLength;
+  std::optional<std::string> clipboard;  // what the clipboard holds afterwards; nullopt: untouched
+  std::vector<std::string> warnings;
+  bool failClipboard = false;
+  friend void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CopyAsTIS : public ClipboardCommands, public testing::WithParamInterface<CopyCase> {};
+
+TEST_P(CopyAsTIS, PutsTheConvertedTextOnTheClipboard) {
+  const CopyCase& c = GetParam();
+  const std::string untouched = "untouched";
+  d.textArea.text = c.text;
+  d.textArea.selStart = c.selStart;
+  d.textArea.selLength = c.selLength;
+  d.clipboard.text = untouched;
+  d.clipboard.fail = c.failClipboard;
+  tis::CopyAsTIS(d.editor);
+
+  const std::string expected = c.clipboard.value_or(untouched);
+  EXPECT_EQ(d.clipboard.text.value_or("(none)"), expected)
+      << "got " << Hex(d.clipboard.text.value_or("")) << "want " << Hex(expected);
+  EXPECT_EQ(Warnings(), c.warnings);
+  if (c.clipboard) {
+    EXPECT_EQ(d.state().Unconvertible, !c.warnings.empty());
+  }
+  EXPECT_EQ(d.textArea.text, c.text);
+  EXPECT_EQ(d.textArea.selStart, c.selStart);
+  EXPECT_EQ(d.textArea.selLength, c.selLength);
+  EXPECT_FALSE(d.state().Modified);
+  ExpectCaptionRestoredAndFileStateKept();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyAsTIS,
+    testing::Values(
+        CopyCase{"WholeContentWhenNothingIsSelected", kThaiKeys, 3, 0, kThaiTIS, {}},
+        CopyCase{"TheSelectionWhenThereIsOne", kThaiKeys, 3, 6, "\xCA\xB4\xD5\r\n\xA4", {}},
+        CopyCase{"AsciiEntriesOfTheTable", "*2MWXZ{ !", 0, 0, "./?\")(, !", {}},
+        CopyCase{"CodesAbove126BecomeSpacesAfterOneWarning", "d\x7F\x80j\xFF", 0, 0, "\xA1  \xE8 ",
+                 {kUnconvertible}},
+        CopyCase{"EmptyArea", "", 0, 0, "", {}},
+        CopyCase{"TooLong", std::string(tis::kMaxTextLength + 1, 'd'), 0, 0, std::nullopt, {kTextTooLarge}},
+        CopyCase{"TooLongSelection", std::string(tis::kMaxTextLength + 2, 'd'), 1, tis::kMaxTextLength + 1,
+                 std::nullopt, {kTextTooLarge}},
+        CopyCase{"ClipboardRefuses", kThaiKeys, 0, 0, std::nullopt, {kTextTooLarge}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ClipboardCommands, CopyAsTISShowsConversionProgressThenRestoresTheCaption) {
+  d.textArea.text = kThaiKeys;
+  tis::CopyAsTIS(d.editor);
+  const auto captions = d.log.With("caption: ");
+  ASSERT_GE(captions.size(), 2u);
+  EXPECT_EQ(captions.front().rfind(std::string("caption: ") + tis::text::kConvertingLabel + " ", 0), 0u)
+      << captions.front();
+  EXPECT_EQ(captions.back(), "caption: " + kCaption);
+}
+
+TEST_F(ClipboardCommands, CopyAsTISThenPasteTISGivesBackEveryKeymappedCode) {
+  std::string codes;
+  for (int c = tis::kFirstKeyCode; c <= tis::kLastKeyCode; ++c) codes.push_back(static_cast<char>(c));
+  codes += "\r\n" + codes;
+  d.textArea.text = codes;
+  tis::CopyAsTIS(d.editor);
+  d.textArea.text = "k";
+  tis::PasteTIS(d.editor);
+  EXPECT_EQ(d.textArea.text, codes) << Hex(d.textArea.text);
+  EXPECT_TRUE(Warnings().empty());
+}
+
+}  // namespace
