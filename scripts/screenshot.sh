@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Takes the user guide's screenshots: TisPad in a virtual X server (Xvfb) with a sample
+# TIS-620 file of Thai text.
+#   docs/screenshot.png       the window: menu bar and text area
+#   docs/screenshot-menu.png  the same with the Edit menu open
+# Usage: scripts/screenshot.sh [BUILD_DIR]     (default: build; run `make build` first)
+# Needs xvfb, xdotool, x11-utils and imagemagick (all in scripts/setup.sh).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+tispad=$build/tispad
+if [ ! -x "$tispad" ]; then
+  echo "screenshot.sh: $tispad is missing; build first (make build)" >&2
+  exit 1
+fi
+
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+  if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display itself and writes its number to the given descriptor.
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -br 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+  echo "screenshot.sh: Xvfb did not start:" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$(cat "$work/display")"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+# The sample: Thai text with Thai digits and punctuation, CR LF line breaks, TIS-620.
+printf '%s\r\n' \
+  'สวัสดีครับ ยินดีต้อนรับ' \
+  'ภาษาไทยพิมพ์ง่าย อ่านง่าย บันทึกเป็นไฟล์ได้ทันที' \
+  'ตัวเลขไทย ๑๒๓๔๕๖๗๘๙๐' \
+  '"คำพูด" (วงเล็บ) ฯลฯ ๆ' |
+  iconv -f UTF-8 -t TIS-620 >"$work/SAMPLE.TXT"
+
+LANG=C.UTF-8 "$tispad" "$work/SAMPLE.TXT" >"$work/tispad.log" 2>&1 &
+app_pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^TisPad - ' | head -n 1)
+if [ -z "$window" ]; then
+  echo "screenshot.sh: the TisPad window did not appear" >&2
+  cat "$work/tispad.log" >&2
+  exit 1
+fi
+sleep 1  # let it paint
+mkdir -p "$root/docs"
+import -window "$window" "$root/docs/screenshot.png"
+
+# The Edit menu opens in a window of its own, so this one is cut from the whole screen:
+# everything but the black background.
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key --window "$window" alt+e
+sleep 1
+import -window root "$work/screen.png"
+convert "$work/screen.png" -trim +repage "$root/docs/screenshot-menu.png"
+echo "wrote docs/screenshot.png and docs/screenshot-menu.png"
