@@ -1,0 +1,531 @@
+"""Drives the real tispad in a private Xvfb, the way a user does.
+
+Every process started here (the X server, the program, xclip's clipboard holder, a
+window manager) runs in a process group of its own, dies with this process
+(PR_SET_PDEATHSIG) and is killed by group on every way out, so that no test leaves a
+process or a display behind. Every wait has a deadline; a whole test has one too
+(TestTimeout), so a hung program fails the test instead of hanging it.
+
+Standard library only: X requests that no command-line tool offers (the close button's
+WM_DELETE_WINDOW message) go through libX11 with ctypes.
+"""
+
+import contextlib
+import ctypes
+import ctypes.util
+import os
+import select
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+PR_SET_PDEATHSIG = 1
+PR_SET_CHILD_SUBREAPER = 36
+
+
+class Failure(AssertionError):
+    """A check of a scenario failed."""
+
+
+class TestTimeout(Failure):
+    """The whole test ran past its deadline."""
+
+
+def _die_with_parent():
+    # Runs in the child between fork and exec: a new session (so the group can be
+    # killed as one) and SIGKILL when the test process dies, however it dies.
+    os.setsid()
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+
+
+def hexdump(data, limit=64):
+    """Bytes in hex, for failure messages."""
+    head = data[:limit]
+    text = " ".join(f"{b:02X}" for b in head)
+    return text + (f" ... ({len(data)} bytes)" if len(data) > limit else f" ({len(data)} bytes)")
+
+
+def check_bytes(what, actual, expected):
+    if actual != expected:
+        at = next((i for i in range(min(len(actual), len(expected))) if actual[i] != expected[i]),
+                  min(len(actual), len(expected)))
+        raise Failure(f"{what}: bytes differ at offset {at}\n"
+                      f"  expected {hexdump(expected[max(0, at - 8):at + 24])} from offset {max(0, at - 8)}\n"
+                      f"  actual   {hexdump(actual[max(0, at - 8):at + 24])} from offset {max(0, at - 8)}\n"
+                      f"  lengths: expected {len(expected)}, actual {len(actual)}")
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_for(what, probe, timeout=5.0, interval=0.02):
+    """Polls probe() until it gives a true value, which is returned; Failure at the deadline."""
+    deadline = time.monotonic() + timeout
+    last = None
+    while True:
+        last = probe()
+        if last:
+            return last
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout:.1f} s waiting for {what} (last: {last!r})")
+        time.sleep(interval)
+
+
+class _XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("client", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+class _Xlib:
+    """The few libX11 calls that no tool here makes."""
+
+    def __init__(self):
+        self.x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XInternAtom.restype = ctypes.c_ulong
+        self.x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self.x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                      ctypes.c_void_p]
+        self.x.XFlush.argtypes = [ctypes.c_void_p]
+        self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    def send_delete_window(self, display_name, window):
+        """What a window manager's close button does: WM_PROTOCOLS / WM_DELETE_WINDOW."""
+        d = self.x.XOpenDisplay(display_name.encode())
+        if not d:
+            raise Failure(f"cannot open display {display_name}")
+        try:
+            ev = _XEvent()
+            ev.client.type = 33  # ClientMessage
+            ev.client.window = window
+            ev.client.message_type = self.x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+            ev.client.format = 32
+            ev.client.data[0] = self.x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+            ev.client.data[1] = 0  # CurrentTime
+            self.x.XSendEvent(d, window, 0, 0, ctypes.byref(ev))
+            self.x.XFlush(d)
+        finally:
+            self.x.XCloseDisplay(d)
+
+
+class Display:
+    """A private Xvfb on a free display number, and the tools that act on it."""
+
+    def __init__(self, workdir, screen="1024x768x24", window_manager=None):
+        self.workdir = workdir
+        self.screen = screen
+        self.window_manager = window_manager
+        self._groups = []  # (Popen, name), killed in reverse order
+        self.name = None
+        self.env = None
+
+    # -- processes ------------------------------------------------------------------
+
+    def spawn(self, args, name, env=None, cwd=None, log=None):
+        """Starts a tracked process in its own group; its output goes to log (a path)."""
+        out = open(log or os.devnull, "ab")
+        try:
+            p = subprocess.Popen(args, env=env or self.env, cwd=cwd or self.workdir,
+                                 stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+                                 preexec_fn=_die_with_parent, close_fds=True)
+        finally:
+            out.close()
+        self._groups.append((p, name))
+        return p
+
+    def run(self, args, timeout=5.0, input=None, check_rc=True, capture=True):
+        """Runs a short tool to its end (in its own group, killed at the deadline); gives stdout.
+
+        capture=False for a tool that leaves a process behind holding its output open."""
+        out_to = subprocess.PIPE if capture else subprocess.DEVNULL
+        p = subprocess.Popen(args, env=self.env, cwd=self.workdir, stdin=subprocess.PIPE,
+                             stdout=out_to, stderr=out_to, preexec_fn=_die_with_parent, close_fds=True)
+        # Tools that fork a holder (xclip -i) keep the group alive after they return.
+        self._groups.append((p, args[0]))
+        try:
+            out, err = p.communicate(input=input, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self._kill(p)
+            raise Failure(f"{' '.join(map(str, args))}: no answer within {timeout} s")
+        if not self._group_alive(p):
+            self._groups.remove((p, args[0]))
+        if check_rc and p.returncode != 0:
+            raise Failure(f"{' '.join(map(str, args))}: exit {p.returncode}: "
+                          f"{(err or b'').decode(errors='replace')}")
+        return out
+
+    @staticmethod
+    def _group_alive(p):
+        try:
+            os.killpg(p.pid, 0)
+            return True
+        except (ProcessLookupError, PermissionError):
+            return False
+
+    @staticmethod
+    def _kill(p):
+        with contextlib.suppress(ProcessLookupError, PermissionError):
+            os.killpg(p.pid, signal.SIGKILL)
+        with contextlib.suppress(Exception):
+            p.wait(timeout=5)
+
+    # -- the server -----------------------------------------------------------------
+
+    def start(self):
+        read_end, write_end = os.pipe()
+        try:
+            p = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen,
+                                  "-nolisten", "tcp", "-noreset", "-dpi", "96"],
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                 stderr=open(os.path.join(self.workdir, "xvfb.log"), "ab"),
+                                 pass_fds=(write_end,), preexec_fn=_die_with_parent, close_fds=True)
+        finally:
+            os.close(write_end)
+        self._groups.insert(0, (p, "Xvfb"))
+        number = b""
+        deadline = time.monotonic() + 10
+        try:
+            while not number.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                if left <= 0 or not select.select([read_end], [], [], left)[0]:
+                    raise Failure("Xvfb did not report a display number within 10 s")
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    raise Failure(f"Xvfb ended before it reported a display (exit {p.poll()})")
+                number += chunk
+        finally:
+            os.close(read_end)
+        self.name = ":" + number.decode().strip()
+        self.env = self._clean_env()
+        if self.window_manager:
+            self.spawn(self.window_manager, "window manager", log=os.path.join(self.workdir, "wm.log"))
+            wait_for("the window manager", self._has_window_manager, timeout=10)
+        return self
+
+    def _clean_env(self):
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("QT_", "WAYLAND_", "XDG_SESSION", "DBUS_SESSION"))
+               and k not in ("DISPLAY", "XAUTHORITY", "SESSION_MANAGER", "DESKTOP_SESSION")}
+        home = os.path.join(self.workdir, "home")
+        runtime = os.path.join(self.workdir, "runtime")
+        os.makedirs(home, exist_ok=True)
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        env.update(DISPLAY=self.name, QT_QPA_PLATFORM="xcb", HOME=home, XDG_RUNTIME_DIR=runtime,
+                   XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   XDG_CACHE_HOME=os.path.join(home, ".cache"), LC_ALL="C.UTF-8", LANG="C.UTF-8")
+        return env
+
+    def _has_window_manager(self):
+        out = self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check_rc=False)
+        return b"window id" in out
+
+    def stop(self):
+        for p, _ in reversed(self._groups):
+            self._kill(p)
+        self._groups.clear()
+        # Holders that outlived their parent were handed to this process (a subreaper):
+        # reap them, so that not even a zombie stays.
+        with contextlib.suppress(ChildProcessError):
+            while os.waitpid(-1, os.WNOHANG)[0]:
+                pass
+
+    # -- windows, keys, clipboard -----------------------------------------------------
+
+    def windows_of(self, pid, visible=True):
+        args = ["xdotool", "search"] + (["--onlyvisible"] if visible else []) + ["--pid", str(pid)]
+        out = self.run(args, check_rc=False)
+        return [int(w) for w in out.split()]
+
+    def title(self, wid):
+        return self.run(["xdotool", "getwindowname", str(wid)], check_rc=False).decode(
+            "utf-8", errors="replace").rstrip("\n")
+
+    def geometry(self, wid):
+        """(x, y, width, height) of a window, x and y on the screen."""
+        out = self.run(["xwininfo", "-id", str(wid)]).decode()
+        fields = {}
+        for line in out.splitlines():
+            key, _, value = line.strip().partition(":")
+            fields[key] = value.strip()
+        return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
+                int(fields["Width"]), int(fields["Height"]))
+
+    def children(self, wid):
+        """Mapped child windows: list of (id, x, y, width, height), relative to the parent."""
+        out = self.run(["xwininfo", "-children", "-id", str(wid)]).decode()
+        result = []
+        for line in out.splitlines():
+            line = line.strip()
+            if not line.startswith("0x"):
+                continue
+            child = int(line.split()[0], 16)
+            info = self.run(["xwininfo", "-id", str(child)], check_rc=False).decode()
+            if "IsViewable" not in info:
+                continue
+            fields = {}
+            for l in info.splitlines():
+                k, _, v = l.strip().partition(":")
+                fields[k] = v.strip()
+            result.append((child, int(fields["Relative upper-left X"]), int(fields["Relative upper-left Y"]),
+                           int(fields["Width"]), int(fields["Height"])))
+        return result
+
+    def focus(self, wid):
+        self.run(["xdotool", "windowfocus", "--sync", str(wid)], timeout=5)
+
+    def key(self, wid, *keys):
+        """Key presses (XTEST) into window wid, which is given the focus first."""
+        self.focus(wid)
+        self.run(["xdotool", "key", "--clearmodifiers", "--delay", "20"] + list(keys), timeout=10)
+
+    def type(self, wid, text):
+        """Types text key by key; a line feed is the Return key (xdotool types it as Linefeed)."""
+        self.focus(wid)
+        for i, line in enumerate(text.split("\n")):
+            if i:
+                self.run(["xdotool", "key", "--clearmodifiers", "Return"], timeout=10)
+            if line:
+                self.run(["xdotool", "type", "--clearmodifiers", "--delay", "15", "--", line], timeout=30)
+
+    def close_button(self, wid):
+        _Xlib().send_delete_window(self.name, wid)
+
+    def clipboard(self, target=None):
+        args = ["xclip", "-o", "-selection", "clipboard"] + (["-t", target] if target else [])
+        return self.run(args, timeout=5, check_rc=False)
+
+    def set_clipboard(self, data, target="UTF8_STRING"):
+        # xclip forks a holder that serves the selection until another owner takes it;
+        # it lives in the group run() started, and dies at stop() or with the server.
+        self.run(["xclip", "-i", "-selection", "clipboard", "-t", target], input=data, timeout=5,
+                 capture=False)
+        wait_for("xclip to own the clipboard",
+                 lambda: self.run(["xclip", "-o", "-selection", "clipboard", "-t", target],
+                                  check_rc=False) == data, timeout=5)
+
+    def screenshot(self, wid):
+        """The window's pixels: (width, height, rows of (r, g, b) bytes)."""
+        data = self.run(["import", "-window", str(wid), "-depth", "8", "ppm:-"], timeout=15)
+        return parse_ppm(data)
+
+
+def parse_ppm(data):
+    """A binary PPM (P6, maxval 255) as (width, height, list of row bytes, 3 bytes a pixel)."""
+    fields = []
+    i = 0
+    while len(fields) < 4:
+        while data[i:i + 1].isspace():
+            i += 1
+        if data[i:i + 1] == b"#":
+            i = data.index(b"\n", i) + 1
+            continue
+        j = i
+        while not data[j:j + 1].isspace():
+            j += 1
+        fields.append(data[i:j])
+        i = j
+    i += 1
+    check(fields[0] == b"P6" and fields[3] == b"255", f"unexpected screenshot format {fields}")
+    w, h = int(fields[1]), int(fields[2])
+    rows = [data[i + y * w * 3:i + (y + 1) * w * 3] for y in range(h)]
+    return w, h, rows
+
+
+# The reference message box program (reference_box.cpp), set by the test's command line.
+REFERENCE_BOX = None
+
+
+def stable_screenshot(display, wid, timeout=3.0):
+    """A screenshot taken once two in a row are equal, so no repaint is caught half done."""
+    last = display.screenshot(wid)
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        time.sleep(0.05)
+        shot = display.screenshot(wid)
+        if shot == last:
+            return shot
+        last = shot
+    return last
+
+
+def save_ppm(path, shot):
+    w, h, rows = shot
+    with open(path, "wb") as f:
+        f.write(b"P6\n%d %d\n255\n" % (w, h) + b"".join(rows))
+
+
+def compare_shots(what, actual, expected, workdir):
+    """Failure unless two screenshots are equal pixel for pixel; both are kept on failure."""
+    if actual == expected:
+        return
+    aw, ah, arows = actual
+    ew, eh, erows = expected
+    keep = os.environ.get("TISPAD_E2E_FAILED_SHOTS", tempfile.gettempdir())
+    stem = os.path.join(keep, f"tispad-e2e-{os.getpid()}-{int(time.time())}")
+    save_ppm(stem + "-shown.ppm", actual)
+    save_ppm(stem + "-expected.ppm", expected)
+    if (aw, ah) != (ew, eh):
+        raise Failure(f"{what}: shown window is {aw}x{ah}, expected {ew}x{eh} "
+                      f"(screenshots {stem}-shown.ppm, {stem}-expected.ppm)")
+    diff = [(x, y) for y in range(ah) for x in range(aw) if arows[y][3 * x:3 * x + 3] != erows[y][3 * x:3 * x + 3]]
+    xs = [p[0] for p in diff]
+    ys = [p[1] for p in diff]
+    raise Failure(f"{what}: {len(diff)} pixels differ, within x {min(xs)}..{max(xs)}, y {min(ys)}..{max(ys)} "
+                  f"(screenshots {stem}-shown.ppm, {stem}-expected.ppm)")
+
+
+class Tispad:
+    """One run of the real program on a Display."""
+
+    def __init__(self, display, tispad, args=(), cwd=None, extra_env=None):
+        self.display = display
+        env = dict(display.env)
+        env.update(extra_env or {})
+        self.log = os.path.join(display.workdir, f"tispad-{len(display._groups)}.log")
+        self.proc = display.spawn([tispad] + list(args), "tispad", env=env, cwd=cwd, log=self.log)
+        self.main = None
+
+    def output(self):
+        with open(self.log, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def alive(self):
+        return self.proc.poll() is None
+
+    def windows(self):
+        check(self.alive(), f"tispad ended (exit {self.proc.poll()}); its output:\n{self.output()}")
+        return self.display.windows_of(self.proc.pid)
+
+    def wait_window(self, what, predicate=lambda wid, title: True, timeout=10.0, exclude=()):
+        """The first visible window of the program for which predicate(id, title) holds."""
+        def probe():
+            for wid in self.windows():
+                if wid in exclude:
+                    continue
+                t = self.display.title(wid)
+                if predicate(wid, t):
+                    return wid
+            return None
+        return wait_for(what, probe, timeout=timeout)
+
+    def wait_main(self, timeout=10.0):
+        self.main = self.wait_window("the main window", lambda w, t: t.startswith("TisPad - "),
+                                     timeout=timeout)
+        return self.main
+
+    def title(self):
+        return self.display.title(self.main)
+
+    def wait_title(self, expected, timeout=5.0):
+        wait_for(f"the caption {expected!r}", lambda: self.title() == expected, timeout=timeout)
+
+    def dialogs(self):
+        """Visible windows other than the main window."""
+        return [w for w in self.windows() if w != self.main]
+
+    def wait_dialog(self, title, timeout=5.0):
+        return self.wait_window(f"a window titled {title!r}", lambda w, t: t == title and w != self.main,
+                                timeout=timeout)
+
+    def wait_no_dialog(self, timeout=5.0):
+        wait_for("every dialog to close", lambda: not self.dialogs(), timeout=timeout)
+
+    def check_box(self, box, kind, text, title="TisPad"):
+        """Checks a message box of the program against the box that reference_box shows for
+        (kind, title, text): equal pixels mean equal title, icon, text and buttons."""
+        d = self.display
+        check(d.title(box) == title, f"message box title {d.title(box)!r}, expected {title!r}")
+        ref = d.spawn([REFERENCE_BOX, kind, title, text], "reference box",
+                      log=os.path.join(d.workdir, "reference.log"))
+        try:
+            ref_box = wait_for("the reference message box", lambda: d.windows_of(ref.pid), timeout=10)[0]
+            d.focus(ref_box)
+            expected = stable_screenshot(d, ref_box)
+        finally:
+            d._kill(ref)
+        d.focus(box)
+        shown = stable_screenshot(d, box)
+        compare_shots(f"message box {text!r}", shown, expected, d.workdir)
+
+    def wait_message(self, kind, text, timeout=5.0):
+        """Waits for a message box titled TisPad and checks it; gives its window."""
+        box = self.wait_dialog("TisPad", timeout=timeout)
+        self.check_box(box, kind, text)
+        return box
+
+    # The format in which the text area's plain Copy gives its exact codes, beside the text.
+    CODES_TARGET = "application/x-tispad-codes"
+
+    def content(self):
+        """The keymapped codes of the text area, through Select All and plain Copy; the caret
+        is left at the end. An empty area selects nothing, and so copies nothing: b"" then."""
+        d = self.display
+        d.set_clipboard(b"\x01sentinel")
+        d.key(self.main, "ctrl+a", "ctrl+c", "ctrl+End")
+        try:
+            wait_for("plain Copy to take the clipboard",
+                     lambda: d.clipboard() != b"\x01sentinel", timeout=2)
+        except Failure:
+            return b""
+        return d.clipboard(self.CODES_TARGET)
+
+    def wait_exit(self, timeout=10.0):
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"tispad did not end within {timeout} s")
+
+
+def _keep_failure_screen(display, name):
+    """The whole screen at the moment of a failure, for the one who reads the log."""
+    folder = os.environ.get("TISPAD_E2E_FAILED_SHOTS", tempfile.gettempdir())
+    path = os.path.join(folder, f"tispad-e2e-{name}-{os.getpid()}.png")
+    with contextlib.suppress(Exception):
+        signal.alarm(0)
+        display.run(["import", "-window", "root", path], timeout=10)
+        print(f"screen at the failure: {path}", file=sys.stderr)
+
+
+@contextlib.contextmanager
+def session(name, whole_timeout=60, window_manager=None):
+    """A work folder and a Display for one test; everything is stopped on the way out."""
+    def on_alarm(signum, frame):
+        raise TestTimeout(f"{name}: the whole test ran over {whole_timeout} s")
+
+    def on_term(signum, frame):
+        raise Failure(f"{name}: stopped by signal {signum}")
+
+    old_alarm = signal.signal(signal.SIGALRM, on_alarm)
+    signal.signal(signal.SIGTERM, on_term)
+    signal.signal(signal.SIGINT, on_term)
+    signal.alarm(whole_timeout)
+    ctypes.CDLL(None).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+    workdir = tempfile.mkdtemp(prefix=f"tispad-e2e-{name}-")
+    display = Display(workdir, window_manager=window_manager)
+    try:
+        display.start()
+        try:
+            yield display
+        except BaseException:
+            _keep_failure_screen(display, name)
+            raise
+    finally:
+        signal.alarm(0)
+        display.stop()
+        signal.signal(signal.SIGALRM, old_alarm)
+        if os.environ.get("TISPAD_E2E_KEEP"):
+            print(f"work folder kept: {workdir}", file=sys.stderr)
+        else:
+            subprocess.run(["rm", "-rf", "--", workdir], check=False)

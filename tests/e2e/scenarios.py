@@ -1,0 +1,293 @@
+"""End-to-end scenarios: the real tispad in a private Xvfb, driven like a user.
+
+    scenarios.py --tispad PATH --reference-box PATH --scenario NAME
+
+Each scenario starts its own X server and program, types with real key presses (XTEST),
+reads captions, answers message boxes and file dialogs by keys, reads the clipboard
+with xclip and checks files byte for byte. Exit status 0 when it passed.
+"""
+
+import argparse
+import os
+import sys
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+from harness import Failure, Tispad, check, check_bytes, session, wait_for  # noqa: E402
+import screenshot_check  # noqa: E402
+
+# KeyToTIS for the keymapped codes 0x20..0x7E: the TIS-620 code each one stands for.
+KEY_TO_TIS = bytes.fromhex(
+    "20 21 F1 F2 F3 F4 D9 DF F5 F6 2E AB C1 A2 E3 BD"  # 0x20..0x2F
+    "A8 E5 2F EF C0 B6 D8 D6 A4 B5 A7 C7 B2 F8 CC C6"  # 0x30..0x3F
+    "BA C4 DA A9 AF AE E2 AC E7 B3 EB C9 C8 3F EC CF"  # 0x40..0x4F
+    "AD F0 B1 A6 B8 EA CE 22 29 ED 28 C5 FB A3 AA EE"  # 0x50..0x5F
+    "B0 BF D4 E1 A1 D3 B4 E0 E9 C3 E8 D2 CA B7 D7 B9"  # 0x60..0x6F
+    "C2 E6 BE CB D0 D5 CD E4 BB D1 BC 2C F9 A5 F7"     # 0x70..0x7E
+)
+TIS_TO_KEY = {t: 0x20 + k for k, t in enumerate(KEY_TO_TIS)}
+
+UNTITLED_CAPTION = "TisPad - (無題)"
+MSG_UNCONVERTIBLE = "この内容には変換不可能なコードが含まれています。\nそれらは全て空白となります。"
+MSG_DATA_LOST = "元のファイルから一部のデータが失われています。\n本当に上書きしますか？"
+SAVE_AS_TITLE = "TIS ファイルとして保存する"
+
+
+def query_save_text(file_name):
+    return f"ファイル {file_name} の内容は変更されています。\n保存しますか?"
+
+
+def too_large_text(path):
+    return f"ファイル {path} は大きすぎて\nTisPadでは扱えません。"
+
+
+def to_tis(keys):
+    """What a save of typed keys holds: Return is the pair 13, 10."""
+    out = bytearray()
+    for c in keys.encode("ascii"):
+        out += b"\r\n" if c == 0x0A else bytes([KEY_TO_TIS[c - 0x20]])
+    return bytes(out)
+
+
+def from_tis(data):
+    """The keymapped codes of a TIS-620 text (control codes as they are, no counterpart: space)."""
+    return bytes(c if c <= 0x20 else TIS_TO_KEY.get(c, 0x20) for c in data)
+
+
+def thai_unicode(tis):
+    """TIS-620 as the Unicode text a Thai desktop reads, with LF line breaks."""
+    return "".join("\n" if c == 0x0A else "" if c == 0x0D else chr(0x0E00 + c - 0xA0) if c >= 0xA1 else chr(c)
+                   for c in tis)
+
+
+# Thai with marks above and below the letters, digits and a line break:
+# "สวัสดี ภาษาไทย" / "ที่นี่ ครู ๑๒๓".
+SAMPLE_TIS = bytes.fromhex("CA C7 D1 CA B4 D5 20 C0 D2 C9 D2 E4 B7 C2 0D 0A"
+                           "B7 D5 E8 B9 D5 E8 20 A4 C3 D9 20 F1 F2 F3")
+# Typed keys: ก ด เ, the keymapped quotation mark and "W" (THAI DIGIT ONE and the ASCII
+# quotation mark), บ, ๗, a line break, then อ ย่า ง.
+TYPED_KEYS = 'dfg W"@~\nvpjk:'
+
+
+def write_file(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def read_file(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def wait_file(path, expected, timeout=5.0):
+    """Waits until the file holds exactly the expected bytes; checks them byte for byte."""
+    def probe():
+        try:
+            return read_file(path) == expected
+        except FileNotFoundError:
+            return False
+    try:
+        wait_for(f"{path!r} to hold the expected bytes", probe, timeout=timeout)
+    except Failure:
+        if not os.path.exists(path):
+            raise Failure(f"{path!r} was not written")
+        check_bytes(f"file {path!r}", read_file(path), expected)
+
+
+def close_and_expect_no_question(app):
+    app.display.close_button(app.main)
+    app.wait_exit(timeout=5)
+
+
+# -- scenarios -----------------------------------------------------------------------------
+
+def command_line_file_typed_and_saved(d, tispad, screenshot=False):
+    """A TIS-620 file on the command line: caption, shown text, typed keys, Ctrl+S."""
+    path = os.path.join(d.workdir, "THAI.TXT")
+    write_file(path, SAMPLE_TIS)
+    app = Tispad(d, tispad, [path])
+    app.wait_main()
+    check(app.title() == "TisPad - THAI.TXT", f"caption {app.title()!r}")
+    check(not app.dialogs(), "a message box came with a file that converts fully")
+    check_bytes("the text area after the load", app.content(), from_tis(SAMPLE_TIS))
+    d.type(app.main, TYPED_KEYS)  # content() left the caret at the end
+    d.key(app.main, "ctrl+s")
+    wait_file(path, SAMPLE_TIS + to_tis(TYPED_KEYS))
+    app.wait_title("TisPad - THAI.TXT")
+    check(not app.dialogs(), "Save of a titled document showed a window")
+    if screenshot:
+        screenshot_check.check_window(d, app.main, SAMPLE_TIS + to_tis(TYPED_KEYS))
+    close_and_expect_no_question(app)
+
+
+def screenshot_shows_thai_and_menus(d, tispad):
+    """After the first scenario: Thai glyphs in the text area, the Japanese menu bar."""
+    command_line_file_typed_and_saved(d, tispad, screenshot=True)
+
+
+def command_line_new_name_saved_without_dialog(d, tispad):
+    """A name that does not exist: empty document with that title; Ctrl+S creates it."""
+    path = os.path.join(d.workdir, "NEW.TXT")
+    app = Tispad(d, tispad, [path])
+    app.wait_main()
+    check(app.title() == "TisPad - NEW.TXT", f"caption {app.title()!r}")
+    check(not app.dialogs(), "a message box came for a name that does not exist")
+    d.type(app.main, TYPED_KEYS)
+    check_bytes("the text area after typing into the new document", app.content(),
+                TYPED_KEYS.replace("\n", "\r\n").encode())
+    d.key(app.main, "ctrl+s")
+    wait_file(path, to_tis(TYPED_KEYS))
+    check(not app.dialogs(), "Save of a new name from the command line showed a window")
+    app.wait_title("TisPad - NEW.TXT")
+    close_and_expect_no_question(app)
+
+
+def command_line_non_utf8_name(d, tispad):
+    """A file name that is not UTF-8 opens and saves back to the same bytes."""
+    folder = os.fsencode(d.workdir)
+    path = os.path.join(folder, b"th\xe4i \xff.TXT")  # Latin-1 bytes, invalid as UTF-8
+    write_file(path, SAMPLE_TIS)
+    app = Tispad(d, tispad, [path])
+    app.wait_main()
+    caption = app.title()
+    check(caption.startswith("TisPad - th") and caption.endswith(".TXT"), f"caption {caption!r}")
+    check(not app.dialogs(), "a message box came with a non-UTF-8 name")
+    check_bytes("the text area after the load", app.content(), from_tis(SAMPLE_TIS))
+    d.type(app.main, TYPED_KEYS)
+    d.key(app.main, "ctrl+s")
+    wait_file(path, SAMPLE_TIS + to_tis(TYPED_KEYS))
+    check(not app.dialogs(), "Save showed a window")
+    files = sorted(f for f in os.listdir(folder) if f.endswith(b".TXT"))
+    check(files == [os.path.basename(path)], f"files in the folder after Save: {files}")
+    close_and_expect_no_question(app)
+
+
+def close_button_yes_save_as(d, tispad):
+    """Typed text, the close button, Yes, a name in Save As: the file is written, the end."""
+    path = os.path.join(d.workdir, "SAVED.TXT")
+    app = Tispad(d, tispad)
+    app.wait_main()
+    check(app.title() == UNTITLED_CAPTION, f"caption {app.title()!r}")
+    d.type(app.main, TYPED_KEYS)
+    d.close_button(app.main)
+    box = app.wait_message("question", query_save_text("(無題)"))
+    d.key(box, "alt+y")
+    dialog = app.wait_dialog(SAVE_AS_TITLE)
+    d.type(dialog, path)
+    d.key(dialog, "Return")
+    rc = app.wait_exit(timeout=10)
+    check(rc == 0, f"tispad ended with exit status {rc}")
+    wait_file(path, to_tis(TYPED_KEYS), timeout=1)
+
+
+def data_lost_save_cancelled(d, tispad):
+    """A code without counterpart warns on load; Ctrl+S asks; Cancel leaves the file."""
+    path = os.path.join(d.workdir, "LOST.TXT")
+    original = SAMPLE_TIS + b" A " + bytes([0xFA])  # a Latin letter and ANGKHANKHU
+    write_file(path, original)
+    app = Tispad(d, tispad, [path])
+    box = app.wait_message("warning", MSG_UNCONVERTIBLE)
+    d.key(box, "Return")
+    app.wait_main()
+    check(app.title() == "TisPad - LOST.TXT", f"caption {app.title()!r}")
+    check_bytes("the text area after the load", app.content(), from_tis(original))
+    d.key(app.main, "ctrl+s")
+    box = app.wait_message("question", MSG_DATA_LOST)
+    d.key(box, "Escape")
+    app.wait_no_dialog()
+    app.wait_title("TisPad - LOST.TXT")
+    time.sleep(0.3)  # a write, if one wrongly follows, would come right after the answer
+    check_bytes("the file after Cancel", read_file(path), original)
+    check(sorted(os.listdir(d.workdir)).count("LOST.TXT") == 1 and
+          not [f for f in os.listdir(d.workdir) if f.startswith("LOST.TXT") and f != "LOST.TXT"],
+          f"stray files beside the document: {os.listdir(d.workdir)}")
+    close_and_expect_no_question(app)
+
+
+def clipboard_copy_and_paste_tis(d, tispad):
+    """F2 puts Thai Unicode on the clipboard; Thai put there by xclip comes in through F5."""
+    app = Tispad(d, tispad)
+    app.wait_main()
+    d.type(app.main, TYPED_KEYS)
+    d.key(app.main, "ctrl+a", "F2")
+    tis = to_tis(TYPED_KEYS)
+    expected = thai_unicode(tis).encode("utf-8")
+    wait_for("Copy as TIS to reach the clipboard", lambda: d.clipboard() == expected, timeout=5)
+    check_bytes("the clipboard as UTF-8 after Copy as TIS", d.clipboard(), expected)
+    # The exact TIS-620 bytes ride along for programs that ask for them.
+    check_bytes("the clipboard's TIS-620 form", d.clipboard("text/plain;charset=TIS-620"), tis)
+    app.wait_title(UNTITLED_CAPTION)
+
+    # Thai from another program: a line break, and the low MAI EK variant (U+F70A) that
+    # older Thai fonts produce, which comes in as MAI EK.
+    pasted = "ภาษาไทย\nที\uf70aนี่ ๑๒"
+    d.set_clipboard(pasted.encode("utf-8"))
+    d.key(app.main, "F5")
+    app.wait_title(UNTITLED_CAPTION)
+    check(not app.dialogs(), "Paste TIS of Thai text showed a message")
+    expected_codes = from_tis(bytes.fromhex("C0 D2 C9 D2 E4 B7 C2 0D 0A B7 D5 E8 B9 D5 E8 20 F1 F2"))
+    check_bytes("the text area after Paste TIS", app.content(), expected_codes)
+    # Pasted text is a change: closing asks, and No ends the program without writing.
+    d.close_button(app.main)
+    box = app.wait_message("question", query_save_text("(無題)"))
+    d.key(box, "alt+n")
+    app.wait_exit(timeout=5)
+
+
+def too_large_file_on_command_line(d, tispad):
+    """32761 bytes on the command line: the message comes first, then an empty window."""
+    path = os.path.join(d.workdir, "BIG.TXT")
+    data = (SAMPLE_TIS * (32761 // len(SAMPLE_TIS) + 1))[:32761]
+    write_file(path, data)
+    app = Tispad(d, tispad, [path])
+    box = app.wait_dialog("TisPad", timeout=10)
+    others = [w for w in app.windows() if w != box]
+    check(not others, f"windows shown beside the too-large message: {[d.title(w) for w in others]}")
+    app.check_box(box, "warning", too_large_text(path))
+    d.key(box, "Return")
+    app.wait_main()
+    check(app.title() == UNTITLED_CAPTION, f"caption {app.title()!r}")
+    d.type(app.main, "d")
+    check_bytes("the text area after typing one key", app.content(), b"d")
+    check_bytes("the refused file", read_file(path), data)
+
+
+def resize_minimise_restore(d, tispad):
+    """Resize, minimise, restore: the text area always covers the client area."""
+    import window_geometry
+    window_geometry.run(d, tispad)
+
+
+SCENARIOS = {f.__name__: f for f in [
+    command_line_file_typed_and_saved, screenshot_shows_thai_and_menus,
+    command_line_new_name_saved_without_dialog, command_line_non_utf8_name,
+    close_button_yes_save_as, data_lost_save_cancelled, clipboard_copy_and_paste_tis,
+    too_large_file_on_command_line, resize_minimise_restore]}
+WITH_WINDOW_MANAGER = {"resize_minimise_restore"}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tispad", required=True)
+    parser.add_argument("--reference-box", required=True)
+    parser.add_argument("--scenario", required=True, choices=sorted(SCENARIOS))
+    parser.add_argument("--timeout", type=int, default=60, help="for the whole scenario, seconds")
+    args = parser.parse_args()
+    harness.REFERENCE_BOX = os.path.abspath(args.reference_box)
+    wm = ["openbox", "--sm-disable"] if args.scenario in WITH_WINDOW_MANAGER else None
+    started = time.monotonic()
+    try:
+        with session(args.scenario, args.timeout, window_manager=wm) as d:
+            SCENARIOS[args.scenario](d, os.path.abspath(args.tispad))
+    except Failure as e:
+        print(f"FAILED {args.scenario}: {e}", file=sys.stderr)
+        traceback.print_exc()
+        return 1
+    print(f"passed {args.scenario} in {time.monotonic() - started:.1f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
