@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "convert/tables.h"
-#include "platform/text_mapping.h"
 
 namespace {
 
@@ -55,11 +54,13 @@ std::string CodeSpan(char c) {
   return std::string("`") + c + "`";
 }
 
-// What keymapped code k shows: the Thai character (a mark on a dotted circle), or the
-// ASCII character as a code span.
+// The character keymapped code k stands for, by its TIS-620 code: an ASCII character as a
+// code span; a Thai character (TIS-620 0xA1..0xDA and 0xDF..0xFB lie in Unicode order from
+// U+0E01 and U+0E3F), a mark on a dotted circle.
 std::string Shows(std::uint8_t k) {
-  const char32_t c = platform::AreaCharForCode(k);
-  if (c < 0x80) return c == ' ' ? "space" : CodeSpan(static_cast<char>(c));
+  const int t = tis::kTables.KeyToTIS(k);
+  if (t < 0x80) return t == ' ' ? "space" : CodeSpan(static_cast<char>(t));
+  const char32_t c = 0x0E00 + static_cast<char32_t>(t - 0xA0);
   std::string out;
   if (IsThaiMark(c)) AppendUtf8(out, U'\u25CC');
   AppendUtf8(out, c);
