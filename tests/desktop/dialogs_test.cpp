@@ -1,9 +1,12 @@
 // Qt's Japanese translation makes the standard buttons of the program's message boxes
-// read in Japanese, whatever the locale.
+// and its file dialogs read in Japanese, whatever the locale.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -30,8 +33,32 @@ TEST(JapaneseDialogs, QuestionButtonsReadInJapanese) {
   });
   const platform::Answer answer = boxes.Question("q");
   ASSERT_TRUE(seen);
-  EXPECT_EQ(texts, QStringList({"はい(&Y)", "いいえ(&N)", "キャンセル"}));
+  EXPECT_EQ(texts.join(" | ").toStdString(), "はい(&Y) | いいえ(&N) | キャンセル");
   EXPECT_EQ(answer, platform::Answer::Cancel);
+}
+
+// The program's file dialogs are Qt's own, so their buttons and labels come from the
+// same translation.
+TEST(JapaneseDialogs, FileDialogReadsInJapanese) {
+  ASSERT_TRUE(platform::qt::LoadJapaneseTranslation(*qApp));
+  const struct {
+    QFileDialog::AcceptMode mode;
+    const char* texts;  // its buttons and labels, sorted, joined by " | "
+  } rows[] = {
+      {QFileDialog::AcceptOpen, "アドレス: | キャンセル | ファイルの種類: | ファイル名(&N): | 開く(&O)"},
+      {QFileDialog::AcceptSave, "アドレス: | キャンセル | ファイルの種類: | ファイル名(&N): | 保存(&S)"},
+  };
+  for (const auto& row : rows) {
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(row.mode);
+    QStringList texts;
+    for (QAbstractButton* b : dialog.findChild<QDialogButtonBox*>()->buttons()) texts << b->text();
+    for (QLabel* l : dialog.findChildren<QLabel*>()) texts << l->text();
+    texts.removeAll(QString());
+    texts.sort();
+    EXPECT_EQ(texts.join(" | ").toStdString(), row.texts);
+  }
 }
 
 }  // namespace
