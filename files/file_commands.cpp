@@ -1,19 +1,113 @@
 #include "files/file_commands.h"
 
+#include <exception>
+
+#include "files/file_io.h"
+#include "platform/files.h"
 #include "resources/messages.h"
 
-// Placeholder bodies until the file commands land.
 namespace tis {
-void OpenDocument(Editor&) {}
-void SaveDocument(Editor&) {}
-void SaveDocumentAs(Editor& editor) {
+
+namespace {
+
+// Runs one step of a command whose platform failures show no message: the command
+// goes on with its next step.
+template <typename Step>
+void Quietly(Step step) {
   try {
-    editor.desktop.dialog.SetTitle(text::kSaveAsTitle);
-    editor.desktop.dialog.SetFileName(IsUntitled(editor.state) ? std::string() : editor.state.FileName);
-    editor.desktop.dialog.Show(platform::DialogForm::SaveAs);
-  } catch (const platform::Failure&) {
+    step();
+  } catch (const std::exception&) {
   }
 }
-void OpenCommandLineFile(Editor&, std::string_view) {}
-std::string NormalisePath(std::string_view path) { return std::string(path); }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+std::string NormalisePath(std::string_view path) {
+  // Linux names are case-sensitive: letters are never changed. Blanks around the
+  // name are dropped only when the name with them names nothing, so a file whose
+  // name really begins or ends in a blank is still found.
+  std::size_t first = 0, last = path.size();
+  while (first < last && IsBlank(path[first])) ++first;
+  while (last > first && IsBlank(path[last - 1])) --last;
+  const std::string whole(path);
+  if (first == 0 && last == path.size()) return whole;
+  if (platform::NameExists(whole)) return whole;
+  return std::string(path.substr(first, last - first));
+}
+
+void OpenDocument(Editor& editor) {
+  if (QuerySave(editor)) return;
+  auto& dialog = editor.desktop.dialog;
+  std::string path;
+  try {
+    dialog.SetTitle(text::kOpenTitle);
+    dialog.SetFlags(platform::kHideReadOnly | platform::kFileMustExist);
+    // The file name is left as the dialog holds it from its last use.
+    dialog.Show(platform::DialogForm::Open);
+    path = NormalisePath(dialog.FileName());
+  } catch (const std::exception&) {
+    return;  // cancelled, or the dialog could not be shown: nothing changes
+  }
+  if (ReadFile(editor, path)) {
+    editor.state.Modified = false;
+    Quietly([&] { NewDocument(editor); });
+  }
+  Quietly([&] { UpdateCaption(editor); });
+  // Loading replaced the text area's content, which set it.
+  editor.state.Modified = false;
+}
+
+void SaveDocument(Editor& editor) {
+  auto& state = editor.state;
+  if (IsUntitled(state)) {
+    if (state.Modified) SaveDocumentAs(editor);
+    return;
+  }
+  if (state.DataLost) {
+    switch (editor.desktop.messages.Question(text::kDataLostQuestion)) {
+      case platform::Answer::Yes:
+        WriteFile(editor, state.FileName);
+        break;
+      case platform::Answer::No:
+        SaveDocumentAs(editor);
+        break;
+      case platform::Answer::Cancel:
+        break;
+    }
+  } else {
+    WriteFile(editor, state.FileName);
+  }
+  UpdateCaption(editor);
+}
+
+void SaveDocumentAs(Editor& editor) {
+  auto& dialog = editor.desktop.dialog;
+  std::string path;
+  try {
+    dialog.SetFileName(IsUntitled(editor.state) ? std::string() : editor.state.FileName);
+    dialog.SetFlags(platform::kHideReadOnly | platform::kOverwritePrompt | platform::kPathMustExist);
+    dialog.SetTitle(text::kSaveAsTitle);
+    dialog.Show(platform::DialogForm::SaveAs);
+    path = NormalisePath(dialog.FileName());
+  } catch (const std::exception&) {
+    return;  // cancelled: nothing changes, and Modified tells QuerySave so
+  }
+  WriteFile(editor, path);
+  Quietly([&] { UpdateCaption(editor); });
+}
+
+void OpenCommandLineFile(Editor& editor, std::string_view commandLine) {
+  if (commandLine.empty()) return;
+  editor.state.FileName = NormalisePath(commandLine);
+  // A name that names nothing becomes the name of the empty document; anything else
+  // that exists is left to ReadFile, which reports what it cannot read.
+  if (platform::FileExists(editor.state.FileName)) {
+    if (ReadFile(editor, editor.state.FileName)) NewDocument(editor);
+  }
+  UpdateCaption(editor);
+  editor.state.Modified = false;
+}
+
 }  // namespace tis

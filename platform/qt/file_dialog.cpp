@@ -1,6 +1,7 @@
 #include "platform/qt/file_dialog.h"
 
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QTimer>
 
 #include "platform/qt/qt_text.h"
@@ -57,7 +58,8 @@ void FileDialog::Show(DialogForm form) {
   ApplyPatterns(0);
   const QString name = FromPath(fileName_);
   if (name.isEmpty()) {
-    dialog_.selectFile(QString());
+    // selectFile ignores the empty name: the name field would keep the last one.
+    if (auto* edit = dialog_.findChild<QLineEdit*>("fileNameEdit")) edit->clear();
   } else {
     dialog_.selectFile(name);
   }

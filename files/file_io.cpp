@@ -1,0 +1,109 @@
+#include "files/file_io.h"
+
+#include <exception>
+
+#include "platform/files.h"
+#include "resources/messages.h"
+
+namespace tis {
+
+namespace {
+
+// The busy pointer from construction until Restore or the end of the scope,
+// whichever comes first, so that no way out leaves the hourglass behind.
+class BusyPointer {
+ public:
+  explicit BusyPointer(platform::MainWindow& window) : window_(window) { window_.SetBusyPointer(true); }
+  ~BusyPointer() {
+    try {
+      Restore();
+    } catch (...) {
+    }
+  }
+  BusyPointer(const BusyPointer&) = delete;
+  BusyPointer& operator=(const BusyPointer&) = delete;
+  void Restore() {
+    if (!busy_) return;
+    busy_ = false;
+    window_.SetBusyPointer(false);
+  }
+
+ private:
+  platform::MainWindow& window_;
+  bool busy_ = true;
+};
+
+std::string TooLargeMessage(const std::string& path) {
+  return std::string(text::kTooLargeBefore) + path + text::kTooLargeMiddle + text::kAppTitle +
+         text::kTooLargeAfter;
+}
+
+}  // namespace
+
+bool ReadFile(Editor& editor, const std::string& path) {
+  auto& desktop = editor.desktop;
+  auto& state = editor.state;
+  BusyPointer busy(desktop.window);
+  bool refused = false;
+  try {
+    platform::InputFile file(path);
+    // The refusals are shown while the file is open and the pointer still busy.
+    if (file.Length() > kMaxFileSize) {
+      desktop.messages.Warning(TooLargeMessage(path));
+      refused = true;
+    } else {
+      // One more byte than allowed shows a file that grew since it was measured.
+      const std::string bytes = file.Read(kMaxFileSize + 1);
+      if (bytes.size() > kMaxFileSize) {
+        desktop.messages.Warning(TooLargeMessage(path));
+        refused = true;
+      } else {
+        const std::string converted = FromTIS(bytes, editor, state.Unconvertible);
+        if (!bytes.empty() && converted.empty()) {
+          desktop.messages.Warning(text::kNoThaiInFile);
+          refused = true;
+        } else {
+          desktop.textArea.SetText(converted);
+        }
+      }
+    }
+  } catch (const std::exception&) {
+    // The file is closed by now; the message comes after the pointer is back.
+    busy.Restore();
+    desktop.messages.Warning(text::kReadError);
+    return true;
+  }
+  busy.Restore();
+  state.DataLost = false;
+  if (!refused) {
+    state.FileName = path;
+    if (state.Unconvertible) state.DataLost = true;
+  }
+  return refused;
+}
+
+bool WriteFile(Editor& editor, const std::string& path) {
+  auto& desktop = editor.desktop;
+  auto& state = editor.state;
+  BusyPointer busy(desktop.window);
+  try {
+    // Checking and creating the file come first: a refused write converts nothing.
+    platform::OutputFile file(path);
+    const std::string converted = ToTIS(desktop.textArea.Text(), editor, state.Unconvertible);
+    // The converted text alone: no line break is added, so saving and reopening
+    // gives the same document back.
+    file.Write(converted);
+    file.Commit();
+  } catch (const std::exception&) {
+    busy.Restore();
+    desktop.messages.Warning(text::kWriteError);
+    return true;
+  }
+  busy.Restore();
+  state.Modified = false;
+  state.FileName = path;
+  state.DataLost = false;
+  return false;
+}
+
+}  // namespace tis

@@ -1,0 +1,171 @@
+// The file dialog object: the filter list exactly as given, "*.TXT" in any letter case,
+// "*.*" for every file, the settings of each use applied, and a cancel reported.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QThread>
+#include <QTimer>
+#include <functional>
+
+#include "files/file_test_util.h"
+#include "platform/qt/file_dialog.h"
+#include "platform/qt/qt_text.h"
+#include "resources/messages.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+using platform::qt::FromPath;
+using platform::qt::FromUtf8;
+
+bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
+  QDeadlineTimer deadline(ms);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  return true;
+}
+
+// What a shown dialog looked like, seen from inside its own event loop.
+struct Seen {
+  QString title, fileName, filter;
+  QStringList filters;
+  QFileDialog::FileMode fileMode{};
+  QFileDialog::AcceptMode acceptMode{};
+  bool confirmOverwrite = false;
+  QStringList listed;  // the names the dialog lists in its folder
+};
+
+class FileDialogTest : public testing::Test {
+ protected:
+  // Shows the dialog; while it is open, looks at it, runs `act`, then closes it
+  // (accepts when `accept`; a rejected dialog must throw Cancelled).
+  void ShowAndClose(platform::DialogForm form, bool accept, const std::function<void(QFileDialog&)>& act = {}) {
+    QTimer::singleShot(0, [&] {
+      QFileDialog& qd = dialog.dialog();
+      WaitFor([&] { return qd.isVisible(); });
+      Look(qd);
+      if (act) act(qd);
+      if (accept)
+        static_cast<QDialog&>(qd).accept();
+      else
+        qd.reject();
+    });
+    if (accept) {
+      dialog.Show(form);
+    } else {
+      EXPECT_THROW(dialog.Show(form), platform::Cancelled);
+    }
+  }
+
+  void Look(QFileDialog& qd) {
+    seen.title = qd.windowTitle();
+    seen.filters = qd.nameFilters();
+    seen.filter = qd.selectedNameFilter();
+    seen.fileMode = qd.fileMode();
+    seen.acceptMode = qd.acceptMode();
+    seen.confirmOverwrite = !qd.testOption(QFileDialog::DontConfirmOverwrite);
+    if (auto* edit = qd.findChild<QLineEdit*>("fileNameEdit")) seen.fileName = edit->text();
+    seen.listed = Listed(qd);
+  }
+
+  // The names listed for the dialog's folder, once the model has read it.
+  QStringList Listed(QFileDialog& qd) {
+    auto* model = qd.findChild<QFileSystemModel*>();
+    if (!model) return {"no model"};
+    const QModelIndex root = model->index(qd.directory().absolutePath());
+    WaitFor([&] { return model->rowCount(root) > 0; }, 3000);
+    // Filtering and sorting run on a timer of the model's own: let them settle.
+    WaitFor([] { return false; }, 300);
+    QStringList names;
+    for (int i = 0; i < model->rowCount(root); ++i) names << model->fileName(model->index(i, 0, root));
+    names.sort();
+    return names;
+  }
+
+  QString Dir() const { return FromPath(dir.path()); }
+
+  void SetUp() override {
+    for (const char* name : {"a.txt", "B.TXT", "c.Txt", "noext", "d.dat", "e.txt.bak"})
+      testutil::WriteBytes(dir / name, "x");
+  }
+
+  testutil::TempDir dir;
+  platform::qt::FileDialog dialog{nullptr};
+  Seen seen;
+};
+
+TEST_F(FileDialogTest, FilterListIsExactAndTheFirstIsSelected) {
+  EXPECT_EQ(dialog.descriptions(), (QStringList{FromUtf8("TIS ﾃｷｽﾄ ﾌｧｲﾙ (*.TXT)"), FromUtf8("すべてのﾌｧｲﾙ (*.*)")}));
+  dialog.SetFileName(dir / "a.txt");
+  ShowAndClose(platform::DialogForm::Open, false);
+  EXPECT_EQ(seen.filters, dialog.descriptions());
+  EXPECT_EQ(seen.filter, dialog.descriptions().at(0));
+}
+
+TEST_F(FileDialogTest, TxtPatternMatchesAnyLetterCaseAndAllFilesMatchesNamesWithoutADot) {
+  dialog.SetFileName(dir / "a.txt");
+  QStringList allFiles;
+  ShowAndClose(platform::DialogForm::Open, false, [&](QFileDialog& qd) {
+    // As a user picks the second entry of the file-type list.
+    auto* combo = qd.findChild<QComboBox*>("fileTypeCombo");
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    emit combo->textActivated(combo->itemText(1));
+    WaitFor([&] { return Listed(qd).contains("noext"); }, 3000);
+    allFiles = Listed(qd);
+  });
+  EXPECT_EQ(seen.listed, (QStringList{"B.TXT", "a.txt", "c.Txt"}));
+  EXPECT_EQ(allFiles, (QStringList{"B.TXT", "a.txt", "c.Txt", "d.dat", "e.txt.bak", "noext"}));
+
+  // The next use starts again with the first entry.
+  ShowAndClose(platform::DialogForm::Open, false);
+  EXPECT_EQ(seen.filter, dialog.descriptions().at(0));
+  EXPECT_EQ(seen.listed, (QStringList{"B.TXT", "a.txt", "c.Txt"}));
+}
+
+TEST_F(FileDialogTest, OpenUseAppliesTitleFlagsAndTheNameItHolds) {
+  dialog.SetTitle(tis::text::kOpenTitle);
+  dialog.SetFlags(platform::kHideReadOnly | platform::kFileMustExist);
+  dialog.SetFileName(dir / "B.TXT");
+  ShowAndClose(platform::DialogForm::Open, true);
+  EXPECT_EQ(seen.title, FromUtf8(tis::text::kOpenTitle));
+  EXPECT_EQ(seen.acceptMode, QFileDialog::AcceptOpen);
+  EXPECT_EQ(seen.fileMode, QFileDialog::ExistingFile);
+  EXPECT_EQ(seen.fileName, "B.TXT");
+  EXPECT_EQ(dialog.FileName(), dir / "B.TXT");
+}
+
+TEST_F(FileDialogTest, SaveAsUseAppliesTitleFlagsAndGivesTheTypedName) {
+  dialog.SetTitle(tis::text::kSaveAsTitle);
+  dialog.SetFlags(platform::kHideReadOnly | platform::kOverwritePrompt | platform::kPathMustExist);
+  dialog.SetFileName(dir / "a.txt");
+  ShowAndClose(platform::DialogForm::SaveAs, true, [&](QFileDialog& qd) {
+    qd.findChild<QLineEdit*>("fileNameEdit")->setText("NEW NAME");
+  });
+  EXPECT_EQ(seen.title, FromUtf8(tis::text::kSaveAsTitle));
+  EXPECT_EQ(seen.acceptMode, QFileDialog::AcceptSave);
+  EXPECT_TRUE(seen.confirmOverwrite);
+  EXPECT_EQ(seen.fileName, "a.txt");
+  // No default extension: the name is used as typed.
+  EXPECT_EQ(dialog.FileName(), dir / "NEW NAME");
+}
+
+TEST_F(FileDialogTest, CancelThrowsCancelledAndKeepsTheName) {
+  dialog.SetFileName(dir / "c.Txt");
+  ShowAndClose(platform::DialogForm::Open, false);
+  EXPECT_EQ(dialog.FileName(), dir / "c.Txt");
+  dialog.SetFileName("");
+  ShowAndClose(platform::DialogForm::SaveAs, false);
+  EXPECT_EQ(seen.fileName, "");
+}
+
+}  // namespace

@@ -1,0 +1,500 @@
+// ReadFile and WriteFile on real files: what the user sees, in order, and what is on
+// disk afterwards.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <random>
+
+#include "app/startup.h"
+#include "fake/fake_desktop.h"
+#include "files/child_process.h"
+#include "files/file_io.h"
+#include "files/file_test_util.h"
+#include "resources/messages.h"
+
+namespace {
+
+using testutil::Hex;
+using testutil::ReadBytes;
+using testutil::WriteBytes;
+using Lines = std::vector<std::string>;
+
+const std::string kBusy = "pointer: busy";
+const std::string kDefault = "pointer: default";
+const std::string kUnconvertible = std::string("warning: ") + tis::text::kUnconvertible;
+const std::string kNoThai = std::string("warning: ") + tis::text::kNoThaiInFile;
+const std::string kReadError = std::string("warning: ") + tis::text::kReadError;
+const std::string kWriteError = std::string("warning: ") + tis::text::kWriteError;
+
+std::string TooLarge(const std::string& path) {
+  return "warning: ファイル " + path + " は大きすぎて\nTisPadでは扱えません。";
+}
+
+// TIS-620 Thai with line breaks, `n` bytes.
+std::string ThaiFile(std::size_t n) {
+  std::string s;
+  const std::string line = "\xA1\xD2\xB4\xE0\xE6\xE4\xD3\xBE\r\n";
+  while (s.size() < n) s += line;
+  s.resize(n);
+  return s;
+}
+
+// A document that was loaded from elsewhere, with DataLost set, so that each outcome
+// shows which fields it writes.
+class FileIO : public testing::Test {
+ protected:
+  void SetUp() override {
+    tis::OnStartUp(d.editor, "");
+    d.textArea.SetText("previous");
+    d.state().FileName = "/before/B.TXT";
+    d.state().Modified = true;
+    d.state().DataLost = true;
+    d.log.entries.clear();
+    d.window.captionWrites = 0;
+    changes = d.textArea.changes;
+  }
+  // What the user saw, without the progress captions.
+  Lines Seen() const {
+    Lines out;
+    for (const auto& e : d.log.entries)
+      if (e.rfind("caption: ", 0) != 0) out.push_back(e);
+    return out;
+  }
+  void ExpectUnchanged() {
+    EXPECT_EQ(d.textArea.text, "previous");
+    EXPECT_EQ(d.state().FileName, "/before/B.TXT");
+    EXPECT_TRUE(d.state().Modified);
+  }
+
+  fake::Desktop d;
+  testutil::TempDir dir;
+  int changes = 0;
+};
+
+// ---------------------------------------------------------------------------------
+// Reading
+
+struct ReadRow {
+  const char* name;
+  std::string bytes;
+  bool refused;
+  Lines messages;  // shown while the pointer is busy, in order ("too large" names the path)
+  std::optional<std::string> text;  // the text area afterwards, when loaded and checked here
+  bool dataLost;
+};
+
+void PrintTo(const ReadRow& row, std::ostream* os) { *os << row.name; }
+
+class ReadOutcome : public FileIO, public testing::WithParamInterface<ReadRow> {};
+
+TEST_P(ReadOutcome, StateMessagesAndPointer) {
+  const ReadRow& row = GetParam();
+  const std::string path = dir / "A.TXT";
+  WriteBytes(path, row.bytes);
+  EXPECT_EQ(tis::ReadFile(d.editor, path), row.refused);
+
+  Lines expected{kBusy};
+  for (const auto& m : row.messages) expected.push_back(m == "too large" ? TooLarge(path) : m);
+  expected.push_back(kDefault);
+  EXPECT_EQ(Seen(), expected);
+  EXPECT_FALSE(d.window.busy);
+  EXPECT_EQ(d.state().DataLost, row.dataLost);
+  if (row.refused) {
+    ExpectUnchanged();
+  } else {
+    if (row.text) {
+      EXPECT_EQ(d.textArea.text, *row.text) << Hex(d.textArea.text);
+    }
+    EXPECT_EQ(d.state().FileName, path);
+    EXPECT_TRUE(d.state().Modified) << "the change notification sets it; the caller clears it";
+    EXPECT_EQ(d.textArea.changes, changes + 1) << "one assignment for the load";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadFile, ReadOutcome,
+    testing::Values(
+        ReadRow{"EmptyFileEmptiesTheTextArea", "", false, {}, "", false},
+        ReadRow{"ExactlyTheLimitIsLoaded", ThaiFile(32760), false, {}, std::nullopt, false},
+        ReadRow{"OneByteOverTheLimitIsRefusedUnread", ThaiFile(32761), true, {"too large"}, "", false},
+        ReadRow{"SpacesAndLineBreaksHaveNoThai", "  \r\n \r\n\t ", true, {kNoThai}, "", false},
+        ReadRow{"LettersOnlyWarnThenHaveNoThai", "Hello world", true, {kUnconvertible, kNoThai}, "",
+                false},
+        ReadRow{"ThaiWithLettersWarnsOnceAndLosesData", "\xA1" "ab\xD2 c", false, {kUnconvertible},
+                "d  k  ", true},
+        ReadRow{"CtrlZAndNulDoNotEndTheFile", std::string("\xA1\x1A\xD2\0\xB4\r\n", 7),
+                false, {}, std::string("d\x1Ak\0f\r\n", 7), false}),
+    [](const testing::TestParamInfo<ReadRow>& info) { return std::string(info.param.name); });
+
+// The 32760-byte row's text is long; check it on its own against the table.
+TEST_F(FileIO, LoadOfTheLargestFileGivesEveryCodeBack) {
+  const std::string path = dir / "MAX.TXT";
+  const std::string bytes = ThaiFile(32760);
+  WriteBytes(path, bytes);
+  ASSERT_FALSE(tis::ReadFile(d.editor, path));
+  ASSERT_EQ(d.textArea.text.size(), bytes.size());
+  EXPECT_EQ(testutil::ToTISByTable(d.textArea.text), bytes);
+  EXPECT_GT(d.window.captionWrites, 0) << "the conversion shows its progress";
+}
+
+TEST_F(FileIO, TooLargeFileChangesNoCaption) {
+  const std::string path = dir / "BIG.TXT";
+  WriteBytes(path, ThaiFile(40000));
+  EXPECT_TRUE(tis::ReadFile(d.editor, path));
+  EXPECT_EQ(d.window.captionWrites, 0);
+  EXPECT_EQ(d.log.With("warning"), Lines{TooLarge(path)});
+}
+
+TEST_F(FileIO, EmptyFileShowsNoProgress) {
+  const std::string path = dir / "EMPTY.TXT";
+  WriteBytes(path, "");
+  EXPECT_FALSE(tis::ReadFile(d.editor, path));
+  EXPECT_EQ(d.window.captionWrites, 0);
+}
+
+// Names that do not lead to a regular file: the read-failure message comes at once,
+// after the pointer is back, and nothing of the document changes, DataLost included.
+TEST_F(FileIO, ReadFailuresChangeNothingAndNeverBlock) {
+  const std::string gone = dir / "GONE.TXT";
+  WriteBytes(gone, "\xA1");
+  ASSERT_EQ(::unlink(gone.c_str()), 0);  // deleted after it was chosen
+  ASSERT_EQ(::mkdir((dir / "FOLDER").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo((dir / "FIFO").c_str(), 0644), 0);
+  WriteBytes(dir / "PLAIN", "\xA1");
+  ASSERT_EQ(::symlink("NOWHERE", (dir / "DANGLING").c_str()), 0);
+  const std::string cases[] = {gone, dir / "FOLDER", dir / "FIFO", "/dev/zero", dir / "PLAIN/x",
+                               dir / "DANGLING", ""};
+  for (const std::string& path : cases) {
+    SCOPED_TRACE(path);
+    SetUp();
+    ::alarm(20);  // a blocked open would end the test here rather than hang it
+    EXPECT_TRUE(tis::ReadFile(d.editor, path));
+    ::alarm(0);
+    EXPECT_EQ(Seen(), (Lines{kBusy, kDefault, kReadError}));
+    ExpectUnchanged();
+    EXPECT_TRUE(d.state().DataLost);
+    EXPECT_EQ(d.window.captionWrites, 0);
+  }
+}
+
+TEST_F(FileIO, TextAreaRefusingTheTextIsAReadFailure) {
+  const std::string path = dir / "A.TXT";
+  WriteBytes(path, "\xA1\xD2");
+  d.textArea.failSetText = true;
+  EXPECT_TRUE(tis::ReadFile(d.editor, path));
+  EXPECT_EQ(d.log.entries.back(), kReadError);
+  EXPECT_EQ(d.state().FileName, "/before/B.TXT");
+  EXPECT_TRUE(d.state().DataLost);
+  EXPECT_FALSE(d.window.busy);
+}
+
+TEST_F(FileIO, LoadWithoutLossClearsAnEarlierDataLost) {
+  const std::string path = dir / "A.TXT";
+  WriteBytes(path, "\xA1\xD2");
+  ASSERT_TRUE(d.state().DataLost);
+  EXPECT_FALSE(tis::ReadFile(d.editor, path));
+  EXPECT_FALSE(d.state().DataLost);
+}
+
+// ---------------------------------------------------------------------------------
+// Writing
+
+TEST_F(FileIO, WriteGivesTheConvertedTextAloneWithTheUsualMode) {
+  const std::string path = dir / "NEW.TXT";
+  d.textArea.SetText(std::string("d\r\nk\x1A\0f", 7));
+  d.log.entries.clear();
+  EXPECT_FALSE(tis::WriteFile(d.editor, path));
+  EXPECT_EQ(ReadBytes(path), std::string("\xA1\r\n\xD2\x1A\0\xB4", 7)) << Hex(ReadBytes(path));
+  EXPECT_EQ(Seen(), (Lines{kBusy, kDefault}));
+  EXPECT_EQ(d.state().FileName, path);
+  EXPECT_FALSE(d.state().Modified);
+  EXPECT_FALSE(d.state().DataLost);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(testutil::ModeOf(path), 0666 & ~mask);
+  EXPECT_EQ(dir.Names(), Lines{"NEW.TXT"}) << "no temporary file is left";
+}
+
+TEST_F(FileIO, CodesAbove126AreWrittenAsSpacesAfterOneWarning) {
+  const std::string path = dir / "A.TXT";
+  d.textArea.SetText("d\x7F\x80\xFFk");
+  d.log.entries.clear();
+  EXPECT_FALSE(tis::WriteFile(d.editor, path));
+  EXPECT_EQ(ReadBytes(path), "\xA1   \xD2") << Hex(ReadBytes(path));
+  EXPECT_EQ(Seen(), (Lines{kBusy, kUnconvertible, kDefault}));
+  EXPECT_FALSE(d.state().DataLost);
+}
+
+struct WriteFailureRow {
+  const char* name;
+  std::function<std::string(const testutil::TempDir&)> target;  // makes the case, gives the path
+  std::size_t textLength;
+  bool converted;  // whether the conversion ran (and showed progress) before the failure
+};
+
+void PrintTo(const WriteFailureRow& row, std::ostream* os) { *os << row.name; }
+
+class WriteFailure : public FileIO, public testing::WithParamInterface<WriteFailureRow> {};
+
+// A failed write keeps every field, shows its message after the pointer is back, and
+// leaves the folder as it was: any old file byte for byte, no temporary file.
+TEST_P(WriteFailure, KeepsStateAndOldFile) {
+  const auto& row = GetParam();
+  const std::string old = "\xA1\xD2 old content\r\n";
+  WriteBytes(dir / "A.TXT", old);
+  const std::string path = row.target(dir);
+  const auto namesBefore = dir.Names();
+  d.textArea.SetText(testutil::ThaiKeymapped(row.textLength));
+  d.log.entries.clear();
+  d.window.captionWrites = 0;
+  ::alarm(20);
+  EXPECT_TRUE(tis::WriteFile(d.editor, path));
+  ::alarm(0);
+  EXPECT_EQ(Seen(), (Lines{kBusy, kDefault, kWriteError}));
+  EXPECT_EQ(d.window.captionWrites > 0, row.converted);
+  EXPECT_EQ(d.state().FileName, "/before/B.TXT");
+  EXPECT_TRUE(d.state().Modified);
+  EXPECT_TRUE(d.state().DataLost);
+  EXPECT_EQ(ReadBytes(dir / "A.TXT"), old) << Hex(ReadBytes(dir / "A.TXT"));
+  EXPECT_EQ(dir.Names(), namesBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WriteFile, WriteFailure,
+    testing::Values(
+        WriteFailureRow{"MissingFolder", [](const testutil::TempDir& t) { return t / "MISSING/A.TXT"; }, 10,
+                        false},
+        WriteFailureRow{"TargetIsAFolder",
+                        [](const testutil::TempDir& t) {
+                          ::mkdir((t / "SUB").c_str(), 0755);
+                          return t / "SUB";
+                        },
+                        10, false},
+        WriteFailureRow{"TargetIsAFifo",
+                        [](const testutil::TempDir& t) {
+                          ::mkfifo((t / "FIFO").c_str(), 0644);
+                          return t / "FIFO";
+                        },
+                        10, false},
+        WriteFailureRow{"NameEndsInASlash", [](const testutil::TempDir& t) { return t.path() + "/"; }, 10,
+                        false},
+        WriteFailureRow{"ContentOverTheConverterLimit", [](const testutil::TempDir& t) { return t / "A.TXT"; },
+                        32768, false}),
+    [](const testing::TestParamInfo<WriteFailureRow>& info) { return std::string(info.param.name); });
+
+TEST_F(FileIO, ContentOfExactlyTheConverterLimitIsWritten) {
+  const std::string path = dir / "A.TXT";
+  d.textArea.SetText(testutil::ThaiKeymapped(32767));
+  EXPECT_FALSE(tis::WriteFile(d.editor, path));
+  EXPECT_EQ(ReadBytes(path).size(), 32767u);
+}
+
+// A child process reports the outcome of one WriteFile as a line of text.
+std::string WriteInChild(const std::string& path, const std::string& text) {
+  fake::Desktop child;
+  tis::OnStartUp(child.editor, "");
+  child.textArea.SetText(text);
+  child.state().FileName = "/before/B.TXT";
+  child.log.entries.clear();
+  child.window.captionWrites = 0;
+  const bool failed = tis::WriteFile(child.editor, path);
+  std::string out = failed ? "failed" : "written";
+  for (const auto& e : child.log.entries)
+    if (e.rfind("caption: ", 0) != 0) out += " | " + e;
+  out += child.window.captionWrites > 0 ? " | converted" : " | not converted";
+  out += " | FileName=" + child.state().FileName;
+  return out;
+}
+
+const std::string kRefusedBeforeConverting =
+    "failed | " + kBusy + " | " + kDefault + " | " + kWriteError + " | not converted | FileName=/before/B.TXT";
+
+// The write asks the system whether this user may write, so a read-only file or a
+// folder that cannot be written is refused before anything is converted. As root
+// every mode bit is writable, so the cases run as the unprivileged user "nobody".
+TEST(WriteFileAsUser, ReadOnlyTargetOrFolderIsRefusedBeforeConverting) {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  ASSERT_TRUE(testutil::NobodyIds(uid, gid));
+  const bool root = ::geteuid() == 0;
+  struct Row {
+    const char* name;
+    mode_t fileMode, folderMode;
+  };
+  for (const Row row : {Row{"read-only file", 0444, 0755}, Row{"folder not writable", 0666, 0555}}) {
+    SCOPED_TRACE(row.name);
+    testutil::TempDir dir;
+    const std::string path = dir / "A.TXT";
+    WriteBytes(path, "OLD\xA1");
+    if (root) {
+      ASSERT_EQ(::chown(dir.path().c_str(), uid, gid), 0);
+      ASSERT_EQ(::chown(path.c_str(), uid, gid), 0);
+    }
+    ASSERT_EQ(::chmod(path.c_str(), row.fileMode), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), row.folderMode), 0);
+    const auto out = testutil::InChild([&] { return testutil::DropPrivileges(uid, gid); },
+                                       [&] { return WriteInChild(path, "dk"); });
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(*out, kRefusedBeforeConverting);
+    EXPECT_EQ(ReadBytes(path), "OLD\xA1");
+    EXPECT_EQ(testutil::ModeOf(path), row.fileMode);
+    EXPECT_EQ(dir.Names(), Lines{"A.TXT"});
+  }
+}
+
+// What the system allows the superuser it allows the program too: a mode-0444 file is
+// written by root, and keeps its mode.
+TEST(WriteFileAsUser, SuperuserWritesAModeReadOnlyFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  testutil::TempDir dir;
+  const std::string path = dir / "A.TXT";
+  WriteBytes(path, "OLD");
+  ::chmod(path.c_str(), 0444);
+  const auto out = testutil::InChild([] { return true; }, [&] { return WriteInChild(path, "dk"); });
+  ASSERT_TRUE(out.has_value());
+  EXPECT_EQ(out->substr(0, 7), "written");
+  EXPECT_EQ(ReadBytes(path), "\xA1\xD2");
+  EXPECT_EQ(testutil::ModeOf(path), 0444);
+}
+
+// A write that fails part way, as on a full disk, keeps the old file byte for byte.
+TEST(WriteFileFull, FileSizeLimitKeepsTheOldFile) {
+  testutil::TempDir dir;
+  const std::string path = dir / "A.TXT";
+  const std::string old = ThaiFile(300);
+  WriteBytes(path, old);
+  const auto out = testutil::InChild(
+      [] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1000, 1000};
+        return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+      },
+      [&] { return WriteInChild(path, testutil::ThaiKeymapped(5000)); });
+  ASSERT_TRUE(out.has_value());
+  EXPECT_EQ(*out, "failed | " + kBusy + " | " + kDefault + " | " + kWriteError +
+                      " | converted | FileName=/before/B.TXT");
+  EXPECT_EQ(ReadBytes(path), old) << Hex(ReadBytes(path));
+  EXPECT_EQ(dir.Names(), Lines{"A.TXT"});
+}
+
+// The same on a really full file system: a small tmpfs of the child's own.
+TEST(WriteFileFull, FullFileSystemKeepsTheOldFile) {
+  testutil::TempDir dir;
+  const std::string mount = dir / "MNT";
+  ASSERT_EQ(::mkdir(mount.c_str(), 0755), 0);
+  const std::string path = mount + "/A.TXT";
+  const std::string old = ThaiFile(3000);
+  const auto out = testutil::InChild(
+      [&] {
+        return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               ::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=16k") == 0;
+      },
+      [&] {
+        WriteBytes(path, old);
+        std::string out = WriteInChild(path, testutil::ThaiKeymapped(32000));
+        if (ReadBytes(path) != old) out += " | OLD FILE CHANGED: " + Hex(ReadBytes(path));
+        for (const auto& e : std::filesystem::directory_iterator(mount))
+          if (e.path() != path) out += " | LEFT: " + e.path().filename().string();
+        return out;
+      });
+  ASSERT_TRUE(out.has_value());
+  if (*out == "setup failed") GTEST_SKIP() << "no mount namespace here; the file size limit case covers it";
+  EXPECT_EQ(*out, "failed | " + kBusy + " | " + kDefault + " | " + kWriteError +
+                      " | converted | FileName=/before/B.TXT");
+}
+
+TEST_F(FileIO, ExistingFileKeepsItsPermissionBits) {
+  for (const mode_t mode : {0600, 0640, 0604, 0755}) {
+    const std::string path = dir / "A.TXT";
+    WriteBytes(path, "OLD");
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    d.textArea.SetText("dk");
+    EXPECT_FALSE(tis::WriteFile(d.editor, path));
+    EXPECT_EQ(ReadBytes(path), "\xA1\xD2");
+    EXPECT_EQ(testutil::ModeOf(path), mode) << std::oct << mode;
+  }
+}
+
+// A link stays a link: the file it points to gets the new content.
+TEST_F(FileIO, SymbolicLinksAreWrittenThrough) {
+  ASSERT_EQ(::mkdir((dir / "REAL").c_str(), 0755), 0);
+  WriteBytes(dir / "REAL/A.TXT", "OLD");
+  ::chmod((dir / "REAL/A.TXT").c_str(), 0640);
+  ASSERT_EQ(::symlink("REAL/A.TXT", (dir / "LINK.TXT").c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "LINK.TXT").c_str(), (dir / "CHAIN.TXT").c_str()), 0);
+  ASSERT_EQ(::symlink("REAL/NEW.TXT", (dir / "DANGLING.TXT").c_str()), 0);
+  struct Row {
+    const char* link;
+    const char* target;
+  };
+  for (const Row row : {Row{"LINK.TXT", "REAL/A.TXT"}, Row{"CHAIN.TXT", "REAL/A.TXT"},
+                        Row{"DANGLING.TXT", "REAL/NEW.TXT"}}) {
+    SCOPED_TRACE(row.link);
+    const std::string text = testutil::ThaiKeymapped(std::strlen(row.link));
+    d.textArea.SetText(text);
+    EXPECT_FALSE(tis::WriteFile(d.editor, dir / row.link));
+    EXPECT_EQ(d.state().FileName, dir / row.link);
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir / row.link).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadBytes(dir / row.target), testutil::ToTISByTable(text));
+  }
+  EXPECT_EQ(testutil::ModeOf(dir / "REAL/A.TXT"), 0640);
+  EXPECT_EQ(dir.Names(), (Lines{"CHAIN.TXT", "DANGLING.TXT", "LINK.TXT", "REAL"}));
+}
+
+// ---------------------------------------------------------------------------------
+// Round trips: whatever has a counterpart throughout comes back unchanged.
+
+std::string RandomText(std::mt19937& rng, const std::vector<unsigned char>& codes,
+                       const std::vector<unsigned char>& thai, std::size_t length) {
+  std::string s;
+  for (std::size_t i = 0; i < length; ++i) s += char(codes[rng() % codes.size()]);
+  s[rng() % length] = char(thai[rng() % thai.size()]);  // at least one code above 160
+  return s;
+}
+
+std::vector<std::size_t> Lengths(std::mt19937& rng) {
+  std::vector<std::size_t> lengths{1, 2, 100, 101, 32760};
+  for (int i = 0; i < 60; ++i) lengths.push_back(1 + rng() % 2000);
+  return lengths;
+}
+
+TEST_F(FileIO, OpenThenSaveGivesTheSameFile) {
+  std::mt19937 rng(4);
+  const auto codes = testutil::TISWithCounterpart(false);
+  const auto thai = testutil::TISWithCounterpart(true);
+  const std::string path = dir / "A.TXT";
+  for (const std::size_t length : Lengths(rng)) {
+    const std::string bytes = RandomText(rng, codes, thai, length);
+    WriteBytes(path, bytes);
+    ASSERT_FALSE(tis::ReadFile(d.editor, path)) << Hex(bytes);
+    ASSERT_FALSE(tis::WriteFile(d.editor, path));
+    ASSERT_EQ(ReadBytes(path), bytes) << "file was " << Hex(bytes) << "\nnow " << Hex(ReadBytes(path));
+    ASSERT_FALSE(d.state().DataLost);
+  }
+}
+
+TEST_F(FileIO, SaveThenReopenGivesTheSameText) {
+  std::mt19937 rng(5);
+  std::vector<unsigned char> keys, thaiKeys;
+  for (int c = 0; c <= 126; ++c) {
+    keys.push_back(static_cast<unsigned char>(c));
+    if (c >= 32 && tis::kTables.KeyToTIS(std::uint8_t(c)) > 160) thaiKeys.push_back(static_cast<unsigned char>(c));
+  }
+  const std::string path = dir / "A.TXT";
+  for (const std::size_t length : Lengths(rng)) {
+    const std::string text = RandomText(rng, keys, thaiKeys, length);
+    d.textArea.SetText(text);
+    ASSERT_FALSE(tis::WriteFile(d.editor, path));
+    d.textArea.SetText("other");
+    ASSERT_FALSE(tis::ReadFile(d.editor, path));
+    ASSERT_EQ(d.textArea.text, text) << "text was " << Hex(text) << "\nnow " << Hex(d.textArea.text);
+  }
+}
+
+}  // namespace
