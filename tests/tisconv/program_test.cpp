@@ -1,0 +1,525 @@
+// The built tisconv, run as a user runs it: through its standard streams, files and
+// exit status.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "convert/converters.h"
+#include "convert/tables.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Hex(const std::string& bytes) {
+  std::string text;
+  char digits[4];
+  for (unsigned char c : bytes) {
+    std::snprintf(digits, sizeof digits, "%02X ", c);
+    text += digits;
+  }
+  return text;
+}
+
+struct Result {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out, err;
+  long max_rss_kib = 0;
+};
+
+// Child{...}() runs tisconv with `args`. `feed` is asked for the next piece of standard input until
+// it gives an empty one; `consume` takes standard output as it comes (by default it
+// collects into Result::out). `stdout_path` sends standard output to a file instead.
+// `on_start` runs once the child is running (it gets its pid).
+struct Child {
+  std::vector<std::string> args;
+  std::function<std::string()> feed;
+  std::function<void(const char*, std::size_t)> consume;
+  std::string stdout_path;
+  std::function<void(pid_t)> on_start;
+
+  Result operator()() const {
+    int in[2], out[2], err[2];
+    if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) throw std::runtime_error("pipe");
+    // A child that stops reading must not end this process; the child itself gets
+    // the default action back.
+    std::signal(SIGPIPE, SIG_IGN);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    if (stdout_path.empty()) posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    else posix_spawn_file_actions_addopen(&actions, 1, stdout_path.c_str(), O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    std::vector<std::string> all{TISCONV_PROGRAM};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawn(&pid, TISCONV_PROGRAM, &actions, &attributes, argv.data(), environ) != 0)
+      throw std::runtime_error("spawn");
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    if (on_start) on_start(pid);
+
+    Result result;
+    std::string pending = feed ? feed() : std::string();
+    std::size_t sent = 0;
+    int to_child = in[1];
+    if (pending.empty()) {
+      close(to_child);
+      to_child = -1;
+    }
+    if (to_child >= 0) fcntl(to_child, F_SETFL, O_NONBLOCK);
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    fcntl(err[0], F_SETFL, O_NONBLOCK);
+    bool out_open = true, err_open = true;
+    std::vector<char> buffer(64 * 1024);
+    while (out_open || err_open) {
+      pollfd fds[3] = {{out_open ? out[0] : -1, POLLIN, 0}, {err_open ? err[0] : -1, POLLIN, 0},
+                       {to_child, POLLOUT, 0}};
+      if (poll(fds, 3, -1) < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      for (int k = 0; k < 2; ++k) {
+        if (!fds[k].revents) continue;
+        const ssize_t got = read(fds[k].fd, buffer.data(), buffer.size());
+        if (got > 0 && k == 0) {
+          if (consume) consume(buffer.data(), static_cast<std::size_t>(got));
+          else result.out.append(buffer.data(), static_cast<std::size_t>(got));
+        } else if (got > 0) {
+          result.err.append(buffer.data(), static_cast<std::size_t>(got));
+        } else if (got == 0 || errno != EAGAIN) {
+          (k == 0 ? out_open : err_open) = false;
+        }
+      }
+      if (to_child >= 0 && fds[2].revents) {
+        ssize_t put = (fds[2].revents & POLLOUT) ? write(to_child, pending.data() + sent, pending.size() - sent) : -1;
+        if (put < 0 && errno == EAGAIN) put = 0;
+        if (put > 0) sent += static_cast<std::size_t>(put);
+        if (put < 0 || sent == pending.size()) {
+          pending = put < 0 ? std::string() : feed();
+          sent = 0;
+          if (pending.empty()) {
+            close(to_child);
+            to_child = -1;
+          }
+        }
+      }
+    }
+    if (to_child >= 0) close(to_child);
+    close(out[0]);
+    close(err[0]);
+    int status;
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.max_rss_kib = usage.ru_maxrss;
+    return result;
+  }
+};
+
+std::function<std::string()> Once(std::string text) {
+  auto given = std::make_shared<bool>(false);
+  return [text = std::move(text), given] {
+    if (*given) return std::string();
+    *given = true;
+    return text;
+  };
+}
+
+Result Convert(std::vector<std::string> args, const std::string& input) {
+  Child child;
+  child.args = std::move(args);
+  child.feed = Once(input);
+  return child();
+}
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+void WriteWhole(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> FolderContents(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A fresh folder for the files of one test, removed after it.
+class Folder {
+ public:
+  Folder() {
+    std::string pattern = (fs::temp_directory_path() / "tisconv-test-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~Folder() { fs::remove_all(path_); }
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+class Quiet : public tis::ConversionObserver {
+ public:
+  void ShowProgress(const std::string&) override {}
+  void WarnUnconvertible() override {}
+};
+
+std::string EveryCode() {
+  std::string text;
+  for (int c = 0; c < 256; ++c) text += static_cast<char>(c);
+  return text;
+}
+
+std::string ReplacedMessage(std::size_t count, std::size_t first) {
+  return std::to_string(count) + (count == 1 ? " code without counterpart became a space" : " codes without counterpart became spaces") +
+         " (the first at byte offset " + std::to_string(first) + ")";
+}
+
+// A 100 MiB stream, fed from one repeated piece: peak memory stays small and the
+// output is right to its last byte, across every block boundary. The piece's length is
+// odd so that its Thai characters fall across block ends at every phase. First in the
+// file, while this test process is still small (the child's figure includes it).
+TEST(Program, ConvertsHundredMebibytesInLittleMemory) {
+  std::string piece, expected_piece;
+  for (int k = tis::kFirstKeyCode; k <= tis::kLastKeyCode; ++k) {
+    const int t = tis::kTables.KeyToTIS(static_cast<std::uint8_t>(k));
+    if (t < 0x80) piece += static_cast<char>(t);
+    else piece += {'\xE0', static_cast<char>(0xB8 + (t - 0xA0) / 64), static_cast<char>(0x80 + (t - 0xA0) % 64)};
+    expected_piece += static_cast<char>(k);
+  }
+  piece += "\r\n";
+  expected_piece += "\r\n";
+  ASSERT_EQ(piece.size() % 2, 1u);
+  std::string block;
+  while (block.size() < 60000) block += piece;
+  const std::size_t repeats = (100u << 20) / block.size() + 1;
+  std::size_t fed = 0, matched = 0;
+  bool mismatch = false;
+  const std::size_t per_block = block.size() / piece.size();
+  Child child;
+  child.args = {"-f", "utf8", "-t", "keymap"};
+  child.feed = [&] { return fed++ < repeats ? block : std::string(); };
+  child.consume = [&](const char* data, std::size_t n) {
+    for (std::size_t i = 0; i < n && !mismatch; ++i, ++matched)
+      mismatch = data[i] != expected_piece[matched % expected_piece.size()];
+  };
+  const Result r = child();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(mismatch) << "output differs at byte " << matched;
+  EXPECT_EQ(matched, repeats * per_block * expected_piece.size());
+  rusage self{};
+  getrusage(RUSAGE_SELF, &self);
+  EXPECT_LT(r.max_rss_kib, 16 * 1024) << "this test process peaked at " << self.ru_maxrss << " KiB";
+}
+
+TEST(Program, EveryKeymappedCodeConvertsAsToTIS) {
+  Quiet quiet;
+  bool unconvertible = false;
+  const std::string all = EveryCode();
+  const std::string expected = tis::ToTIS(all, quiet, unconvertible);
+  std::size_t count = 0, first = 0;
+  for (int c = 255; c >= 0; --c) {
+    tis::ToTIS(std::string(1, static_cast<char>(c)), quiet, unconvertible);
+    if (unconvertible) ++count, first = static_cast<std::size_t>(c);
+  }
+  ASSERT_GT(count, 0u) << "ToTIS reports no unconvertible code at all";
+  const Result r = Convert({"-f", "keymap", "-t", "tis620"}, all);
+  EXPECT_EQ(r.status, 0);
+  ASSERT_EQ(r.out.size(), 256u);
+  for (int c = 0; c < 256; ++c)
+    EXPECT_EQ(Hex(r.out.substr(c, 1)), Hex(expected.substr(c, 1))) << "keymapped code " << Hex(std::string(1, char(c)));
+  EXPECT_EQ(r.err, "tisconv: (standard input): " + ReplacedMessage(count, first) + "\n");
+  EXPECT_EQ(Convert({"-f", "keymap", "-t", "tis620", "--strict"}, all).status, 1);
+}
+
+TEST(Program, EveryTIS620CodeConvertsAsFromTIS) {
+  Quiet quiet;
+  bool unconvertible = false;
+  const std::string all = EveryCode();  // holds Thai, so FromTIS converts every code
+  const std::string expected = tis::FromTIS(all, quiet, unconvertible);
+  std::size_t count = 0, first = 0;
+  for (int c = 255; c >= 0; --c) {
+    tis::FromTIS(std::string(1, static_cast<char>(c)), quiet, unconvertible);
+    if (unconvertible) ++count, first = static_cast<std::size_t>(c);
+  }
+  ASSERT_GT(count, 0u) << "FromTIS reports no unconvertible code at all";
+  const Result r = Convert({"-f", "tis620", "-t", "keymap"}, all);
+  EXPECT_EQ(r.status, 0);
+  ASSERT_EQ(r.out.size(), 256u);
+  ASSERT_EQ(expected.size(), 256u);
+  for (int c = 0; c < 256; ++c)
+    EXPECT_EQ(Hex(r.out.substr(c, 1)), Hex(expected.substr(c, 1))) << "TIS-620 code " << Hex(std::string(1, char(c)));
+  EXPECT_EQ(r.err, "tisconv: (standard input): " + ReplacedMessage(count, first) + "\n");
+}
+
+TEST(Program, EveryTIS620CodeHasItsUnicodeCharacter) {
+  // Independent of the program's tables: ASCII as itself, the 87 Thai codes at
+  // U+0E01.., every unassigned code a space.
+  std::string expected;
+  std::size_t count = 0;
+  for (int t = 0; t < 256; ++t) {
+    const bool thai = (t >= 0xA1 && t <= 0xDA) || (t >= 0xDF && t <= 0xFB);
+    if (t < 0x80) {
+      expected += static_cast<char>(t);
+    } else if (thai) {
+      expected += {'\xE0', static_cast<char>(0xB8 + (t - 0xA0) / 64), static_cast<char>(0x80 + (t - 0xA0) % 64)};
+    } else {
+      expected += ' ';
+      ++count;
+    }
+  }
+  const Result to_utf8 = Convert({"-f", "tis620", "-t", "utf8"}, EveryCode());
+  EXPECT_EQ(to_utf8.status, 0);
+  EXPECT_EQ(Hex(to_utf8.out), Hex(expected));
+  EXPECT_EQ(to_utf8.err, "tisconv: (standard input): " + ReplacedMessage(count, 0x80) + "\n");
+  // And back: the 128 ASCII codes and 87 Thai codes come back, the spaces stay spaces.
+  const Result back = Convert({"-f", "utf8", "-t", "tis620"}, to_utf8.out);
+  EXPECT_EQ(back.status, 0);
+  EXPECT_EQ(back.err, "");
+  std::string expected_back = EveryCode();
+  for (int t = 0x80; t < 256; ++t)
+    if (!((t >= 0xA1 && t <= 0xDA) || (t >= 0xDF && t <= 0xFB))) expected_back[t] = ' ';
+  EXPECT_EQ(Hex(back.out), Hex(expected_back));
+}
+
+TEST(Program, RoundTripThroughEveryFormGivesTheTextBack) {
+  // Every keymapped code that stands for a character (the 86 Thai ones among them),
+  // line breaks and tabs, long enough to cross several input blocks.
+  std::string line;
+  for (int k = tis::kFirstKeyCode; k <= tis::kLastKeyCode; ++k) line += static_cast<char>(k);
+  line += "\t\r\n";
+  std::string text;
+  while (text.size() < 700 * 1024) text += line;
+  const Result tis620 = Convert({"-f", "keymap", "-t", "tis620"}, text);
+  const Result utf8 = Convert({"-f", "tis620", "-t", "utf8"}, tis620.out);
+  const Result tis620_again = Convert({"-f", "utf8", "-t", "tis620"}, utf8.out);
+  const Result keymap = Convert({"-f", "tis620", "-t", "keymap"}, tis620_again.out);
+  for (const Result* r : {&tis620, &utf8, &tis620_again, &keymap}) {
+    EXPECT_EQ(r->status, 0);
+    EXPECT_EQ(r->err, "");
+  }
+  EXPECT_EQ(tis620_again.out == tis620.out, true);
+  EXPECT_EQ(keymap.out == text, true) << "first line back: " << Hex(keymap.out.substr(0, line.size()));
+  // The direct ways between keymap and UTF-8 go the same way as the two steps.
+  const Result direct_utf8 = Convert({"-f", "keymap", "-t", "utf8"}, text);
+  EXPECT_EQ(direct_utf8.out == utf8.out, true);
+  EXPECT_EQ(Convert({"-f", "utf8", "-t", "keymap"}, utf8.out).out == text, true);
+  EXPECT_EQ(Convert({"-f", "keymap", "-t", "utf8"}, "d~").out, "\xE0\xB8\x81\xE0\xB9\x97");  // KO KAI, DIGIT SEVEN
+}
+
+struct MessageCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  int status;
+  std::string out;     // checked when status is 0 or 1
+  std::string stderr;  // the whole of standard error
+};
+
+const MessageCase kMessageCases[] = {
+    {"keymap code above 126 becomes a space", {"-f", "keymap", "-t", "tis620"}, "d\x80" "d\xFF", 0, "\xA1 \xA1 ",
+     "tisconv: (standard input): 2 codes without counterpart became spaces (the first at byte offset 1)\n"},
+    {"strict fails on it", {"-f", "keymap", "-t", "tis620", "--strict"}, "d\x7F", 1, "\xA1 ",
+     "tisconv: (standard input): 1 code without counterpart became a space (the first at byte offset 1)\n"},
+    {"text without Thai is converted, not emptied", {"-f", "tis620", "-t", "keymap"}, "a1\r\n", 0, "  \r\n",
+     "tisconv: (standard input): 2 codes without counterpart became spaces (the first at byte offset 0)\n"
+     "tisconv: (standard input): no Thai character in the input\n"},
+    {"spaces and line breaks only", {"-f", "tis620", "-t", "keymap"}, " \r\n", 0, " \r\n",
+     "tisconv: (standard input): no Thai character in the input\n"},
+    {"ANGKHANKHU has no keymapped code", {"-f", "utf8", "-t", "keymap"}, "\xE0\xB8\x81\xE0\xB9\x9A", 0, "d ",
+     "tisconv: (standard input): 1 code without counterpart became a space (the first at byte offset 3)\n"},
+    {"a character outside Thai and ASCII", {"-f", "utf8", "-t", "tis620"}, "\xE0\xB8\x81\xE2\x82\xAC\xC3\xA9", 0,
+     "\xA1  ", "tisconv: (standard input): 2 codes without counterpart became spaces (the first at byte offset 3)\n"},
+    {"unassigned Thai-block character", {"-f", "utf8", "-t", "tis620"}, "\xE0\xB8\xBB", 0, " ",
+     "tisconv: (standard input): 1 code without counterpart became a space (the first at byte offset 0)\n"},
+    {"unassigned TIS-620 code", {"-f", "tis620", "-t", "utf8"}, "\xA1\xDB", 0, "\xE0\xB8\x81 ",
+     "tisconv: (standard input): 1 code without counterpart became a space (the first at byte offset 1)\n"},
+    {"empty input", {"-f", "tis620", "-t", "keymap"}, "", 0, "", ""},
+    {"stray continuation byte", {"-f", "utf8", "-t", "tis620"}, "a\x80", 2, "",
+     "tisconv: (standard input): invalid UTF-8 at byte offset 1\n"},
+    {"overlong form", {"-f", "utf8", "-t", "keymap"}, "ab\xC0\xAF", 2, "",
+     "tisconv: (standard input): invalid UTF-8 at byte offset 2\n"},
+    {"overlong Thai", {"-f", "utf8", "-t", "tis620"}, "\xF0\x80\xB8\x81", 2, "",
+     "tisconv: (standard input): invalid UTF-8 at byte offset 0\n"},
+    {"surrogate", {"-f", "utf8", "-t", "tis620"}, "\xE0\xB8\x81\xED\xA0\x80", 2, "",
+     "tisconv: (standard input): invalid UTF-8 at byte offset 3\n"},
+    {"beyond U+10FFFF", {"-f", "utf8", "-t", "tis620"}, "\xF4\x90\x80\x80", 2, "",
+     "tisconv: (standard input): invalid UTF-8 at byte offset 0\n"},
+    {"Thai cut by a letter", {"-f", "utf8", "-t", "tis620"}, "x\xE0\xB8" "A", 2, "",
+     "tisconv: (standard input): invalid UTF-8 at byte offset 1\n"},
+    {"Thai cut by the end", {"-f", "utf8", "-t", "tis620"}, "x\xE0\xB8", 2, "",
+     "tisconv: (standard input): invalid UTF-8 at byte offset 1\n"},
+    {"unknown form", {"-f", "ascii", "-t", "utf8"}, "", 2, "",
+     "tisconv: unknown form 'ascii': use keymap, tis620 or utf8 (see tisconv --help)\n"},
+    {"same form", {"-f", "utf8", "-t", "utf8"}, "", 2, "",
+     "tisconv: -f and -t name the same form 'utf8' (see tisconv --help)\n"},
+    {"no -t", {"-f", "utf8"}, "", 2, "", "tisconv: both -f FROM and -t TO are needed (see tisconv --help)\n"},
+    {"unknown option", {"-x", "-f", "utf8", "-t", "keymap"}, "", 2, "",
+     "tisconv: unknown option '-x' (see tisconv --help)\n"},
+    {"missing value", {"-t", "utf8", "-f"}, "", 2, "", "tisconv: option '-f' needs a value (see tisconv --help)\n"},
+};
+
+class Messages : public testing::TestWithParam<MessageCase> {};
+
+TEST_P(Messages, GiveTheStatusOutputAndMessage) {
+  const MessageCase& c = GetParam();
+  const Result r = Convert(c.args, c.input);
+  EXPECT_EQ(r.status, c.status);
+  EXPECT_EQ(r.err, c.stderr);
+  if (c.status < 2) {
+    EXPECT_EQ(Hex(r.out), Hex(c.out));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, Messages, testing::ValuesIn(kMessageCases),
+                         [](const testing::TestParamInfo<MessageCase>& info) {
+                           std::string name;
+                           for (const char* p = info.param.name; *p; ++p)
+                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           return name;
+                         });
+
+TEST(Program, HelpAndVersion) {
+  const Result help = Convert({"--help"}, "");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: tisconv -f FROM -t TO [-o OUT] [--strict] [FILE...]"), std::string::npos);
+  const Result version = Convert({"--version"}, "");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("tisconv ", 0), 0u);
+}
+
+TEST(Program, OutputFileTakesEveryInputInTurnAndReplacesTheTarget) {
+  Folder folder;
+  WriteWhole(folder / "a", "d");
+  WriteWhole(folder / "b", "\x80~");
+  WriteWhole(folder / "out", "old contents");
+  const Result r = Convert({"-f", "keymap", "-t", "tis620", "-o", (folder / "out").string(), (folder / "a").string(),
+                            "-", (folder / "b").string()},
+                           "!");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "tisconv: " + (folder / "b").string() + ": " + ReplacedMessage(1, 0) + "\n");
+  EXPECT_EQ(Hex(ReadWhole(folder / "out")), Hex("\xA1! \xF7"));
+  EXPECT_EQ(FolderContents(folder.path()), (std::vector<std::string>{"a", "b", "out"}));
+  // The output may be one of the inputs: it is read before it is replaced.
+  EXPECT_EQ(Convert({"-f", "tis620", "-t", "keymap", "-o", (folder / "out").string(), (folder / "out").string()}, "")
+                .status,
+            0);
+  EXPECT_EQ(Hex(ReadWhole(folder / "out")), Hex("d! ~"));
+}
+
+TEST(Program, FailedRunsLeaveNoOutputAndTheTargetAsItWas) {
+  Folder folder;
+  WriteWhole(folder / "good", "d");
+  WriteWhole(folder / "bad", "\xE0\xB8\x81\xFF");
+  WriteWhole(folder / "out", "old");
+  mkdir((folder / "sub").c_str(), 0755);
+  const std::string out = (folder / "out").string(), missing = (folder / "missing").string();
+  struct Row {
+    std::vector<std::string> args;
+    int status;
+    std::string stderr;
+  } rows[] = {
+      {{"-f", "keymap", "-t", "tis620", "-o", out, (folder / "good").string(), missing}, 2,
+       "tisconv: " + missing + ": cannot open: No such file or directory\n"},
+      {{"-f", "utf8", "-t", "tis620", "-o", out, (folder / "good").string(), (folder / "bad").string()}, 2,
+       "tisconv: " + (folder / "bad").string() + ": invalid UTF-8 at byte offset 3\n"},
+      {{"-f", "keymap", "-t", "tis620", "-o", out, "--strict", (folder / "bad").string()}, 1,
+       "tisconv: " + (folder / "bad").string() + ": " + ReplacedMessage(4, 0) + "\ntisconv: " + out +
+           ": left as it was, as codes had no counterpart (--strict)\n"},
+      {{"-f", "keymap", "-t", "tis620", "-o", (folder / "sub").string(), (folder / "good").string()}, 2,
+       "tisconv: " + (folder / "sub").string() + ": cannot write: Is a directory\n"},
+      {{"-f", "keymap", "-t", "tis620", "-o", (folder / "none" / "out").string(), (folder / "good").string()}, 2,
+       "tisconv: " + (folder / "none" / "out").string() + ": cannot create a file in " + (folder / "none").string() +
+           ": No such file or directory\n"},
+      {{"-f", "keymap", "-t", "tis620", (folder / "sub").string()}, 2,
+       "tisconv: " + (folder / "sub").string() + ": read error: Is a directory\n"},
+  };
+  for (const Row& row : rows) {
+    const Result r = Convert(row.args, "");
+    EXPECT_EQ(r.status, row.status) << row.stderr;
+    EXPECT_EQ(r.err, row.stderr);
+    EXPECT_EQ(ReadWhole(folder / "out"), "old");
+    EXPECT_EQ(FolderContents(folder.path()), (std::vector<std::string>{"bad", "good", "out", "sub"}));
+    EXPECT_TRUE(fs::is_empty(folder / "sub"));
+  }
+  // No target yet: a failed run creates none.
+  EXPECT_EQ(Convert({"-f", "keymap", "-t", "tis620", "-o", (folder / "new").string(), missing}, "").status, 2);
+  EXPECT_FALSE(fs::exists(folder / "new"));
+}
+
+TEST(Program, WriteErrorOnStandardOutputFails) {
+  Child child;
+  child.args = {"-f", "tis620", "-t", "utf8"};
+  child.feed = Once(std::string(1 << 20, '\xA1'));
+  child.stdout_path = "/dev/full";
+  const Result r = child();
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "tisconv: (standard output): write error: No space left on device\n");
+}
+
+TEST(Program, InterruptedRunLeavesTheTargetAsItWasAndNoTemporaryFile) {
+  Folder folder;
+  WriteWhole(folder / "out", "old");
+  // Standard input stays open until the temporary file is there; then the run is
+  // ended by a signal, as an interrupted run is.
+  bool seen = false;
+  Child child;
+  child.args = {"-f", "keymap", "-t", "tis620", "-o", (folder / "out").string()};
+  child.feed = Once("d");
+  child.on_start = [&](pid_t pid) {
+    for (int i = 0; i < 500 && !seen; ++i) {
+      seen = FolderContents(folder.path()).size() == 2;
+      if (!seen) usleep(10000);
+    }
+    kill(pid, SIGTERM);
+  };
+  const Result r = child();
+  EXPECT_TRUE(seen) << "no temporary file appeared";
+  EXPECT_EQ(r.status, 128 + SIGTERM);
+  EXPECT_EQ(ReadWhole(folder / "out"), "old");
+  EXPECT_EQ(FolderContents(folder.path()), std::vector<std::string>{"out"});
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+#include "tisconv/byte_map.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TISCONV_X86 1
+#endif
+
+namespace tisconv {
+namespace {
+
+// Maps in[from..n) to out one code at a time; the tails of the vector kernels come here.
+void MapScalar(const ByteMap& map, const std::uint8_t* in, std::uint8_t* out, std::size_t from, std::size_t n,
+               std::uint64_t offset, Replacements& replaced) {
+  std::size_t i = from;
+  // 64 codes at a time: the mask is built without a branch, and tested once.
+  for (; i + 64 <= n; i += 64) {
+    std::uint64_t mask = 0;
+    for (std::size_t j = 0; j < 64; ++j) {
+      const std::uint8_t c = in[i + j];
+      const std::uint8_t o = map[c];
+      out[i + j] = o;
+      mask |= static_cast<std::uint64_t>((c != kSpace) & (o == kSpace)) << j;
+    }
+    if (mask) replaced.NoteMask(offset + i, mask);
+  }
+  for (; i < n; ++i) {
+    const std::uint8_t c = in[i];
+    out[i] = map[c];
+    if (IsReplaced(map, c)) replaced.Note(offset + i);
+  }
+}
+
+#ifdef TISCONV_X86
+#define TISCONV_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+// The rows of the map, each of 16 entries, in both halves of a register.
+struct Avx2Rows {
+  __m256i row[16];
+};
+
+TISCONV_AVX2 __m256i Map32(const Avx2Rows& rows, __m256i x) {
+  // Each code's low nibble picks an entry from every row (one shuffle each), and its
+  // high nibble keeps the entry of the row it belongs to.
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i lo = _mm256_and_si256(x, nibble);
+  const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble);
+  __m256i y = _mm256_setzero_si256();
+  for (int h = 0; h < 16; ++h)
+    y = _mm256_or_si256(y, _mm256_and_si256(_mm256_shuffle_epi8(rows.row[h], lo),
+                                            _mm256_cmpeq_epi8(hi, _mm256_set1_epi8(static_cast<char>(h)))));
+  return y;
+}
+
+// Bit j set when code j of x is not the space and its output in y is.
+TISCONV_AVX2 std::uint64_t Replaced32(__m256i x, __m256i y) {
+  const __m256i space = _mm256_set1_epi8(kSpace);
+  const __m256i m = _mm256_andnot_si256(_mm256_cmpeq_epi8(x, space), _mm256_cmpeq_epi8(y, space));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(m));
+}
+
+__attribute__((target("avx2"))) std::size_t MapAvx2(const ByteMap& map, const std::uint8_t* in, std::uint8_t* out,
+                                                    std::size_t n, std::uint64_t offset, Replacements& replaced) {
+  Avx2Rows rows;
+  for (int h = 0; h < 16; ++h)
+    rows.row[h] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(map.data() + 16 * h)));
+  std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 32));
+    const __m256i y0 = Map32(rows, x0), y1 = Map32(rows, x1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), y0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 32), y1);
+    const std::uint64_t mask = Replaced32(x0, y0) | (Replaced32(x1, y1) << 32);
+    if (mask) replaced.NoteMask(offset + i, mask);
+  }
+  return i;
+}
+
+// 64 codes per step: two 128-entry permutes look up every code in both halves of the
+// map, and the code's top bit picks the half.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t MapAvx512(const ByteMap& map, const std::uint8_t* in,
+                                                                             std::uint8_t* out, std::size_t n, std::uint64_t offset,
+                                                                             Replacements& replaced) {
+  const __m512i t0 = _mm512_loadu_si512(map.data());
+  const __m512i t1 = _mm512_loadu_si512(map.data() + 64);
+  const __m512i t2 = _mm512_loadu_si512(map.data() + 128);
+  const __m512i t3 = _mm512_loadu_si512(map.data() + 192);
+  const __m512i space = _mm512_set1_epi8(kSpace);
+  std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m512i x = _mm512_loadu_si512(in + i);
+    const __m512i low = _mm512_permutex2var_epi8(t0, x, t1);
+    const __m512i high = _mm512_permutex2var_epi8(t2, x, t3);
+    const __m512i y = _mm512_mask_blend_epi8(_mm512_movepi8_mask(x), low, high);
+    _mm512_storeu_si512(out + i, y);
+    const std::uint64_t mask = _mm512_cmpeq_epi8_mask(y, space) & _mm512_cmpneq_epi8_mask(x, space);
+    if (mask) replaced.NoteMask(offset + i, mask);
+  }
+  return i;
+}
+#endif
+
+}  // namespace
+
+bool KernelAvailable(Kernel kernel) {
+  switch (kernel) {
+    case Kernel::kScalar:
+      return true;
+#ifdef TISCONV_X86
+    case Kernel::kAvx2:
+      return __builtin_cpu_supports("avx2");
+    case Kernel::kAvx512:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("avx512vbmi");
+#endif
+    default:
+      return false;
+  }
+}
+
+Kernel BestKernel() {
+  static const Kernel best = KernelAvailable(Kernel::kAvx512) ? Kernel::kAvx512
+                             : KernelAvailable(Kernel::kAvx2) ? Kernel::kAvx2
+                                                              : Kernel::kScalar;
+  return best;
+}
+
+void MapBytesWith(Kernel kernel, const ByteMap& map, const std::uint8_t* in, std::uint8_t* out, std::size_t n,
+                  std::uint64_t offset, Replacements& replaced) {
+  std::size_t done = 0;
+#ifdef TISCONV_X86
+  if (kernel == Kernel::kAvx512) done = MapAvx512(map, in, out, n, offset, replaced);
+  else if (kernel == Kernel::kAvx2) done = MapAvx2(map, in, out, n, offset, replaced);
+#else
+  (void)kernel;
+#endif
+  MapScalar(map, in, out, done, n, offset, replaced);
+}
+
+void MapBytes(const ByteMap& map, const std::uint8_t* in, std::uint8_t* out, std::size_t n, std::uint64_t offset,
+              Replacements& replaced) {
+  MapBytesWith(BestKernel(), map, in, out, n, offset, replaced);
+}
+
+}  // namespace tisconv

@@ -1,0 +1,162 @@
+#include "tisconv/converter.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tisconv {
+namespace {
+
+// What a well-formed character outside ASCII and the Thai block becomes.
+constexpr DecodeEntry kNoCounterpart{kSpace, true, false};
+
+// The length of the well-formed UTF-8 sequence that starts s[0..available), 0 when it
+// is ill-formed, or -1 when the available bytes are a proper start of a well-formed one.
+// Overlong forms, surrogates and code points above U+10FFFF are ill-formed.
+int SequenceLength(const std::uint8_t* s, std::size_t available) {
+  const std::uint8_t c = s[0];
+  int length;
+  std::uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
+  if (c < 0x80) return 1;
+  if (c < 0xC2) return 0;
+  if (c < 0xE0) {
+    length = 2;
+  } else if (c < 0xF0) {
+    length = 3;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;
+  } else if (c < 0xF5) {
+    length = 4;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  for (int k = 1; k < length; ++k) {
+    if (static_cast<std::size_t>(k) >= available) return -1;
+    const std::uint8_t b = s[k];
+    if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+std::optional<Form> ParseForm(std::string_view name) {
+  if (name == "keymap") return Form::kKeymap;
+  if (name == "tis620") return Form::kTIS620;
+  if (name == "utf8") return Form::kUtf8;
+  return std::nullopt;
+}
+
+Converter::Converter(Form from, Form to) : from_(from), to_(to) {
+  if (from == Form::kUtf8) from_utf8_ = to == Form::kKeymap ? &kUtf8ToKeymap : &kUtf8ToTIS620;
+  else if (to == Form::kUtf8) to_utf8_ = from == Form::kKeymap ? &kKeymapToUtf8 : &kTIS620ToUtf8;
+  else byte_map_ = from == Form::kKeymap ? &kKeymapToTIS620 : &kTIS620ToKeymap;
+}
+
+void Converter::SetInvalid(std::uint64_t offset) {
+  invalid_ = true;
+  invalid_offset_ = offset;
+}
+
+std::size_t Converter::Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
+  const Utf8Map& map = *to_utf8_;
+  std::uint8_t* o = out;
+  // Every entry stores four bytes and advances by its length: no branch on the length.
+  for (std::size_t i = 0; i < n; ++i) {
+    const Utf8Entry& e = map[in[i]];
+    std::memcpy(o, e.bytes.data(), 4);
+    o += e.length;
+    if (e.replaced) [[unlikely]]
+      replaced_.Note(offset_ + i);
+  }
+  return static_cast<std::size_t>(o - out);
+}
+
+std::size_t Converter::Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t& produced) {
+  const FromUtf8Map& map = *from_utf8_;
+  std::size_t i = 0, o = 0;
+  bool thai = false;
+  while (i < n) {
+    const std::uint8_t c = in[i];
+    const DecodeEntry* e;
+    std::size_t length;
+    if (c < 0x80) {
+      e = &map.ascii[c];
+      length = 1;
+    } else if (c == 0xE0 && i + 2 < n && (in[i + 1] & 0xFE) == 0xB8 && (in[i + 2] & 0xC0) == 0x80) {
+      // U+0E00..U+0E7F: E0 B8 80..BF and E0 B9 80..BF.
+      e = &map.thai[((in[i + 1] & 1) << 6) | (in[i + 2] & 0x3F)];
+      length = 3;
+    } else {
+      // Every complete Thai-block character took the branch above, so a well-formed
+      // sequence here is some other character.
+      const int l = SequenceLength(in + i, n - i);
+      if (l == 0) SetInvalid(offset_ + i);
+      if (l <= 0) break;
+      e = &kNoCounterpart;
+      length = static_cast<std::size_t>(l);
+    }
+    out[o++] = e->code;
+    thai |= e->thai;
+    if (e->replaced) [[unlikely]]
+      replaced_.Note(offset_ + i);
+    i += length;
+  }
+  thai_seen_ |= thai;
+  produced = o;
+  return i;
+}
+
+std::size_t Converter::Convert(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
+  if (invalid_) return 0;
+  if (byte_map_) {
+    if (to_ == Form::kKeymap && !thai_seen_)
+      thai_seen_ = std::any_of(in, in + n, [](std::uint8_t c) { return c > 0xA0; });
+    MapBytes(*byte_map_, in, out, n, offset_, replaced_);
+    offset_ += n;
+    return n;
+  }
+  if (to_utf8_) {
+    const std::size_t produced = Encode(in, n, out);
+    offset_ += n;
+    return produced;
+  }
+
+  std::size_t total = 0;
+  if (pending_length_ > 0) {
+    // Complete the character the last block cut, from the first bytes of this one.
+    std::uint8_t joined[8];
+    const std::size_t take = std::min(n, sizeof joined - pending_length_);
+    std::memcpy(joined, pending_, pending_length_);
+    std::memcpy(joined + pending_length_, in, take);
+    std::size_t produced;
+    const std::size_t used = Decode(joined, pending_length_ + take, out, produced);
+    if (invalid_) return 0;
+    if (used == 0) {  // still incomplete: this block was too short to finish it
+      std::memcpy(pending_ + pending_length_, in, n);
+      pending_length_ += n;
+      return 0;
+    }
+    offset_ += used;
+    const std::size_t from_block = used - pending_length_;
+    pending_length_ = 0;
+    in += from_block;
+    n -= from_block;
+    out += produced;
+    total = produced;
+  }
+  std::size_t produced;
+  const std::size_t used = Decode(in, n, out, produced);
+  if (invalid_) return 0;
+  offset_ += used;
+  pending_length_ = n - used;  // fewer than 4 bytes: the start of one character
+  std::memcpy(pending_, in + used, pending_length_);
+  return total + produced;
+}
+
+void Converter::Finish() {
+  if (!invalid_ && pending_length_ > 0) SetInvalid(offset_);
+}
+
+}  // namespace tisconv

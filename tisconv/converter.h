@@ -1,0 +1,67 @@
+// The streaming converter between the three forms of Thai text: keymapped codes,
+// TIS-620 and UTF-8. A stream is fed in blocks of any size; the converter keeps what
+// a block ends in the middle of (part of a UTF-8 character), so memory stays constant.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "tisconv/byte_map.h"
+
+namespace tisconv {
+
+enum class Form { kKeymap, kTIS620, kUtf8 };
+
+// The form named `name` ("keymap", "tis620", "utf8"), or nothing for another name.
+std::optional<Form> ParseForm(std::string_view name);
+
+class Converter {
+ public:
+  // from != to.
+  Converter(Form from, Form to);
+
+  // The most output bytes that Convert can give for n input bytes.
+  static std::size_t OutputCapacity(std::size_t n) { return 3 * n + 16; }
+
+  // Converts the next n bytes of the stream into `out`, which holds OutputCapacity(n)
+  // bytes, and returns how many it wrote.
+  // Returns 0 and sets invalid() at the first ill-formed UTF-8 sequence; nothing more
+  // is to be fed after that.
+  std::size_t Convert(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
+  // Ends the stream: a UTF-8 character left incomplete by its last byte makes it invalid.
+  void Finish();
+
+  // Codes (for UTF-8 input, characters) that had no counterpart and became spaces.
+  const Replacements& replaced() const { return replaced_; }
+  // Whether some code or character stood for a Thai character (a TIS-620 code above 160).
+  bool thai_seen() const { return thai_seen_; }
+  bool invalid() const { return invalid_; }
+  // Stream offset of the first byte of the ill-formed sequence, when invalid().
+  std::uint64_t invalid_offset() const { return invalid_offset_; }
+  // Bytes of the stream fed so far.
+  std::uint64_t offset() const { return offset_ + pending_length_; }
+
+ private:
+  std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
+  // Decodes whole characters from in[0..n); returns the bytes taken, which stop short
+  // of the end only before an incomplete character (left for the next block) or at an
+  // ill-formed sequence (then invalid_ is set). `produced` receives the output length.
+  std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t& produced);
+  void SetInvalid(std::uint64_t offset);
+
+  Form from_, to_;
+  const ByteMap* byte_map_ = nullptr;        // keymap <-> tis620
+  const Utf8Map* to_utf8_ = nullptr;         // keymap or tis620 -> utf8
+  const FromUtf8Map* from_utf8_ = nullptr;   // utf8 -> keymap or tis620
+  Replacements replaced_;
+  bool thai_seen_ = false;
+  bool invalid_ = false;
+  std::uint64_t invalid_offset_ = 0;
+  std::uint64_t offset_ = 0;                 // stream offset of the first byte not yet taken
+  std::uint8_t pending_[4] = {};             // the start of a UTF-8 character cut by a block end
+  std::size_t pending_length_ = 0;
+};
+
+}  // namespace tisconv

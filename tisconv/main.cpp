@@ -1,0 +1,179 @@
+// tisconv: converts Thai text between keymapped codes, TIS-620 and UTF-8, for files of
+// any size. See kHelp for what it does and the exit statuses.
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <getopt.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "tisconv/converter.h"
+#include "tisconv/output.h"
+
+namespace {
+
+using tisconv::Converter;
+using tisconv::ErrorText;
+using tisconv::Failure;
+using tisconv::Form;
+using tisconv::Output;
+
+constexpr int kSuccess = 0;
+constexpr int kReplacedStrict = 1;
+constexpr int kError = 2;
+
+// Large enough that a call costs little per byte, small enough to stay in the cache.
+constexpr std::size_t kBlockSize = 256 * 1024;
+
+constexpr char kHelp[] =
+    "Usage: tisconv -f FROM -t TO [-o OUT] [--strict] [FILE...]\n"
+    "Converts Thai text between three forms, code by code:\n"
+    "  keymap  keymapped codes: Thai at the ASCII codes 32..126 of the keys that carry it\n"
+    "  tis620  TIS-620: ASCII, and Thai at 0xA1..0xDA and 0xDF..0xFB\n"
+    "  utf8    UTF-8: ASCII as itself, Thai at U+0E01..U+0E3A and U+0E3F..U+0E5B\n"
+    "Reads each FILE in turn (standard input when there is none, or for -), and writes\n"
+    "the converted texts one after the other to standard output, or to OUT.\n"
+    "\n"
+    "  -f, --from=FROM   the form of the input\n"
+    "  -t, --to=TO       the form of the output (not FROM)\n"
+    "  -o, --output=OUT  write to OUT, replacing it only when the whole run succeeds;\n"
+    "                    a failed run leaves OUT as it was\n"
+    "      --strict      fail (status 1) when a code had no counterpart; OUT is then\n"
+    "                    left as it was\n"
+    "      --help        show this help\n"
+    "      --version     show the version\n"
+    "\n"
+    "Each code gives one code or character, in the same order:\n"
+    "  keymap -> tis620  control codes 0..31 pass; 32..126 are looked up in the\n"
+    "                    keymap table; 127..255 have no counterpart\n"
+    "  tis620 -> keymap  codes 0..32 pass; 33..255 are looked up in the keymap table;\n"
+    "                    ASCII letters, digits and most signs, 0x80..0xA0, the unassigned\n"
+    "                    codes and 0xFA (ANGKHANKHU) have no counterpart\n"
+    "  tis620 -> utf8    0x80..0xA0, 0xDB..0xDE and 0xFC..0xFF have no counterpart\n"
+    "  utf8 -> tis620    every character outside ASCII and the Thai characters above\n"
+    "                    has no counterpart\n"
+    "  keymap <-> utf8   goes through tis620, with the rules of both steps\n"
+    "A code or character without counterpart becomes one space. For each input that\n"
+    "had some, a warning tells how many there were and the byte offset (from 0) of the\n"
+    "first. Unlike the editor, a text without any Thai character is still converted\n"
+    "(with a warning when converting to keymap), never emptied. Input that is not\n"
+    "well-formed UTF-8 is an error at the byte offset of the bad sequence.\n"
+    "\n"
+    "Exit status: 0 on success; 1 when --strict was given and a code had no\n"
+    "counterpart; 2 on a usage error, a file that cannot be read or written, or\n"
+    "invalid UTF-8 (the run stops at the first such error).\n";
+
+void Message(const std::string& text) { std::fprintf(stderr, "tisconv: %s\n", text.c_str()); }
+
+int UsageError(const std::string& text) {
+  Message(text + " (see tisconv --help)");
+  return kError;
+}
+
+struct Buffers {
+  std::vector<std::uint8_t> in = std::vector<std::uint8_t>(kBlockSize);
+  std::vector<std::uint8_t> out = std::vector<std::uint8_t>(Converter::OutputCapacity(kBlockSize));
+};
+
+// Converts the input `path` ("-": standard input) onto `output`. Returns whether some
+// code had no counterpart. Throws Failure.
+bool ConvertInput(const std::string& path, Form from, Form to, Output& output, Buffers& buffers) {
+  const bool is_stdin = path == "-";
+  const std::string name = is_stdin ? "(standard input)" : path;
+  const int fd = is_stdin ? 0 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw Failure(ErrorText(name, "cannot open", errno));
+  struct Closer {
+    int fd;
+    ~Closer() {
+      if (fd > 0) close(fd);
+    }
+  } closer{fd};
+
+  Converter converter(from, to);
+  for (;;) {
+    const ssize_t got = read(fd, buffers.in.data(), buffers.in.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw Failure(ErrorText(name, "read error", errno));
+    }
+    if (got == 0) break;
+    const std::size_t produced = converter.Convert(buffers.in.data(), static_cast<std::size_t>(got), buffers.out.data());
+    if (converter.invalid()) break;
+    output.Write(buffers.out.data(), produced);
+  }
+  converter.Finish();
+  if (converter.invalid())
+    throw Failure(name + ": invalid UTF-8 at byte offset " + std::to_string(converter.invalid_offset()));
+
+  const auto& replaced = converter.replaced();
+  if (replaced.count > 0)
+    Message(name + ": " + std::to_string(replaced.count) +
+            (replaced.count == 1 ? " code without counterpart became a space"
+                                 : " codes without counterpart became spaces") +
+            " (the first at byte offset " + std::to_string(replaced.first) + ")");
+  if (to == Form::kKeymap && converter.offset() > 0 && !converter.thai_seen())
+    Message(name + ": no Thai character in the input");
+  return replaced.count > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string from_name, to_name, output_path;
+  bool strict = false;
+  enum { kStrict = 256, kHelpOption, kVersion };
+  static const option long_options[] = {
+      {"from", required_argument, nullptr, 'f'},   {"to", required_argument, nullptr, 't'},
+      {"output", required_argument, nullptr, 'o'}, {"strict", no_argument, nullptr, kStrict},
+      {"help", no_argument, nullptr, kHelpOption}, {"version", no_argument, nullptr, kVersion},
+      {nullptr, 0, nullptr, 0}};
+  opterr = 0;
+  for (;;) {
+    const int option = getopt_long(argc, argv, ":f:t:o:", long_options, nullptr);
+    if (option == -1) break;
+    switch (option) {
+      case 'f': from_name = optarg; break;
+      case 't': to_name = optarg; break;
+      case 'o': output_path = optarg; break;
+      case kStrict: strict = true; break;
+      case kHelpOption: std::fputs(kHelp, stdout); return kSuccess;
+      case kVersion: std::printf("tisconv (TisPad) %s\n", TISPAD_VERSION); return kSuccess;
+      case ':': return UsageError(std::string("option '") + argv[optind - 1] + "' needs a value");
+      default:
+        return UsageError(optopt ? std::string("unknown option '-") + static_cast<char>(optopt) + "'"
+                                 : std::string("unknown option '") + argv[optind - 1] + "'");
+    }
+  }
+  if (from_name.empty() || to_name.empty()) return UsageError("both -f FROM and -t TO are needed");
+  const auto from = tisconv::ParseForm(from_name);
+  if (!from) return UsageError("unknown form '" + from_name + "': use keymap, tis620 or utf8");
+  const auto to = tisconv::ParseForm(to_name);
+  if (!to) return UsageError("unknown form '" + to_name + "': use keymap, tis620 or utf8");
+  if (*from == *to) return UsageError("-f and -t name the same form '" + from_name + "'");
+
+  std::vector<std::string> inputs(argv + optind, argv + argc);
+  if (inputs.empty()) inputs.push_back("-");
+
+  try {
+    Output output(output_path);
+    Buffers buffers;
+    bool replaced = false;
+    for (const auto& input : inputs) replaced |= ConvertInput(input, *from, *to, output, buffers);
+    if (strict && replaced) {
+      if (!output_path.empty() && output_path != "-") {
+        output.Discard();
+        Message(output.name() + ": left as it was, as codes had no counterpart (--strict)");
+      }
+      return kReplacedStrict;
+    }
+    output.Commit();
+  } catch (const Failure& failure) {
+    Message(failure.what());
+    return kError;
+  } catch (const std::bad_alloc&) {
+    Message("out of memory");
+    return kError;
+  }
+  return kSuccess;
+}
