@@ -7,8 +7,12 @@
 namespace platform {
 namespace {
 
-constexpr char32_t UnicodeForTIS(std::uint8_t t) {
-  return t < 0x80 ? char32_t(t) : char32_t(0x0E00 + (t - 0xA0));
+// An ASCII entry whose own code point the keymapped font draws as another key's Thai
+// is held at its fullwidth form, which the font draws as the ASCII mark.
+constexpr char32_t AreaCharForTIS(std::uint8_t t) {
+  if (t >= 0x80) return char32_t(0x0E00 + (t - 0xA0));
+  if (tis::kTables.KeyToTIS(t) == t) return char32_t(t);
+  return kFullwidthBase + (t - 0x20);
 }
 
 constexpr std::array<char32_t, 256> BuildCodeToArea() {
@@ -16,26 +20,29 @@ constexpr std::array<char32_t, 256> BuildCodeToArea() {
   for (int c = 0; c < 32; ++c) area[c] = 0x2400 + c;
   area['\t'] = U'\t';
   for (int c = tis::kFirstKeyCode; c <= tis::kLastKeyCode; ++c)
-    area[c] = UnicodeForTIS(tis::kTables.KeyToTIS(static_cast<std::uint8_t>(c)));
+    area[c] = AreaCharForTIS(tis::kTables.KeyToTIS(static_cast<std::uint8_t>(c)));
   area[127] = 0x2421;
   for (int c = 128; c < 256; ++c) area[c] = kHighCodeBase + (c - 128);
   return area;
 }
 constexpr std::array<char32_t, 256> kCodeToArea = BuildCodeToArea();
 
-// Reverse lookups for the three ranges the area characters of codes lie in.
+// Reverse lookups for the ranges the area characters of codes lie in.
 struct Reverse {
-  std::array<std::uint8_t, 128> ascii{};   // U+0000..U+007F
-  std::array<std::uint8_t, 128> thai{};    // U+0E00..U+0E7F
+  std::array<std::uint8_t, 128> ascii{};      // U+0000..U+007F
+  std::array<std::uint8_t, 128> thai{};       // U+0E00..U+0E7F
+  std::array<std::uint8_t, 96> fullwidth{};   // U+FF00..U+FF5F
 };
 constexpr Reverse BuildReverse() {
   Reverse r{};
   for (auto& e : r.ascii) e = kForeignCode;
   for (auto& e : r.thai) e = kForeignCode;
+  for (auto& e : r.fullwidth) e = kForeignCode;
   for (int c = 0; c < 256; ++c) {
     const char32_t ch = kCodeToArea[c];
     if (ch < 0x80) r.ascii[ch] = static_cast<std::uint8_t>(c);
     else if (ch >= 0x0E00 && ch < 0x0E80) r.thai[ch - 0x0E00] = static_cast<std::uint8_t>(c);
+    else if (ch >= kFullwidthBase && ch < kFullwidthBase + 96) r.fullwidth[ch - kFullwidthBase] = static_cast<std::uint8_t>(c);
   }
   return r;
 }
@@ -48,6 +55,7 @@ char32_t AreaCharForCode(std::uint8_t c) { return kCodeToArea[c]; }
 std::uint8_t CodeForAreaChar(char32_t ch) {
   if (ch < 0x80) return kReverse.ascii[ch];
   if (ch >= 0x0E00 && ch < 0x0E80) return kReverse.thai[ch - 0x0E00];
+  if (ch >= kFullwidthBase && ch < kFullwidthBase + 96) return kReverse.fullwidth[ch - kFullwidthBase];
   if (ch >= 0x2400 && ch < 0x2420) return static_cast<std::uint8_t>(ch - 0x2400);
   if (ch == 0x2421) return 127;
   if (ch >= kHighCodeBase && ch < kHighCodeBase + 128) return static_cast<std::uint8_t>(0x80 + (ch - kHighCodeBase));

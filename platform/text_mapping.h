@@ -1,7 +1,11 @@
 // How the text area holds 8-bit codes as characters, so that the toolkit shapes, wraps,
 // moves over and selects Thai as Thai. A bijection on byte strings:
 //   - 32..126: the character its KeyToTIS entry stands for (TIS-620 Thai t as
-//     U+0E00 + (t - 0xA0), the nine ASCII entries as that ASCII character);
+//     U+0E00 + (t - 0xA0); the space and '!' as themselves; the seven other ASCII
+//     entries, quotation mark, parentheses, comma, full stop, solidus and question mark,
+//     at their fullwidth forms U+FF00 + (t - 0x20): the keymapped font draws their own
+//     ASCII code points as the Thai of those keys, its '"' as THAI DIGIT ONE, and draws
+//     the fullwidth forms as the ASCII marks);
 //   - the pair 13, 10: a line break ('\n');
 //   - tab: a tab;
 //   - every other control code (a lone 13 or 10 among them): its control picture U+24xx;
@@ -20,6 +24,7 @@ namespace platform {
 inline constexpr std::uint8_t kForeignCode = 0x7F;
 inline constexpr char32_t kLineBreak = U'\n';
 inline constexpr char32_t kHighCodeBase = 0xF780;
+inline constexpr char32_t kFullwidthBase = 0xFF00;  // + (ASCII code - 0x20)
 
 // The area character for code c. For 13 this is the lone carriage return's placeholder:
 // a 13 followed by 10 is a line break, which AreaTextForCodes handles.

@@ -32,7 +32,10 @@ TEST(TextMapping, EveryCodeHasItsOwnCharacter) {
 
 TEST(TextMapping, KeymappedCodesAreTheCharactersTheyStandFor) {
   EXPECT_EQ(platform::AreaCharForCode('d'), U'ก');
-  EXPECT_EQ(platform::AreaCharForCode('W'), U'"');
+  // The ASCII marks that stand at other keys' codes are held at their fullwidth forms,
+  // which the keymapped font draws as the ASCII marks (its own '"' draws ๑).
+  EXPECT_EQ(platform::AreaCharForCode('W'), U'\uFF02');
+  EXPECT_EQ(AreaTextForCodes("ZX{*2M!"), U"\uFF08\uFF09\uFF0C\uFF0E\uFF0F\uFF1F!");
   EXPECT_EQ(platform::AreaCharForCode('"'), U'๑');
   EXPECT_EQ(platform::AreaCharForCode(' '), U' ');
   EXPECT_EQ(platform::AreaCharForCode('\t'), U'\t');
@@ -79,13 +82,14 @@ TEST(TextMapping, OtherCharactersReadAsOneForeignCode) {
   EXPECT_EQ(CodesForAreaText(U"あ"), "\x7F");
   EXPECT_EQ(CodesForAreaText(U"a\U0001F600"), "\x7F\x7F");
   EXPECT_EQ(CodesForAreaText(U"\u0E5A"), "\x7F");  // ANGKHANKHU has no keymapped code
+  EXPECT_EQ(CodesForAreaText(U"\"?\uFF01"), "\x7F\x7F\x7F");  // the font draws them as other characters
   EXPECT_EQ(CodesForAreaText(U"\u2029"), "\r\n");
 }
 
 TEST(TextMapping, TypedCharacters) {
   EXPECT_EQ(platform::AreaCharForTypedChar(U'd'), U'ก');
   EXPECT_EQ(platform::AreaCharForTypedChar(U'"'), U'๑');
-  EXPECT_EQ(platform::AreaCharForTypedChar(U'W'), U'"');
+  EXPECT_EQ(platform::AreaCharForTypedChar(U'W'), U'\uFF02');
   EXPECT_EQ(platform::AreaCharForTypedChar(U'ก'), U'ก');  // from a Thai keyboard layout
   EXPECT_EQ(platform::AreaCharForTypedChar(U'あ'), U'あ');
 }

@@ -81,7 +81,7 @@ TEST(TextArea, KeysInsertKeymappedCodes) {
   area.show();
   QTest::keyClicks(&area, "dW\"");
   EXPECT_EQ(area.Text(), "dW\"");
-  EXPECT_EQ(area.toPlainText(), QString::fromUtf8("ก\"๑"));
+  EXPECT_EQ(area.toPlainText(), QString::fromUtf8("ก＂๑"));
   // A Thai keyboard layout's character inserts the code that stands for it.
   QKeyEvent thai(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("ข"));
   QApplication::sendEvent(&area, &thai);
