@@ -428,7 +428,8 @@ TEST_F(FileCommands, NormalisePathKeepsCaseAndDropsBlanksOnlyWhereTheyNameNothin
 TEST_F(FileCommands, CommandLineWithSurroundingBlanksOpensTheFile) {
   WriteBytes(dir / "A.TXT", kThai);
   fake::Desktop s;
-  tis::OnStartUp(s.editor, " " + dir / "A.TXT" + " ");
+  const std::string padded = std::string(" ").append(dir / "A.TXT").append(" ");
+  tis::OnStartUp(s.editor, padded);
   EXPECT_EQ(s.state().FileName, dir / "A.TXT");
   EXPECT_EQ(s.textArea.text, kThaiKeys);
 }
