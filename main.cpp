@@ -1,6 +1,7 @@
 // TisPad: build the application, the window and the editor, run start-up, exec().
 #include <QApplication>
 #include <QSessionManager>
+#include <csignal>
 #include <exception>
 
 #include "app/commands.h"
@@ -24,6 +25,8 @@ std::vector<platform::qt::MenuItem> MenuItems() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A save past the file-size limit must fail with a message, not end the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::string commandLine = platform::qt::CommandLineText(argc, argv);
   int qtArgc = 1;  // the arguments are one file name, never options for Qt
   QApplication app(qtArgc, argv);
