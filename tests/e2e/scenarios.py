@@ -17,6 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 from harness import Failure, Tispad, check, check_bytes, session, wait_for  # noqa: E402
 import screenshot_check  # noqa: E402
+import window_geometry  # noqa: E402
 
 # KeyToTIS for the keymapped codes 0x20..0x7E: the TIS-620 code each one stands for.
 KEY_TO_TIS = bytes.fromhex(
@@ -256,16 +257,20 @@ def too_large_file_on_command_line(d, tispad):
 
 def resize_minimise_restore(d, tispad):
     """Resize, minimise, restore: the text area always covers the client area."""
-    import window_geometry
     window_geometry.run(d, tispad)
+
+
+def start_place_and_size_with_frame(d, tispad):
+    """Under a window manager the whole framed window starts at its place and size."""
+    window_geometry.run_start_place(d, tispad)
 
 
 SCENARIOS = {f.__name__: f for f in [
     command_line_file_typed_and_saved, screenshot_shows_thai_and_menus,
     command_line_new_name_saved_without_dialog, command_line_non_utf8_name,
     close_button_yes_save_as, data_lost_save_cancelled, clipboard_copy_and_paste_tis,
-    too_large_file_on_command_line, resize_minimise_restore]}
-WITH_WINDOW_MANAGER = {"resize_minimise_restore"}
+    too_large_file_on_command_line, resize_minimise_restore, start_place_and_size_with_frame]}
+WITH_WINDOW_MANAGER = {"resize_minimise_restore", "start_place_and_size_with_frame"}
 
 
 def main():
