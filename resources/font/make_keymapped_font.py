@@ -82,20 +82,22 @@ DIGITS = {  # 3 x 5 dots, top row first
     "C": ("011", "100", "100", "100", "011"), "D": ("110", "101", "101", "101", "110"),
     "E": ("111", "100", "111", "100", "111"), "F": ("111", "100", "111", "100", "100"),
 }
-DOT = 56
-STROKE = 48
-SIDE_BEARING = 60
-BOX_BOTTOM = 40
-BOX_WIDTH = 2 * STROKE + 2 * DOT + 7 * DOT
-BOX_HEIGHT = 2 * STROKE + 2 * DOT + 5 * DOT
-PLACEHOLDER_ADVANCE = BOX_WIDTH + 2 * SIDE_BEARING
+# Measured in pixels of the editor's 21 px, so that the boxes are sharp there: a dot of
+# the digits is 2 px, the frame 1 px, with 1 px inside and 1 px either side of it.
+PIXEL = 1000 / 21  # font units, for the source's 1000 units per em
+DOT, STROKE, PAD, SIDE_BEARING = 2, 1, 1, 1
+BOX_WIDTH = 2 * (STROKE + PAD) + 7 * DOT   # two digits of 3 dots and one dot between
+BOX_HEIGHT = 2 * (STROKE + PAD) + 5 * DOT
+PLACEHOLDER_ADVANCE = round((BOX_WIDTH + 2 * SIDE_BEARING) * PIXEL)
 
 
 def rectangle(pen, x0, y0, x1, y1, outer=True):
-    # TrueType fills clockwise contours; a counter-clockwise one cuts a hole.
+    """A rectangle given in pixels. TrueType fills clockwise contours; a
+    counter-clockwise one cuts a hole."""
     corners = [(x0, y0), (x0, y1), (x1, y1), (x1, y0)]
     if not outer:
         corners.reverse()
+    corners = [(round(x * PIXEL), round(y * PIXEL)) for x, y in corners]
     pen.moveTo(corners[0])
     for corner in corners[1:]:
         pen.lineTo(corner)
@@ -104,13 +106,13 @@ def rectangle(pen, x0, y0, x1, y1, outer=True):
 
 def placeholder_glyph(code, glyph_set):
     pen = TTGlyphPen(glyph_set)
-    x0, y0 = SIDE_BEARING, BOX_BOTTOM
+    x0, y0 = SIDE_BEARING, 0
     x1, y1 = x0 + BOX_WIDTH, y0 + BOX_HEIGHT
     rectangle(pen, x0, y0, x1, y1)
     rectangle(pen, x0 + STROKE, y0 + STROKE, x1 - STROKE, y1 - STROKE, outer=False)
-    top = y1 - STROKE - DOT
+    top = y1 - STROKE - PAD
     for i, digit in enumerate(f"{code:02X}"):
-        left = x0 + STROKE + DOT + i * 4 * DOT
+        left = x0 + STROKE + PAD + i * 4 * DOT
         for row, dots in enumerate(DIGITS[digit]):
             y = top - (row + 1) * DOT
             col = 0
@@ -337,6 +339,8 @@ def build(source_path, keymap_path, output_path):
         if t < 0x80 and key_to_tis[t] != t:
             cmap[t + FULLWIDTH_OFFSET] = glyph_for(t)
 
+    if font["head"].unitsPerEm != 1000:
+        raise Failure("the source font must have 1000 units per em")
     glyf, hmtx = font["glyf"], font["hmtx"]
     glyph_classes = font["GDEF"].table.GlyphClassDef.classDefs
     for point, code in placeholders().items():
