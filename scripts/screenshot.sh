@@ -4,7 +4,7 @@
 #   docs/screenshot.png       the window: menu bar and text area
 #   docs/screenshot-menu.png  the same with the Edit menu open
 # Usage: scripts/screenshot.sh [BUILD_DIR]     (default: build; run `make build` first)
-# Needs xvfb, xdotool, x11-utils and imagemagick (all in scripts/setup.sh).
+# Needs xvfb, openbox, xdotool, x11-utils and imagemagick (all in scripts/setup.sh).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,9 +17,11 @@ fi
 
 work=$(mktemp -d)
 xvfb_pid=
+wm_pid=
 app_pid=
 cleanup() {
   if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; fi
+  if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
@@ -40,6 +42,14 @@ fi
 export DISPLAY=":$(cat "$work/display")"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
+# A window manager gives the window its frame and the caption.
+HOME="$work" XDG_CONFIG_HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 50); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+
 # The sample: Thai text with Thai digits and punctuation, CR LF line breaks, TIS-620.
 printf '%s\r\n' \
   'สวัสดีครับ ยินดีต้อนรับ' \
@@ -58,7 +68,7 @@ if [ -z "$window" ]; then
 fi
 sleep 1  # let it paint
 mkdir -p "$root/docs"
-import -window "$window" "$root/docs/screenshot.png"
+import -frame -window "$window" "$root/docs/screenshot.png"
 
 # The Edit menu opens in a window of its own, so this one is cut from the whole screen:
 # everything but the black background.
