@@ -101,26 +101,24 @@ inline constexpr Utf8Map kTIS620ToUtf8 = BuildToUtf8(kIdentity);
 inline constexpr Utf8Map kKeymapToUtf8 = BuildToUtf8(kKeymapToTIS620);
 
 // Decoded UTF-8 to the output code, for the two places where a character's code can be
-// looked up: ASCII U+0000..U+007F and the Thai block U+0E00..U+0E7F. A character there
-// becomes its TIS-620 code (U+0E00 + t - 0xA0 for the Thai codes, itself for ASCII),
-// then goes through `post` (TIS-620 output: the identity; keymapped output: TIS-620 to
-// keymapped). Every other character has no counterpart.
+// looked up: ASCII U+0000..U+007F at index 0..127 and the Thai block U+0E00..U+0E7F at
+// index 128..255. A character there becomes its TIS-620 code (U+0E00 + t - 0xA0 for
+// the Thai codes, itself for ASCII), then goes through `post` (TIS-620 output: the
+// identity; keymapped output: TIS-620 to keymapped). Every other character has no
+// counterpart.
 struct DecodeEntry {
   std::uint8_t code = kSpace;
   bool replaced = true;
   bool thai = false;  // a TIS-620 code above 160 (what the keymapped form calls Thai)
 };
-struct FromUtf8Map {
-  std::array<DecodeEntry, 128> ascii{};
-  std::array<DecodeEntry, 128> thai{};  // index: code point - U+0E00
-};
+using FromUtf8Map = std::array<DecodeEntry, 256>;
 
 constexpr FromUtf8Map BuildFromUtf8(const ByteMap& post) {
   FromUtf8Map map{};
   for (int t = 0; t < 256; ++t) {
     const char32_t u = TIS620ToUnicode(t);
     if (u == kNoCharacter) continue;
-    DecodeEntry& e = u < 0x80 ? map.ascii[u] : map.thai[u - 0x0E00];
+    DecodeEntry& e = map[u < 0x80 ? u : 128 + (u - 0x0E00)];
     e.code = post[t];
     e.replaced = IsReplaced(post, t);
     e.thai = t > 0xA0;
@@ -150,7 +148,7 @@ constexpr bool KeymapOutputIsAlwaysUnicode() {
 }
 constexpr int CountThaiCharacters() {
   int n = 0;
-  for (const auto& e : kUtf8ToTIS620.thai) n += !e.replaced;
+  for (int i = 128; i < 256; ++i) n += !kUtf8ToTIS620[i].replaced;
   return n;
 }
 }  // namespace detail

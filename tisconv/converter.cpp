@@ -1,6 +1,7 @@
 #include "tisconv/converter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace tisconv {
@@ -77,32 +78,76 @@ std::size_t Converter::Decode(const std::uint8_t* in, std::size_t n, std::uint8_
   const FromUtf8Map& map = *from_utf8_;
   std::size_t i = 0, o = 0;
   bool thai = false;
-  while (i < n) {
+  // Locals, not members: the stores to `out` could otherwise alias them.
+  Replacements replaced = replaced_;
+  const std::uint64_t offset = offset_;
+  // ASCII and the Thai block (E0 B8 80..BF, E0 B9 80..BF: U+0E00..U+0E7F) are told
+  // apart without a branch, as text that mixes Thai with spaces and line breaks would
+  // mispredict one on every word; and two characters are taken from each load, to
+  // halve the chain from one character's length to the next one's load.
+  struct Fast {
+    bool ok;  // ASCII or the Thai block
+    std::uint32_t index, length;
+  };
+  auto fast = [](std::uint64_t w) {
+    const std::uint32_t c = w & 0xFF;
+    const bool ascii = c < 0x80;
+    const bool thai_block = (w & 0xC0FEFF) == 0x80B8E0;
+    const std::uint32_t thai_index = 128 | ((w >> 2) & 0x40) | ((w >> 16) & 0x3F);
+    return Fast{ascii || thai_block, ascii ? c : thai_index, ascii ? 1u : 3u};
+  };
+  auto put = [&](const DecodeEntry& e, std::size_t at) {
+    out[o++] = e.code;
+    thai |= e.thai;
+    if (e.replaced) [[unlikely]]
+      replaced.Note(offset + at);
+  };
+  while (i + 8 <= n) {
+    std::uint64_t w;
+    std::memcpy(&w, in + i, 8);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);  // first byte lowest
+    const Fast first = fast(w);
+    const Fast second = fast(w >> (8 * first.length));
+    if (first.ok && second.ok) [[likely]] {
+      put(map[first.index], i);
+      put(map[second.index], i + first.length);
+      i += first.length + second.length;
+    } else if (first.ok) {
+      put(map[first.index], i);
+      i += first.length;
+    } else {  // with 8 bytes at hand, a well-formed sequence here is some other character
+      const int l = SequenceLength(in + i, n - i);
+      if (l == 0) {
+        SetInvalid(offset + i);
+        break;
+      }
+      put(kNoCounterpart, i);
+      i += static_cast<std::size_t>(l);
+    }
+  }
+  while (i < n && !invalid_) {
     const std::uint8_t c = in[i];
     const DecodeEntry* e;
     std::size_t length;
     if (c < 0x80) {
-      e = &map.ascii[c];
+      e = &map[c];
       length = 1;
     } else if (c == 0xE0 && i + 2 < n && (in[i + 1] & 0xFE) == 0xB8 && (in[i + 2] & 0xC0) == 0x80) {
-      // U+0E00..U+0E7F: E0 B8 80..BF and E0 B9 80..BF.
-      e = &map.thai[((in[i + 1] & 1) << 6) | (in[i + 2] & 0x3F)];
+      e = &map[128 | ((in[i + 1] & 1) << 6) | (in[i + 2] & 0x3F)];
       length = 3;
     } else {
       // Every complete Thai-block character took the branch above, so a well-formed
       // sequence here is some other character.
       const int l = SequenceLength(in + i, n - i);
-      if (l == 0) SetInvalid(offset_ + i);
+      if (l == 0) SetInvalid(offset + i);
       if (l <= 0) break;
       e = &kNoCounterpart;
       length = static_cast<std::size_t>(l);
     }
-    out[o++] = e->code;
-    thai |= e->thai;
-    if (e->replaced) [[unlikely]]
-      replaced_.Note(offset_ + i);
+    put(*e, i);
     i += length;
   }
+  replaced_ = replaced;
   thai_seen_ |= thai;
   produced = o;
   return i;

@@ -87,8 +87,8 @@ TEST(Converter, BlocksOfEverySizeGiveTheResultOfOneBlock) {
   // Characters of one to four bytes, Thai and not, a replaced one late, and two
   // streams whose ill-formed sequence each block size cuts at another place.
   const std::string text = "a\xE0\xB8\x81\xC3\xA9\xE0\xB9\x9B\xF0\x9F\x98\x80\r\n\xE0\xB8\x82" "b\xE2\x82\xAC\xE0\xB8\x81";
-  const std::string rows[] = {text, text + "\xE0\xB8", text + "\xE0\xB8x" + text, text + "\xED\xA0\x80",
-                              "\xE0\xB9\x9A", "\x80"};
+  const std::string rows[] = {text, text + "\xE0\xB8", text + "\xE0\xB8x" + text, text + "\xED\xA0\x80" + text,
+                              text + "\x80" + text, "\xE0\xB9\x9A", "\x80"};
   for (const auto& input : rows) {
     for (Form to : {Form::kTIS620, Form::kKeymap}) {
       const Piece whole = ConvertInBlocks(Form::kUtf8, to, input, input.size() + 1);
@@ -113,7 +113,11 @@ TEST(Converter, BlocksOfEverySizeGiveTheResultOfOneBlock) {
   EXPECT_EQ(plain.output, "a\xA1 \xFB \r\n\xA2" "b \xA1");
   EXPECT_EQ(plain.replaced, 3u);  // U+00E9, U+1F600, U+20AC
   EXPECT_EQ(plain.first, 4u);
-  EXPECT_EQ(ConvertInBlocks(Form::kUtf8, Form::kTIS620, text + "\xE0\xB8x", 4).invalid_offset, text.size());
+  for (const std::string bad : {"\xE0\xB8x", "\x80", "\xC0\xAF", "\xF4\x90\x80\x80"}) {
+    const Piece piece = ConvertInBlocks(Form::kUtf8, Form::kTIS620, text + bad + text, 1000);
+    EXPECT_TRUE(piece.invalid) << Hex(reinterpret_cast<const std::uint8_t*>(bad.data()), bad.size());
+    EXPECT_EQ(piece.invalid_offset, text.size());
+  }
 }
 
 }  // namespace
