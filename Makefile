@@ -24,5 +24,8 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+screenshot: build
+	bash scripts/screenshot.sh $(BUILD)
+
 clean:
 	rm -rf $(BUILD)
