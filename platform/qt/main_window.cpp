@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <cmath>
 
 #include "platform/qt/qt_text.h"
@@ -81,18 +82,29 @@ int MainWindow::TwipsToPixels(int twips) const {
 }
 
 void MainWindow::ShowAtStartPosition() {
-  const QSize whole(TwipsToPixels(7230), TwipsToPixels(3795));
-  move(TwipsToPixels(1125), TwipsToPixels(2130));
-  resize(whole);
+  startPosition_ = QPoint(TwipsToPixels(1125), TwipsToPixels(2130));
+  startSize_ = QSize(TwipsToPixels(7230), TwipsToPixels(3795));
+  move(startPosition_);
+  resize(startSize_);
   setWindowState(Qt::WindowNoState);
   show();
-  // The size is that of the whole window, frame and title bar included; the frame is
-  // known only once the window manager has framed the window.
-  QTimer::singleShot(0, this, [this, whole] {
-    const QSize frame = frameGeometry().size() - geometry().size();
-    if (!frame.isEmpty()) resize(whole - frame);
-  });
   textArea_->setFocus();
+  FitFrameToStartSize(0);
+}
+
+void MainWindow::FitFrameToStartSize(int attempt) {
+  // The start size is that of the whole window, frame and title bar included. The frame
+  // is known only once the window manager has framed the window, shortly after it is
+  // shown; without a window manager there is none, and the window already has its size.
+  const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  if (!frame.isNull()) {
+    resize(startSize_ - QSize(frame.left() + frame.right(), frame.top() + frame.bottom()));
+    if (frameGeometry().topLeft() != startPosition_) move(startPosition_);
+    return;
+  }
+  constexpr int kAttempts = 40;  // about a second
+  if (attempt < kAttempts)
+    QTimer::singleShot(25, this, [this, attempt] { FitFrameToStartSize(attempt + 1); });
 }
 
 void MainWindow::CommitSession(bool allowsInteraction, const std::function<void()>& cancel) {

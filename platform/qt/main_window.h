@@ -51,7 +51,11 @@ class MainWindow : public QMainWindow, public platform::MainWindow {
   void closeEvent(QCloseEvent* e) override;
 
  private:
+  void FitFrameToStartSize(int attempt);
+
   TextArea* textArea_;
+  QPoint startPosition_;
+  QSize startSize_;
   std::vector<QKeySequence> shortcuts_;
   bool busy_ = false;
   bool closeApproved_ = false;
