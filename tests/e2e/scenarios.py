@@ -255,6 +255,26 @@ def too_large_file_on_command_line(d, tispad):
     check_bytes("the refused file", read_file(path), data)
 
 
+def open_dialog_typed_path_twice(d, tispad):
+    """Open by a full path typed into the dialog and Return; then the dialog offers that name
+    again, and Return alone opens it once more. Nothing stays on the screen in between."""
+    path = os.path.join(d.workdir, "OPEN.TXT")
+    write_file(path, SAMPLE_TIS)
+    app = Tispad(d, tispad)
+    app.wait_main()
+    for typed in (path, None):
+        d.key(app.main, "ctrl+o")
+        dialog = app.wait_dialog("TIS ファイルを開く")
+        if typed:
+            d.type(dialog, typed)
+            time.sleep(0.3)  # the name completer's list, if any, shows by now
+        d.key(dialog, "Return")
+        app.wait_title("TisPad - OPEN.TXT")
+        app.wait_no_dialog()
+        check_bytes("the text area after Open", app.content(), from_tis(SAMPLE_TIS))
+    close_and_expect_no_question(app)
+
+
 def resize_minimise_restore(d, tispad):
     """Resize, minimise, restore: the text area always covers the client area."""
     window_geometry.run(d, tispad)
@@ -269,7 +289,7 @@ SCENARIOS = {f.__name__: f for f in [
     command_line_file_typed_and_saved, screenshot_shows_thai_and_menus,
     command_line_new_name_saved_without_dialog, command_line_non_utf8_name,
     close_button_yes_save_as, data_lost_save_cancelled, clipboard_copy_and_paste_tis,
-    too_large_file_on_command_line, resize_minimise_restore, start_place_and_size_with_frame]}
+    too_large_file_on_command_line, open_dialog_typed_path_twice, resize_minimise_restore, start_place_and_size_with_frame]}
 WITH_WINDOW_MANAGER = {"resize_minimise_restore", "start_place_and_size_with_frame"}
 
 
