@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "support/hex.h"
 
 #include "convert/converters.h"
 
@@ -37,16 +38,7 @@ class RecordingObserver : public ConversionObserver {
   const bool* unconvertible_;
 };
 
-// "0D 0A A1": the codes of a text in hex.
-inline std::string Hex(std::string_view text) {
-  std::string hex;
-  for (unsigned char c : text) {
-    char buf[4];
-    std::snprintf(buf, sizeof buf, hex.empty() ? "%02X" : " %02X", c);
-    hex += buf;
-  }
-  return "[" + hex + "]";
-}
+using test_support::Hex;
 
 inline std::string Code(int c) {
   char buf[8];

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "support/hex.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -72,17 +73,7 @@ inline mode_t ModeOf(const std::string& path) {
   return st.st_mode & 07777;
 }
 
-// Bytes as hex, for failure output.
-inline std::string Hex(const std::string& bytes) {
-  std::string out;
-  char buf[4];
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i == 64) return out + "... (" + std::to_string(bytes.size()) + " bytes)";
-    std::snprintf(buf, sizeof buf, "%02X ", static_cast<unsigned char>(bytes[i]));
-    out += buf;
-  }
-  return out;
-}
+using test_support::Hex;
 
 // TIS-620 codes that have a keymapped counterpart, and those above 160 among them.
 inline std::vector<unsigned char> TISWithCounterpart(bool thaiOnly) {

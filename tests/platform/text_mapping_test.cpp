@@ -4,21 +4,14 @@
 
 #include "convert/tables.h"
 #include "platform/text_mapping.h"
+#include "support/hex.h"
 
 namespace {
 
 using platform::AreaTextForCodes;
 using platform::CodesForAreaText;
 
-std::string HexBytes(std::string_view s) {
-  std::string out;
-  char buf[4];
-  for (unsigned char c : s) {
-    std::snprintf(buf, sizeof buf, "%02X ", c);
-    out += buf;
-  }
-  return out;
-}
+using test_support::Hex;
 
 TEST(TextMapping, EveryCodeHasItsOwnCharacter) {
   std::u32string seen;
@@ -74,7 +67,7 @@ TEST(TextMapping, RandomByteStringsRoundTrip) {
     std::string codes(len(rng), '\0');
     // Bias towards line-break codes so that every CR/LF arrangement turns up.
     for (auto& c : codes) c = static_cast<char>(pick(rng) == 0 ? "\r\n"[byte(rng) & 1] : byte(rng));
-    ASSERT_EQ(CodesForAreaText(AreaTextForCodes(codes)), codes) << HexBytes(codes);
+    ASSERT_EQ(CodesForAreaText(AreaTextForCodes(codes)), codes) << Hex(codes);
   }
 }
 

@@ -12,20 +12,13 @@
 
 #include "platform/qt/text_area.h"
 #include "platform/text_mapping.h"
+#include "support/hex.h"
 
 namespace {
 
 using platform::qt::TextArea;
 
-std::string Hex(std::string_view s) {
-  std::string out;
-  char buf[4];
-  for (unsigned char c : s) {
-    std::snprintf(buf, sizeof buf, "%02X ", c);
-    out += buf;
-  }
-  return out;
-}
+using test_support::Hex;
 
 std::string Codes(const std::u32string& thai) { return platform::CodesForAreaText(thai); }
 

@@ -1,6 +1,7 @@
 // The built tisconv, run as a user runs it: through its standard streams, files and
 // exit status.
 #include <gtest/gtest.h>
+#include "support/hex.h"
 
 #include <algorithm>
 #include <cctype>
@@ -31,15 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Hex(const std::string& bytes) {
-  std::string text;
-  char digits[4];
-  for (unsigned char c : bytes) {
-    std::snprintf(digits, sizeof digits, "%02X ", c);
-    text += digits;
-  }
-  return text;
-}
+using test_support::Hex;
 
 struct Result {
   int status = -1;  // exit status, or 128 + signal
