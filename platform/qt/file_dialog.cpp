@@ -1,5 +1,7 @@
 #include "platform/qt/file_dialog.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QTimer>
@@ -64,6 +66,10 @@ void FileDialog::Show(DialogForm form) {
     dialog_.selectFile(name);
   }
   const bool chosen = dialog_.exec() == QDialog::Accepted;
+  // A file name typed and accepted with Enter can leave the name completion's list on
+  // the screen, holding the keyboard after the dialog has gone.
+  for (QCompleter* completer : dialog_.findChildren<QCompleter*>())
+    if (completer->popup()) completer->popup()->hide();
   const QStringList files = dialog_.selectedFiles();
   if (!chosen || files.isEmpty()) throw Cancelled();
   fileName_ = ToPath(files.first());
