@@ -99,8 +99,10 @@ void SaveDocumentAs(Editor& editor) {
 }
 
 void OpenCommandLineFile(Editor& editor, std::string_view commandLine) {
-  if (commandLine.empty()) return;
-  editor.state.FileName = NormalisePath(commandLine);
+  // Blanks alone, once dropped, name no file either.
+  std::string name = NormalisePath(commandLine);
+  if (name.empty()) return;
+  editor.state.FileName = std::move(name);
   // A name that names nothing becomes the name of the empty document; anything else
   // that exists is left to ReadFile, which reports what it cannot read.
   if (platform::FileExists(editor.state.FileName)) {

@@ -386,6 +386,10 @@ TEST_F(FileCommands, CommandLineNameBeginningWithAParenthesisCountsAsUntitled) {
 TEST_F(FileCommands, EmptyCommandLineIsAsNew) {
   tis::OpenCommandLineFile(d.editor, "");
   ExpectUntitledEmpty();
+  // Blanks alone name no file: the document must not be left with an empty name,
+  // which Save would then try to write.
+  tis::OpenCommandLineFile(d.editor, "  \t ");
+  ExpectUntitledEmpty();
 }
 
 // A Linux name is bytes: one that is not UTF-8 is opened and saved back under itself.
