@@ -11,10 +11,7 @@
 
 namespace platform::qt {
 
-FileDialog::FileDialog(QWidget* parent) : dialog_(parent) {
-  dialog_.setObjectName("CMDialog1");
-  // Qt's own dialog: the same on every desktop, and translated with Qt.
-  dialog_.setOption(QFileDialog::DontUseNativeDialog, true);
+FileDialog::FileDialog(QWidget* parent) : parent_(parent) {
   // The filter list "description|pattern|...|", fixed for the whole run.
   const QStringList parts = FromUtf8(tis::text::kFileFilter).split('|');
   for (int i = 0; i + 1 < parts.size(); i += 2) {
@@ -25,18 +22,31 @@ FileDialog::FileDialog(QWidget* parent) : dialog_(parent) {
       if (p == "*.*") p = "*";
     patterns_ << patterns;
   }
-  dialog_.setNameFilters(descriptions_);
+}
+
+FileDialog::~FileDialog() = default;
+
+QFileDialog& FileDialog::dialog() {
+  // The Qt dialog is made at its first use: making it costs start-up time, and what a
+  // use leaves for the next (the file name above all) is kept here, not in it.
+  if (dialog_) return *dialog_;
+  dialog_ = std::make_unique<QFileDialog>(parent_);
+  dialog_->setObjectName("CMDialog1");
+  // Qt's own dialog: the same on every desktop, and translated with Qt.
+  dialog_->setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog_->setNameFilters(descriptions_);
   // The dialog takes the patterns from the descriptions; put the real ones in place
   // once it has done so.
-  QObject::connect(&dialog_, &QFileDialog::filterSelected, &dialog_, [this](const QString& filter) {
+  QObject::connect(dialog_.get(), &QFileDialog::filterSelected, dialog_.get(), [this](const QString& filter) {
     const int index = int(descriptions_.indexOf(filter));
-    QTimer::singleShot(0, &dialog_, [this, index] { ApplyPatterns(index); });
+    QTimer::singleShot(0, dialog_.get(), [this, index] { ApplyPatterns(index); });
   });
+  return *dialog_;
 }
 
 void FileDialog::ApplyPatterns(int index) {
   if (index < 0 || index >= patterns_.size()) return;
-  if (auto* model = dialog_.findChild<QFileSystemModel*>()) {
+  if (auto* model = dialog().findChild<QFileSystemModel*>()) {
     // Name patterns match in any letter case, as "*.TXT" must match "a.txt".
     model->setFilter(model->filter() & ~QDir::CaseSensitive);
     model->setNameFilters(patterns_[index]);
@@ -46,31 +56,32 @@ void FileDialog::ApplyPatterns(int index) {
 void FileDialog::SetFileName(const std::string& path) { fileName_ = path; }
 
 void FileDialog::Show(DialogForm form) {
-  dialog_.setWindowTitle(FromUtf8(title_));
+  QFileDialog& qd = dialog();
+  qd.setWindowTitle(FromUtf8(title_));
   if (form == DialogForm::Open) {
-    dialog_.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog_.setFileMode((flags_ & kFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    qd.setAcceptMode(QFileDialog::AcceptOpen);
+    qd.setFileMode((flags_ & kFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   } else {
-    dialog_.setAcceptMode(QFileDialog::AcceptSave);
-    dialog_.setFileMode(QFileDialog::AnyFile);
+    qd.setAcceptMode(QFileDialog::AcceptSave);
+    qd.setFileMode(QFileDialog::AnyFile);
   }
-  dialog_.setOption(QFileDialog::DontConfirmOverwrite, !(flags_ & kOverwritePrompt));
-  dialog_.setOption(QFileDialog::ReadOnly, false);
-  dialog_.selectNameFilter(descriptions_.value(0));
+  qd.setOption(QFileDialog::DontConfirmOverwrite, !(flags_ & kOverwritePrompt));
+  qd.setOption(QFileDialog::ReadOnly, false);
+  qd.selectNameFilter(descriptions_.value(0));
   ApplyPatterns(0);
   const QString name = FromPath(fileName_);
   if (name.isEmpty()) {
     // selectFile ignores the empty name: the name field would keep the last one.
-    if (auto* edit = dialog_.findChild<QLineEdit*>("fileNameEdit")) edit->clear();
+    if (auto* edit = qd.findChild<QLineEdit*>("fileNameEdit")) edit->clear();
   } else {
-    dialog_.selectFile(name);
+    qd.selectFile(name);
   }
-  const bool chosen = dialog_.exec() == QDialog::Accepted;
+  const bool chosen = qd.exec() == QDialog::Accepted;
   // A file name typed and accepted with Enter can leave the name completion's list on
   // the screen, holding the keyboard after the dialog has gone.
-  for (QCompleter* completer : dialog_.findChildren<QCompleter*>())
+  for (QCompleter* completer : qd.findChildren<QCompleter*>())
     if (completer->popup()) completer->popup()->hide();
-  const QStringList files = dialog_.selectedFiles();
+  const QStringList files = qd.selectedFiles();
   if (!chosen || files.isEmpty()) throw Cancelled();
   fileName_ = ToPath(files.first());
 }

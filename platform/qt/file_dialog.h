@@ -4,6 +4,7 @@
 
 #include <QFileDialog>
 #include <QStringList>
+#include <memory>
 
 #include "platform/desktop.h"
 
@@ -12,6 +13,7 @@ namespace platform::qt {
 class FileDialog : public platform::FileDialog {
  public:
   explicit FileDialog(QWidget* parent);
+  ~FileDialog() override;
 
   void SetTitle(const std::string& title) override { title_ = title; }
   void SetFlags(unsigned flags) override { flags_ = flags; }
@@ -19,14 +21,16 @@ class FileDialog : public platform::FileDialog {
   std::string FileName() const override { return fileName_; }
   void Show(DialogForm form) override;
 
-  QFileDialog& dialog() { return dialog_; }
+  // The Qt dialog, made at its first use.
+  QFileDialog& dialog();
   // The descriptions of the filter list, and the patterns shown under each.
   const QStringList& descriptions() const { return descriptions_; }
 
  private:
   void ApplyPatterns(int index);
 
-  QFileDialog dialog_;
+  QWidget* parent_;
+  std::unique_ptr<QFileDialog> dialog_;
   QStringList descriptions_;
   QList<QStringList> patterns_;
   std::string title_;
