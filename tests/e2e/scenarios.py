@@ -171,6 +171,8 @@ def close_button_yes_save_as(d, tispad):
     app = Tispad(d, tispad)
     app.wait_main()
     check(app.title() == UNTITLED_CAPTION, f"caption {app.title()!r}")
+    # Pasting while the X clipboard holds no text at all must insert nothing, not crash.
+    d.key(app.main, "ctrl+v", "shift+Insert")
     d.type(app.main, TYPED_KEYS)
     d.close_button(app.main)
     box = app.wait_message("question", query_save_text("(無題)"))

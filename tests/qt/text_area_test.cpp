@@ -171,3 +171,22 @@ TEST(TextArea, PlainCopyAndPasteMoveTheCodesUnchanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// The area's own editing keys: Ctrl+Insert copies, Shift+Delete cuts, Shift+Insert pastes.
+TEST(TextArea, ClassicEditingKeys) {
+  TextArea area;
+  area.show();
+  area.SetText("dkf");
+  area.SetSelection(0, 2);
+  QTest::keyClick(&area, Qt::Key_Insert, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "dk");
+  QTest::keyClick(&area, Qt::Key_Delete, Qt::ShiftModifier);
+  EXPECT_EQ(area.Text(), "f");
+  QTest::keyClick(&area, Qt::Key_End);
+  QTest::keyClick(&area, Qt::Key_Insert, Qt::ShiftModifier);
+  EXPECT_EQ(area.Text(), "fdk");
+}
+
+}  // namespace
