@@ -116,6 +116,96 @@ TEST_F(ClipboardCommands, PasteTISOfATooLongTextShowsNoProgress) {
   EXPECT_EQ(d.log.With("caption: "), std::vector<std::string>{"caption: " + kCaption});
 }
 
+// Everything the user sees, in order: the progress captions, the warnings among them, and
+// the caption restored last.
+struct OrderCase {
+  const char* name;
+  bool paste;           // Paste TIS of `text` on the clipboard, else Copy as TIS of `text`
+  std::string text;
+  std::vector<std::string> seen;
+  bool unconvertible;   // afterwards; it starts as the opposite, unless the text is too long
+  friend void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+};
+
+std::string Fold(const char* percent) {
+  return std::string("caption: ") + tis::text::kCheckingClipboardLabel + " " + percent + "%";
+}
+std::string Conv(const char* percent) {
+  return std::string("caption: ") + tis::text::kConvertingLabel + " " + percent + "%";
+}
+
+// 250 codes, so that the captions come before the codes 1, 101, 201 and 250.
+std::string ThaiWithLetterAt(std::size_t position) {
+  std::string text(250, '\xA1');
+  text[position - 1] = 'a';
+  return text;
+}
+
+class EventOrder : public ClipboardCommands, public testing::WithParamInterface<OrderCase> {};
+
+TEST_P(EventOrder, CaptionsWarningsAndMessagesComeInOrder) {
+  const OrderCase& c = GetParam();
+  const bool tooLong = c.text.size() > tis::kMaxTextLength;
+  d.state().Unconvertible = tooLong ? c.unconvertible : !c.unconvertible;
+  if (c.paste) {
+    d.clipboard.text = c.text;
+    tis::PasteTIS(d.editor);
+  } else {
+    d.textArea.text = c.text;
+    tis::CopyAsTIS(d.editor);
+  }
+  EXPECT_EQ(d.log.entries, c.seen);
+  EXPECT_EQ(d.state().Unconvertible, c.unconvertible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EventOrder,
+    testing::Values(
+        OrderCase{"PasteLettersOnly", true, "Hello",
+                  {Fold("20"), Fold("100"), Conv("20"), kUnconvertible, Conv("100"), kNoThai, "caption: " + kCaption},
+                  true},
+        OrderCase{"PasteSpacesOnly", true, " \r\n ",
+                  {Fold("25"), Fold("100"), Conv("25"), Conv("100"), kNoThai, "caption: " + kCaption}, false},
+        OrderCase{"PasteWarnsWhereTheLetterIs", true, ThaiWithLetterAt(150),
+                  {Fold("0"), Fold("40"), Fold("80"), Fold("100"), Conv("0"), Conv("40"), kUnconvertible,
+                   Conv("80"), Conv("100"), "caption: " + kCaption},
+                  true},
+        OrderCase{"PasteWarnsAfterTheLastCaption", true, ThaiWithLetterAt(250),
+                  {Fold("0"), Fold("40"), Fold("80"), Fold("100"), Conv("0"), Conv("40"), Conv("80"),
+                   Conv("100"), kUnconvertible, "caption: " + kCaption},
+                  true},
+        OrderCase{"PasteTooLongShowsOnlyTheMessage", true, std::string(tis::kMaxTextLength + 1, 'a'),
+                  {kClipboardTooLarge, "caption: " + kCaption}, true},
+        OrderCase{"CopyOneHighCode", false, "\x80", {Conv("100"), kUnconvertible, "caption: " + kCaption}, true},
+        OrderCase{"CopyThai", false, "d", {Conv("100"), "caption: " + kCaption}, false},
+        OrderCase{"CopyTooLongShowsOnlyTheMessage", false, std::string(tis::kMaxTextLength + 1, '\x80'),
+                  {kTextTooLarge, "caption: " + kCaption}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Whether the clipboard holds text is asked again after the conversion: the warning box
+// may have let another program take the clipboard in the meantime.
+TEST_F(ClipboardCommands, PasteTISReadsTheClipboardAgainBeforeTheNoThaiMessage) {
+  struct EmptyingMessages : fake::Messages {
+    using fake::Messages::Messages;
+    void Warning(const std::string& text) override {
+      fake::Messages::Warning(text);
+      if (clipboard) clipboard->reset();
+    }
+    std::optional<std::string>* clipboard = nullptr;
+  } messages{d.log};
+  messages.clipboard = &d.clipboard.text;
+  platform::Desktop desktop{d.window, d.textArea, messages, d.dialog, d.clipboard};
+  tis::Editor editor{desktop};
+  editor.state = d.state();
+  d.clipboard.text = "Hello";
+  tis::PasteTIS(editor);
+  // The letters were warned about; by then the clipboard held no text, so the area is
+  // emptied as for an empty clipboard, and no no-Thai message follows.
+  EXPECT_EQ(Warnings(), std::vector<std::string>{kUnconvertible});
+  EXPECT_EQ(Hex(d.textArea.text), Hex(""));
+  EXPECT_EQ(d.window.caption, kCaption);
+}
+
 struct CopyCase {
   const char* name;
   std::string text;
