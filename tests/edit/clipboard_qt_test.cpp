@@ -4,6 +4,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QTextCursor>
 #include <QMimeData>
 
 #include "app/document.h"
@@ -146,6 +148,25 @@ TEST_F(QtClipboardCommands, ThaiOfferedAsUnicodeArrivesAsKeymappedCodes) {
   // The paste is one step that Undo takes back.
   area.Undo();
   EXPECT_EQ(area.Text(), "k");
+}
+
+// Undo after Paste TIS gives back the text as it was, typing just before it included: the
+// paste is not merged with the typing, and takes back nothing more.
+TEST_F(QtClipboardCommands, UndoAfterPasteTISGivesBackTheTypedText) {
+  area.SetText("k");
+  area.moveCursor(QTextCursor::End);
+  for (const char* key : {"d", "j"}) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromLatin1(key));
+    QCoreApplication::sendEvent(&area, &press);
+  }
+  ASSERT_EQ(area.Text(), "kdj") << Hex(area.Text());
+  OfferUnicode(U"สวัสดี");
+  tis::PasteTIS(editor);
+  ASSERT_EQ(area.Text(), "l;ylfu") << Hex(area.Text());
+  area.Undo();
+  EXPECT_EQ(area.Text(), "kdj") << Hex(area.Text());
+  area.Undo();
+  EXPECT_NE(area.Text(), "l;ylfu") << "a second Undo redid the paste";
 }
 
 TEST_F(QtClipboardCommands, CopyAsTISPutsRealThaiOnTheClipboard) {
