@@ -1,6 +1,7 @@
 #include "platform/qt/file_dialog.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QCompleter>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -41,7 +42,26 @@ QFileDialog& FileDialog::dialog() {
     const int index = int(descriptions_.indexOf(filter));
     QTimer::singleShot(0, dialog_.get(), [this, index] { ApplyPatterns(index); });
   });
+  KeepTypedNameOnFilterChange();
   return *dialog_;
+}
+
+void FileDialog::KeepTypedNameOnFilterChange() {
+  if (nameKept_) return;
+  auto* combo = dialog_->findChild<QComboBox*>("fileTypeCombo");
+  auto* edit = dialog_->findChild<QLineEdit*>("fileNameEdit");
+  if (!combo || !edit) return;
+  nameKept_ = true;
+  // In its Save form, Qt's dialog puts the pattern's extension on the name typed so
+  // far when the user picks another file type, so "memo.txt" would become "memo.*"
+  // under the all-files entry. The file type only filters the list; the name stays
+  // as typed. Where the dialog's own handling cannot be taken over, it is left alone.
+  if (!QObject::disconnect(combo, &QComboBox::activated, dialog_.get(), nullptr)) return;
+  QObject::connect(combo, &QComboBox::activated, dialog_.get(), [this, combo, edit](int index) {
+    const QString typed = edit->text();
+    dialog_->selectNameFilter(combo->itemText(index));
+    if (edit->text() != typed) edit->setText(typed);
+  });
 }
 
 void FileDialog::ApplyPatterns(int index) {
@@ -57,6 +77,7 @@ void FileDialog::SetFileName(const std::string& path) { fileName_ = path; }
 
 void FileDialog::Show(DialogForm form) {
   QFileDialog& qd = dialog();
+  KeepTypedNameOnFilterChange();
   qd.setWindowTitle(FromUtf8(title_));
   if (form == DialogForm::Open) {
     qd.setAcceptMode(QFileDialog::AcceptOpen);

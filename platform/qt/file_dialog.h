@@ -28,6 +28,7 @@ class FileDialog : public platform::FileDialog {
 
  private:
   void ApplyPatterns(int index);
+  void KeepTypedNameOnFilterChange();
 
   QWidget* parent_;
   std::unique_ptr<QFileDialog> dialog_;
@@ -36,6 +37,7 @@ class FileDialog : public platform::FileDialog {
   std::string title_;
   unsigned flags_ = 0;
   std::string fileName_;
+  bool nameKept_ = false;
 };
 
 }  // namespace platform::qt

@@ -132,6 +132,37 @@ TEST_F(FileDialogTest, TxtPatternMatchesAnyLetterCaseAndAllFilesMatchesNamesWith
   EXPECT_EQ(seen.listed, (QStringList{"B.TXT", "a.txt", "c.Txt"}));
 }
 
+// Picking a file type in the Save As form filters the list and leaves the typed name
+// alone: "memo.txt" must not become "memo.*", nor "memo.dat" "memo.TXT".
+TEST_F(FileDialogTest, PickingAFileTypeKeepsTheTypedName) {
+  dialog.SetFlags(platform::kHideReadOnly | platform::kOverwritePrompt | platform::kPathMustExist);
+  dialog.SetFileName(dir / "memo.txt");
+  QStringList names;
+  QStringList allFiles;
+  ShowAndClose(platform::DialogForm::SaveAs, true, [&](QFileDialog& qd) {
+    auto* combo = qd.findChild<QComboBox*>("fileTypeCombo");
+    auto* edit = qd.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(edit, nullptr);
+    const auto pick = [&](int index) {
+      combo->setCurrentIndex(index);
+      emit combo->activated(index);
+      emit combo->textActivated(combo->itemText(index));
+      QCoreApplication::processEvents();
+    };
+    pick(1);
+    names << edit->text();
+    WaitFor([&] { return Listed(qd).contains("noext"); }, 3000);
+    allFiles = Listed(qd);
+    edit->setText("memo.dat");
+    pick(0);
+    names << edit->text();
+  });
+  EXPECT_EQ(names, (QStringList{"memo.txt", "memo.dat"}));
+  EXPECT_TRUE(allFiles.contains("noext")) << allFiles.join(' ').toStdString();
+  EXPECT_EQ(dialog.FileName(), dir / "memo.dat");
+}
+
 TEST_F(FileDialogTest, OpenUseAppliesTitleFlagsAndTheNameItHolds) {
   dialog.SetTitle(tis::text::kOpenTitle);
   dialog.SetFlags(platform::kHideReadOnly | platform::kFileMustExist);
