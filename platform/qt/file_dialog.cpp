@@ -7,10 +7,50 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <dirent.h>
+
+#include "platform/files.h"
 #include "platform/qt/qt_text.h"
 #include "resources/messages.h"
 
 namespace platform::qt {
+
+namespace {
+
+// Qt holds names as Unicode text, so a name whose bytes are not UTF-8 comes back from
+// the dialog with replacement characters, naming another file. The name offered is
+// given back as it was when it was taken unchanged; otherwise each part of the path
+// that names nothing as encoded takes the bytes of the one entry of its folder that
+// shows as the same text.
+std::string RealPath(const QString& chosen, const std::string& offered) {
+  std::string encoded = ToPath(chosen);
+  if (!chosen.contains(QChar::ReplacementCharacter) || NameExists(encoded)) return encoded;
+  if (!offered.empty() && FromPath(offered) == chosen) return offered;
+  const QStringList parts = chosen.split('/');
+  std::string path = ToPath(parts.first());
+  for (qsizetype i = 1; i < parts.size(); ++i) {
+    const std::string folder = path.empty() ? "/" : path;
+    std::string part = ToPath(parts[i]);
+    if (parts[i].contains(QChar::ReplacementCharacter) && !NameExists(path + "/" + part)) {
+      if (DIR* entries = ::opendir(folder.c_str())) {
+        int matches = 0;
+        std::string match;
+        while (const dirent* e = ::readdir(entries)) {
+          if (FromPath(e->d_name) == parts[i]) {
+            match = e->d_name;
+            ++matches;
+          }
+        }
+        ::closedir(entries);
+        if (matches == 1) part = match;
+      }
+    }
+    path += "/" + part;
+  }
+  return path;
+}
+
+}  // namespace
 
 FileDialog::FileDialog(QWidget* parent) : parent_(parent) {
   // The filter list "description|pattern|...|", fixed for the whole run.
@@ -104,7 +144,7 @@ void FileDialog::Show(DialogForm form) {
     if (completer->popup()) completer->popup()->hide();
   const QStringList files = qd.selectedFiles();
   if (!chosen || files.isEmpty()) throw Cancelled();
-  fileName_ = ToPath(files.first());
+  fileName_ = RealPath(files.first(), fileName_);
 }
 
 }  // namespace platform::qt

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <functional>
 
+#include <sys/stat.h>
+
 #include "files/file_test_util.h"
 #include "platform/qt/file_dialog.h"
 #include "platform/qt/qt_text.h"
@@ -188,6 +190,35 @@ TEST_F(FileDialogTest, SaveAsUseAppliesTitleFlagsAndGivesTheTypedName) {
   EXPECT_EQ(seen.fileName, "a.txt");
   // No default extension: the name is used as typed.
   EXPECT_EQ(dialog.FileName(), dir / "NEW NAME");
+}
+
+// A name that is not UTF-8 shows with replacement characters in the dialog; taken
+// from it, it still names the file it shows, folder parts included.
+TEST_F(FileDialogTest, NameThatIsNotUtf8NamesTheFileItShows) {
+  const std::string odd = dir / "\xA1\xD2\xFF.txt";
+  testutil::WriteBytes(odd, "x");
+  ASSERT_EQ(::mkdir((dir / "\xFE").c_str(), 0755), 0);
+  testutil::WriteBytes(dir / "\xFE/b.txt", "x");
+  struct Row {
+    platform::DialogForm form;
+    std::string offered;  // the name the dialog holds
+    std::string typed;    // empty: the offered name is taken as it is
+    std::string chosen;
+  };
+  for (const Row& row : {
+           Row{platform::DialogForm::SaveAs, odd, "", odd},
+           Row{platform::DialogForm::SaveAs, dir / "\xFD new.txt", "", dir / "\xFD new.txt"},
+           Row{platform::DialogForm::Open, "", dir / "\xA1\xD2\xFF.txt", odd},
+           Row{platform::DialogForm::Open, "", dir / "\xFE/b.txt", dir / "\xFE/b.txt"},
+           Row{platform::DialogForm::SaveAs, "", dir / "\xFE/new.txt", dir / "\xFE/new.txt"},
+       }) {
+    SCOPED_TRACE(testutil::Hex(row.chosen));
+    dialog.SetFileName(row.offered);
+    ShowAndClose(row.form, true, [&](QFileDialog& qd) {
+      if (!row.typed.empty()) qd.findChild<QLineEdit*>("fileNameEdit")->setText(FromPath(row.typed));
+    });
+    EXPECT_EQ(dialog.FileName(), row.chosen) << testutil::Hex(dialog.FileName());
+  }
 }
 
 TEST_F(FileDialogTest, CancelThrowsCancelledAndKeepsTheName) {
