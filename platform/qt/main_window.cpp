@@ -52,6 +52,9 @@ MainWindow::MainWindow(const std::vector<MenuItem>& menu, QWidget* parent) : QMa
       if (s.matches(key) == QKeySequence::ExactMatch) return true;
     return false;
   };
+  // A close that the ending session approved holds only for the document as it was then:
+  // should the shutdown not happen after all, a later change must be asked about again.
+  connect(textArea_, &QPlainTextEdit::textChanged, this, [this] { closeApproved_ = false; });
   textArea_->setFocus();
 }
 

@@ -19,6 +19,13 @@ QString AreaString(std::string_view codes) { return FromU32(AreaTextForCodes(cod
 // Codes of a piece of raw document text (block separators as U+2029).
 std::string CodesOf(const QString& raw) { return CodesForAreaText(ToU32(raw)); }
 
+// What typed text inserts: each printable ASCII character is a key of the keymapped font.
+QString Keymapped(const QString& typed) {
+  std::u32string mapped;
+  for (const char32_t ch : ToU32(typed)) mapped.push_back(AreaCharForTypedChar(ch));
+  return FromU32(mapped);
+}
+
 }  // namespace
 
 TextArea::TextArea(QWidget* parent) : QPlainTextEdit(parent) {
@@ -122,9 +129,7 @@ void TextArea::keyPressEvent(QKeyEvent* e) {
   }
   const QString typed = e->text();
   if (!typed.isEmpty() && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-    std::u32string mapped;
-    for (const char32_t ch : ToU32(typed)) mapped.push_back(AreaCharForTypedChar(ch));
-    const QString text = FromU32(mapped);
+    const QString text = Keymapped(typed);
     if (text != typed) {
       QKeyEvent keymapped(e->type(), e->key(), e->modifiers(), text, e->isAutoRepeat(),
                           ushort(e->count()));
@@ -134,6 +139,21 @@ void TextArea::keyPressEvent(QKeyEvent* e) {
     }
   }
   QPlainTextEdit::keyPressEvent(e);
+}
+
+void TextArea::inputMethodEvent(QInputMethodEvent* e) {
+  // An input method may hand over typed keys as committed text instead of key presses:
+  // they insert keymapped codes all the same.
+  const QString commit = e->commitString();
+  const QString text = Keymapped(commit);
+  if (text != commit) {
+    QInputMethodEvent keymapped(e->preeditString(), e->attributes());
+    keymapped.setCommitString(text, e->replacementStart(), e->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&keymapped);
+    e->setAccepted(keymapped.isAccepted());
+    return;
+  }
+  QPlainTextEdit::inputMethodEvent(e);
 }
 
 QMimeData* TextArea::createMimeDataFromSelection() const {

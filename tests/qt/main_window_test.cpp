@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScrollBar>
@@ -141,6 +142,83 @@ TEST(MainWindow, TypingSetsModifiedAndCloseAsks) {
   EXPECT_EQ(p.log.With("question").size(), 3u);
 }
 
+// Should a shutdown whose question was answered No not happen after all, the changes
+// made after it are asked about again when the window closes.
+TEST(MainWindow, ASessionApprovalDoesNotCoverLaterChanges) {
+  Program p;
+  p.Show();
+  QTest::keyClicks(&p.window.textArea(), "d");
+  p.messages.answers = {platform::Answer::No};
+  p.window.CommitSession(true, [] {});
+  QTest::keyClicks(&p.window.textArea(), "k");
+  p.messages.answers = {platform::Answer::Cancel};
+  EXPECT_FALSE(p.window.close());
+  EXPECT_EQ(p.log.With("question").size(), 2u);
+  EXPECT_EQ(p.window.textArea().Text(), "dk");
+}
+
+// Alt and the Latin letter opens a menu, the letter of an entry runs its command; a
+// click on a separator runs nothing.
+TEST(MainWindow, AccessKeysOpenMenusAndChooseEntries) {
+  Program p;
+  p.Show();
+  p.window.textArea().SetText("dk");
+  struct Row {
+    Qt::Key menu, entry;
+    const char* menuName;
+    tis::Command command;
+  };
+  const Row rows[] = {
+      {Qt::Key_E, Qt::Key_A, "mnEdit", tis::Command::EditSelectAll},
+      {Qt::Key_E, Qt::Key_C, "mnEdit", tis::Command::EditCopy},
+      {Qt::Key_F, Qt::Key_N, "mnFile", tis::Command::FileNew},
+      {Qt::Key_H, Qt::Key_A, "mnHelp", tis::Command::HelpAbout},
+  };
+  for (const Row& row : rows) {
+    p.commands.clear();
+    QTest::keyClick(&p.window.textArea(), row.menu, Qt::AltModifier);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu) << row.menuName;
+    EXPECT_EQ(menu->objectName().toStdString(), row.menuName);
+    EXPECT_TRUE(p.commands.empty()) << "opening " << row.menuName << " ran a command";
+    QTest::keyClick(menu, row.entry);
+    ASSERT_EQ(p.commands.size(), 1u) << row.menuName;
+    EXPECT_EQ(p.commands[0], row.command);
+  }
+
+  QMenu* edit = p.window.findChild<QMenu*>("mnEdit");
+  ASSERT_TRUE(edit);
+  p.commands.clear();
+  edit->popup(QPoint(0, 0));
+  QApplication::processEvents();
+  for (QAction* item : edit->actions()) {
+    if (!item->isSeparator()) continue;
+    if (!edit->isVisible()) edit->popup(QPoint(0, 0));
+    const QPoint at = edit->actionGeometry(item).center();
+    QTest::mouseMove(edit, at);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, at);
+    EXPECT_NE(edit->activeAction(), item) << item->objectName().toStdString();
+  }
+  EXPECT_TRUE(p.commands.empty());
+  edit->hide();
+}
+
+// The text area is the only control that takes the keyboard focus.
+TEST(MainWindow, OnlyTheTextAreaTakesTheFocus) {
+  Program p;
+  p.Show();
+  for (QWidget* w : p.window.findChildren<QWidget*>()) {
+    if (w == &p.window.textArea() || qobject_cast<QMenu*>(w)) continue;
+    EXPECT_EQ(w->focusPolicy() & Qt::TabFocus, 0) << w->metaObject()->className() << " "
+                                                  << w->objectName().toStdString();
+    EXPECT_EQ(w->focusPolicy() & Qt::ClickFocus, 0) << w->metaObject()->className() << " "
+                                                    << w->objectName().toStdString();
+  }
+  QTest::keyClick(&p.window.textArea(), Qt::Key_Tab);
+  EXPECT_TRUE(p.window.textArea().hasFocus());
+  EXPECT_EQ(p.window.textArea().Text(), "\t");
+}
+
 // Shortcuts the text area would take itself still run the menu command.
 TEST(MainWindow, MenuShortcutsReachTheirCommands) {
   Program p;
@@ -167,7 +245,9 @@ TEST(MainWindow, MenuShortcutsReachTheirCommands) {
     QTest::keyClick(&area, row.key, row.mods);
     ASSERT_EQ(p.commands.size(), 1u) << QKeySequence(row.key | row.mods).toString().toStdString();
     EXPECT_EQ(p.commands[0], row.command);
-    if (row.command == tis::Command::EditSelectAll) EXPECT_EQ(area.SelectedText(), "dk");
+    if (row.command == tis::Command::EditSelectAll) {
+      EXPECT_EQ(area.SelectedText(), "dk");
+    }
     if (row.command == tis::Command::EditCopy) {
       const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
       ASSERT_TRUE(mime);

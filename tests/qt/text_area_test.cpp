@@ -3,11 +3,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
+#include <memory>
 #include <random>
 
 #include "platform/qt/text_area.h"
@@ -187,6 +190,84 @@ TEST(TextArea, ClassicEditingKeys) {
   QTest::keyClick(&area, Qt::Key_End);
   QTest::keyClick(&area, Qt::Key_Insert, Qt::ShiftModifier);
   EXPECT_EQ(area.Text(), "fdk");
+}
+
+}  // namespace
+
+namespace {
+
+// An input method that hands typed keys over as committed text inserts the same codes
+// as the keys themselves; other committed text stays visible as foreign codes.
+TEST(TextArea, InputMethodCommitsInsertKeymappedCodes) {
+  TextArea area;
+  area.show();
+  const struct {
+    const char* commit;
+    std::string codes;
+  } rows[] = {
+      {"dW\"", "dW\""},
+      {"ข", "-"},
+      {"あ", "\x7F"},
+  };
+  std::string expected;
+  for (const auto& row : rows) {
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8(row.commit));
+    QApplication::sendEvent(&area, &commit);
+    expected += row.codes;
+    EXPECT_EQ(area.Text(), expected) << row.commit << ": " << Hex(area.Text());
+  }
+  EXPECT_TRUE(area.toPlainText().startsWith(QString::fromUtf8("ก＂๑")));
+}
+
+// The Insert key does not switch to overwriting: typing always inserts.
+TEST(TextArea, TypingAfterInsertStillInserts) {
+  TextArea area;
+  area.show();
+  area.SetText("dk");
+  area.SetSelection(0, 0);
+  QTest::keyClick(&area, Qt::Key_Insert);
+  QTest::keyClick(&area, Qt::Key_F);
+  EXPECT_FALSE(area.overwriteMode());
+  EXPECT_EQ(area.Text(), "fdk");
+}
+
+// A drop inserts the codes of the dropped text where it lands, as plain Paste does.
+TEST(TextArea, DroppedTextArrivesAsCodes) {
+  TextArea area;
+  area.resize(300, 200);
+  area.show();
+  area.SetText("dk");
+  QMimeData mime;
+  mime.setText("muj");
+  const QPoint end(area.viewport()->width() - 5, area.cursorRect().center().y());  // after "dk"
+  QDragEnterEvent enter(end, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(area.viewport(), &enter);
+  QDropEvent drop(end, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(area.viewport(), &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  EXPECT_EQ(area.Text(), "dkmuj") << Hex(area.Text());
+}
+
+// The context menu's Paste goes the same way as the key: codes, and nothing at all
+// from an empty clipboard.
+TEST(TextArea, ContextMenuPaste) {
+  TextArea area;
+  area.show();
+  area.SetText("dk");
+  auto paste = [&] {
+    std::unique_ptr<QMenu> menu(area.createStandardContextMenu());
+    QAction* action = menu->findChild<QAction*>("edit-paste");
+    ASSERT_TRUE(action);
+    action->trigger();
+  };
+  QGuiApplication::clipboard()->clear();
+  paste();
+  EXPECT_EQ(area.Text(), "dk");
+  QGuiApplication::clipboard()->setText("f");
+  area.SetSelection(2, 0);
+  paste();
+  EXPECT_EQ(area.Text(), "dkf");
 }
 
 }  // namespace
