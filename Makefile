@@ -12,6 +12,13 @@ build: setup
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  echo "make run: no display to open the window on (DISPLAY is not set)." >&2; \
+	  echo "Run it in a terminal of your desktop session." >&2; exit 1; \
+	elif [ -n "$$DISPLAY" ] && ! xdpyinfo >/dev/null 2>&1; then \
+	  echo "make run: cannot open the display $$DISPLAY." >&2; \
+	  echo "Run it as the user of the desktop session (the X server may refuse other users, root too)." >&2; exit 1; \
+	fi
 	$(BUILD)/tispad $(if $(FILE),"$(FILE)")
 
 test: build
