@@ -324,8 +324,12 @@ TEST(WriteFileAsUser, ReadOnlyTargetOrFolderIsRefusedBeforeConverting) {
   struct Row {
     const char* name;
     mode_t fileMode, folderMode;
+    bool written;
   };
-  for (const Row row : {Row{"read-only file", 0444, 0755}, Row{"folder not writable", 0666, 0555}}) {
+  // The writable row shows that the user reaches the folder, so the others fail for
+  // the reason they name.
+  for (const Row row : {Row{"writable", 0644, 0755, true}, Row{"read-only file", 0444, 0755, false},
+                        Row{"folder not writable", 0666, 0555, false}}) {
     SCOPED_TRACE(row.name);
     testutil::TempDir dir;
     const std::string path = dir / "A.TXT";
@@ -339,10 +343,47 @@ TEST(WriteFileAsUser, ReadOnlyTargetOrFolderIsRefusedBeforeConverting) {
     const auto out = testutil::InChild([&] { return testutil::DropPrivileges(uid, gid); },
                                        [&] { return WriteInChild(path, "dk"); });
     ASSERT_TRUE(out.has_value());
-    EXPECT_EQ(*out, kRefusedBeforeConverting);
-    EXPECT_EQ(ReadBytes(path), "OLD\xA1");
+    if (row.written) {
+      EXPECT_EQ(out->substr(0, 7), "written") << *out;
+      EXPECT_EQ(ReadBytes(path), "\xA1\xD2");
+    } else {
+      EXPECT_EQ(*out, kRefusedBeforeConverting);
+      EXPECT_EQ(ReadBytes(path), "OLD\xA1");
+    }
     EXPECT_EQ(testutil::ModeOf(path), row.fileMode);
     EXPECT_EQ(dir.Names(), Lines{"A.TXT"});
+  }
+}
+
+// A file this user may not read gives the read-failure message, as "nobody" under root.
+TEST(ReadFileAsUser, FileWithoutReadPermissionIsAReadFailure) {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  ASSERT_TRUE(testutil::NobodyIds(uid, gid));
+  for (const mode_t mode : {mode_t(0644), mode_t(0200)}) {
+    SCOPED_TRACE(mode);
+    testutil::TempDir dir;
+    const std::string path = dir / "A.TXT";
+    WriteBytes(path, "\xA1\xD2");
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(dir.path().c_str(), uid, gid), 0);
+      ASSERT_EQ(::chown(path.c_str(), uid, gid), 0);
+    }
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    const auto out = testutil::InChild([&] { return testutil::DropPrivileges(uid, gid); },
+                                       [&] {
+                                         fake::Desktop child;
+                                         tis::OnStartUp(child.editor, "");
+                                         child.log.entries.clear();
+                                         std::string out = tis::ReadFile(child.editor, path) ? "failed" : "loaded";
+                                         for (const auto& e : child.log.entries)
+                                           if (e.rfind("caption: ", 0) != 0) out += " | " + e;
+                                         return out + " | FileName=" + child.state().FileName;
+                                       });
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(*out, mode == 0644 ? "loaded | " + kBusy + " | " + kDefault + " | FileName=" + path
+                                 : "failed | " + kBusy + " | " + kDefault + " | " + kReadError +
+                                       " | FileName=(無題)");
   }
 }
 
