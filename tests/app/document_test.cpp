@@ -4,6 +4,7 @@
 #include "app/document.h"
 #include "app/startup.h"
 #include "fake/fake_desktop.h"
+#include "files/file_test_util.h"
 
 namespace {
 
@@ -102,6 +103,15 @@ TEST(Document, QuerySaveYesRunsSaveAsAndReturnsModified) {
   d.dialog.choices = {std::nullopt};
   EXPECT_TRUE(tis::QuerySave(d.editor));
   EXPECT_EQ(d.log.With("dialog").back(), "dialog save: TIS ファイルとして保存する|/tmp/x/A.TXT");
+
+  // A save that completes clears Modified, so the pending action goes on; here the close.
+  testutil::TempDir dir;
+  d.messages.answers = {Answer::Yes};
+  d.dialog.choices = {dir / "B.TXT"};
+  tis::ExitProgram(d.editor);
+  EXPECT_TRUE(d.window.closed);
+  EXPECT_FALSE(d.state().Modified);
+  EXPECT_EQ(testutil::ReadBytes(dir / "B.TXT"), "\xA1");
 }
 
 TEST(Document, QuerySaveAnswers) {
