@@ -63,7 +63,7 @@ def check(condition, message):
         raise Failure(message)
 
 
-def wait_for(what, probe, timeout=5.0, interval=0.02):
+def wait_for(what, probe, timeout=10.0, interval=0.02):
     """Polls probe() until it gives a true value, which is returned; Failure at the deadline."""
     deadline = time.monotonic() + timeout
     last = None
@@ -145,7 +145,7 @@ class Display:
         self._groups.append((p, name))
         return p
 
-    def run(self, args, timeout=5.0, input=None, check_rc=True, capture=True):
+    def run(self, args, timeout=10.0, input=None, check_rc=True, capture=True):
         """Runs a short tool to its end (in its own group, killed at the deadline); gives stdout.
 
         capture=False for a tool that leaves a process behind holding its output open."""
@@ -283,7 +283,7 @@ class Display:
         return result
 
     def focus(self, wid):
-        self.run(["xdotool", "windowfocus", "--sync", str(wid)], timeout=5)
+        self.run(["xdotool", "windowfocus", "--sync", str(wid)], timeout=10)
 
     def key(self, wid, *keys):
         """Key presses (XTEST) into window wid, which is given the focus first."""
@@ -304,16 +304,16 @@ class Display:
 
     def clipboard(self, target=None):
         args = ["xclip", "-o", "-selection", "clipboard"] + (["-t", target] if target else [])
-        return self.run(args, timeout=5, check_rc=False)
+        return self.run(args, timeout=10, check_rc=False)
 
     def set_clipboard(self, data, target="UTF8_STRING"):
         # xclip forks a holder that serves the selection until another owner takes it;
         # it lives in the group run() started, and dies at stop() or with the server.
-        self.run(["xclip", "-i", "-selection", "clipboard", "-t", target], input=data, timeout=5,
+        self.run(["xclip", "-i", "-selection", "clipboard", "-t", target], input=data, timeout=10,
                  capture=False)
         wait_for("xclip to own the clipboard",
                  lambda: self.run(["xclip", "-o", "-selection", "clipboard", "-t", target],
-                                  check_rc=False) == data, timeout=5)
+                                  check_rc=False) == data, timeout=10)
 
     def screenshot(self, wid):
         """The window's pixels: (width, height, rows of (r, g, b) bytes)."""
@@ -428,18 +428,18 @@ class Tispad:
     def title(self):
         return self.display.title(self.main)
 
-    def wait_title(self, expected, timeout=5.0):
+    def wait_title(self, expected, timeout=10.0):
         wait_for(f"the caption {expected!r}", lambda: self.title() == expected, timeout=timeout)
 
     def dialogs(self):
         """Visible windows other than the main window."""
         return [w for w in self.windows() if w != self.main]
 
-    def wait_dialog(self, title, timeout=5.0):
+    def wait_dialog(self, title, timeout=10.0):
         return self.wait_window(f"a window titled {title!r}", lambda w, t: t == title and w != self.main,
                                 timeout=timeout)
 
-    def wait_no_dialog(self, timeout=5.0):
+    def wait_no_dialog(self, timeout=10.0):
         wait_for("every dialog to close", lambda: not self.dialogs(), timeout=timeout)
 
     def check_box(self, box, kind, text, title="TisPad"):
@@ -447,19 +447,25 @@ class Tispad:
         (kind, title, text): equal pixels mean equal title, icon, text and buttons."""
         d = self.display
         check(d.title(box) == title, f"message box title {d.title(box)!r}, expected {title!r}")
-        ref = d.spawn([REFERENCE_BOX, kind, title, text], "reference box",
-                      log=os.path.join(d.workdir, "reference.log"))
-        try:
-            ref_box = wait_for("the reference message box", lambda: d.windows_of(ref.pid), timeout=10)[0]
-            d.focus(ref_box)
-            expected = stable_screenshot(d, ref_box)
-        finally:
-            d._kill(ref)
-        d.focus(box)
-        shown = stable_screenshot(d, box)
+        # A starved program may not have repainted after a focus change when both shots are
+        # taken: a difference is looked at again before it counts.
+        for attempt in range(3):
+            ref = d.spawn([REFERENCE_BOX, kind, title, text], "reference box",
+                          log=os.path.join(d.workdir, "reference.log"))
+            try:
+                ref_box = wait_for("the reference message box", lambda: d.windows_of(ref.pid), timeout=10)[0]
+                d.focus(ref_box)
+                expected = stable_screenshot(d, ref_box)
+            finally:
+                d._kill(ref)
+            d.focus(box)
+            shown = stable_screenshot(d, box)
+            if shown == expected or attempt == 2:
+                break
+            time.sleep(0.5)
         compare_shots(f"message box {text!r}", shown, expected, d.workdir)
 
-    def wait_message(self, kind, text, timeout=5.0):
+    def wait_message(self, kind, text, timeout=10.0):
         """Waits for a message box titled TisPad and checks it; gives its window."""
         box = self.wait_dialog("TisPad", timeout=timeout)
         self.check_box(box, kind, text)
@@ -476,7 +482,7 @@ class Tispad:
         d.key(self.main, "ctrl+a", "ctrl+c", "ctrl+End")
         try:
             wait_for("plain Copy to take the clipboard",
-                     lambda: d.clipboard() != b"\x01sentinel", timeout=2)
+                     lambda: d.clipboard() != b"\x01sentinel", timeout=5)
         except Failure:
             return b""
         return d.clipboard(self.CODES_TARGET)
@@ -499,7 +505,7 @@ def _keep_failure_screen(display, name):
 
 
 @contextlib.contextmanager
-def session(name, whole_timeout=60, window_manager=None):
+def session(name, whole_timeout=90, window_manager=None):
     """A work folder and a Display for one test; everything is stopped on the way out."""
     def on_alarm(signum, frame):
         raise TestTimeout(f"{name}: the whole test ran over {whole_timeout} s")

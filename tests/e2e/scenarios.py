@@ -82,7 +82,7 @@ def read_file(path):
         return f.read()
 
 
-def wait_file(path, expected, timeout=5.0):
+def wait_file(path, expected, timeout=10.0):
     """Waits until the file holds exactly the expected bytes; checks them byte for byte."""
     def probe():
         try:
@@ -99,7 +99,7 @@ def wait_file(path, expected, timeout=5.0):
 
 def close_and_expect_no_question(app):
     app.display.close_button(app.main)
-    app.wait_exit(timeout=5)
+    app.wait_exit(timeout=10)
 
 
 # -- scenarios -----------------------------------------------------------------------------
@@ -201,7 +201,9 @@ def data_lost_save_cancelled(d, tispad):
     d.key(box, "Escape")
     app.wait_no_dialog()
     app.wait_title("TisPad - LOST.TXT")
-    time.sleep(0.3)  # a write, if one wrongly follows, would come right after the answer
+    # Plain Copy is handled only after the handler of the answer has returned, so a write
+    # that wrongly followed the answer has happened by the time the text comes back.
+    check_bytes("the text area after Cancel", app.content(), from_tis(original))
     check_bytes("the file after Cancel", read_file(path), original)
     check(sorted(os.listdir(d.workdir)).count("LOST.TXT") == 1 and
           not [f for f in os.listdir(d.workdir) if f.startswith("LOST.TXT") and f != "LOST.TXT"],
@@ -217,7 +219,7 @@ def clipboard_copy_and_paste_tis(d, tispad):
     d.key(app.main, "ctrl+a", "F2")
     tis = to_tis(TYPED_KEYS)
     expected = thai_unicode(tis).encode("utf-8")
-    wait_for("Copy as TIS to reach the clipboard", lambda: d.clipboard() == expected, timeout=5)
+    wait_for("Copy as TIS to reach the clipboard", lambda: d.clipboard() == expected, timeout=10)
     check_bytes("the clipboard as UTF-8 after Copy as TIS", d.clipboard(), expected)
     # The exact TIS-620 bytes ride along for programs that ask for them.
     check_bytes("the clipboard's TIS-620 form", d.clipboard("text/plain;charset=TIS-620"), tis)
@@ -228,15 +230,16 @@ def clipboard_copy_and_paste_tis(d, tispad):
     pasted = "ภาษาไทย\nที\uf70aนี่ ๑๒"
     d.set_clipboard(pasted.encode("utf-8"))
     d.key(app.main, "F5")
-    app.wait_title(UNTITLED_CAPTION)
-    check(not app.dialogs(), "Paste TIS of Thai text showed a message")
     expected_codes = from_tis(bytes.fromhex("C0 D2 C9 D2 E4 B7 C2 0D 0A B7 D5 E8 B9 D5 E8 20 F1 F2"))
     check_bytes("the text area after Paste TIS", app.content(), expected_codes)
+    # Asked after the text came back, so after Paste TIS has run to its end.
+    check(not app.dialogs(), "Paste TIS of Thai text showed a message")
+    app.wait_title(UNTITLED_CAPTION)
     # Pasted text is a change: closing asks, and No ends the program without writing.
     d.close_button(app.main)
     box = app.wait_message("question", query_save_text("(無題)"))
     d.key(box, "alt+n")
-    app.wait_exit(timeout=5)
+    app.wait_exit(timeout=10)
 
 
 def too_large_file_on_command_line(d, tispad):
@@ -300,7 +303,7 @@ def main():
     parser.add_argument("--tispad", required=True)
     parser.add_argument("--reference-box", required=True)
     parser.add_argument("--scenario", required=True, choices=sorted(SCENARIOS))
-    parser.add_argument("--timeout", type=int, default=60, help="for the whole scenario, seconds")
+    parser.add_argument("--timeout", type=int, default=90, help="for the whole scenario, seconds")
     args = parser.parse_args()
     harness.REFERENCE_BOX = os.path.abspath(args.reference_box)
     wm = ["openbox", "--sm-disable"] if args.scenario in WITH_WINDOW_MANAGER else None

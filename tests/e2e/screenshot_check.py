@@ -10,10 +10,13 @@ above or below the letters, some separate marks lie wholly above or wholly below
 of the letters, which boxes (all of one height on one line) never do.
 
 The menu bar is compared pixel for pixel with a reference window that carries the
-expected three captions.
+expected three captions; then the whole window with a reference window whose text area
+holds the expected Thai characters, so that no other glyphs (Latin letters, say) can pass
+for Thai.
 """
 
 import os
+import time
 
 from harness import Failure, check, compare_shots, save_ppm, stable_screenshot, wait_for
 import harness
@@ -85,15 +88,22 @@ def learn_missing_glyph(d):
     """Has Qt draw characters that no font has, and checks that the detector sees boxes."""
     ref = d.spawn([harness.REFERENCE_BOX, "warning", "missing", MISSING_CHARACTERS], "reference",
                   log=os.path.join(d.workdir, "reference.log"))
+    count = len(MISSING_CHARACTERS.split())
+    found = []
+
+    def boxes_seen():  # shot again while the reference may still be painting
+        shot = stable_screenshot(d, wid)
+        mask = ink(shot)
+        found[:] = [b for b in components(mask, 0, 0, shot[0], shot[1]) if is_box(b, mask)]
+        return len(found) >= count
     try:
         wid = wait_for("the missing-glyph reference", lambda: d.windows_of(ref.pid), timeout=10)[0]
-        shot = stable_screenshot(d, wid)
+        try:
+            wait_for("the detector to see the missing glyphs", boxes_seen, timeout=10, interval=0.2)
+        except Failure:
+            raise Failure(f"the detector found {len(found)} boxes where Qt drew {count} missing glyphs")
     finally:
         d._kill(ref)
-    mask = ink(shot)
-    boxes = [b for b in components(mask, 0, 0, shot[0], shot[1]) if is_box(b, mask)]
-    count = len(MISSING_CHARACTERS.split())
-    check(len(boxes) >= count, f"the detector found {len(boxes)} boxes where Qt drew {count} missing glyphs")
 
 
 def background(row, x0, x1):
@@ -183,6 +193,41 @@ def check_menu_bar(d, shot, menu_bottom):
     compare_shots("the menu bar", crop(shot), crop(expected), d.workdir)
 
 
+def area_text(tis):
+    """The characters a text area showing the TIS-620 text tis holds: Thai as Thai, the
+    space and '!' as themselves, the other ASCII marks at their fullwidth forms (which the
+    keymapped font draws as the marks), the pair 13, 10 as a line break."""
+    out = []
+    for line in tis.split(b"\r\n"):
+        out.append("".join(chr(0x0E00 + c - 0xA0) if c >= 0xA1 else chr(c) if c in (0x20, 0x21)
+                           else chr(0xFF00 + c - 0x20) for c in line))
+    return "\n".join(out)
+
+
+def check_same_as_reference_window(d, wid, tis):
+    """The whole window, pixel for pixel, against a reference window of the same size with
+    the Japanese menus over a text area that holds the expected Thai and draws no caret.
+    The editor is shot while the reference has the focus, so that it shows no caret."""
+    x, y, w, h = d.geometry(wid)
+    # Below the editor's window if there is room, else above it: never over it.
+    ref_y = y + h + 8 if y + 2 * h + 8 <= 768 else max(0, y - h - 8)
+    check(ref_y + h <= y or ref_y >= y + h, f"no room for the reference window beside {x},{y} {w}x{h}")
+    ref = d.spawn([harness.REFERENCE_BOX, "window", str(x), str(ref_y), str(w), str(h), area_text(tis)] + MENU_CAPTIONS,
+                  "reference", log=os.path.join(d.workdir, "reference.log"))
+    try:
+        ref_wid = wait_for("the reference window", lambda: d.windows_of(ref.pid), timeout=10)[0]
+        d.focus(ref_wid)
+        for attempt in range(3):  # a starved program may not have repainted yet
+            shown = stable_screenshot(d, wid)
+            expected = stable_screenshot(d, ref_wid)
+            if shown == expected:
+                return
+            time.sleep(0.5)
+        compare_shots("the window beside a reference showing the expected Thai", shown, expected, d.workdir)
+    finally:
+        d._kill(ref)
+
+
 def check_window(d, wid, tis):
     """The editor's window wid shows the TIS-620 text tis (short lines, no wrapping)."""
     learn_missing_glyph(d)
@@ -201,3 +246,4 @@ def check_window(d, wid, tis):
         right -= 1
     mask = ink(shot)
     check_text_lines(mask, 2, right - 2, menu_bottom + 2, h - 2, tis.split(b"\r\n"))
+    check_same_as_reference_window(d, wid, tis)

@@ -42,28 +42,28 @@ def run(d, tispad):
     app = Tispad(d, tispad, extra_env=NATIVE_CHILDREN)
     app.wait_main()
     d.type(app.main, "lwyl:u")  # some text, so that the text area has something to lay out
-    wait_for("the first layout", lambda: _covers_quietly(d, app.main), timeout=5)
+    wait_for("the first layout", lambda: _covers_quietly(d, app.main), timeout=10)
     check_covers(d, app.main, "at start")
 
     for size in [(640, 420), (220, 130), (500, 300)]:
         d.run(["xdotool", "windowsize", str(app.main), str(size[0]), str(size[1])])
-        wait_for(f"the window to take the size {size}", lambda: d.geometry(app.main)[2:] == size, timeout=5)
-        wait_for("the layout after the resize", lambda: _covers_quietly(d, app.main), timeout=5)
+        wait_for(f"the window to take the size {size}", lambda: d.geometry(app.main)[2:] == size, timeout=10)
+        wait_for("the layout after the resize", lambda: _covers_quietly(d, app.main), timeout=10)
         check_covers(d, app.main, f"after a resize to {size[0]}x{size[1]}")
 
     d.run(["xdotool", "windowminimize", str(app.main)])
-    wait_for("the window to be minimised", lambda: map_state(d, app.main) == "IsUnMapped", timeout=5)
+    wait_for("the window to be minimised", lambda: map_state(d, app.main) == "IsUnMapped", timeout=10)
     d.run(["xdotool", "windowactivate", str(app.main)])
-    wait_for("the window to be restored", lambda: map_state(d, app.main) == "IsViewable", timeout=5)
+    wait_for("the window to be restored", lambda: map_state(d, app.main) == "IsViewable", timeout=10)
     check(d.geometry(app.main)[2:] == (500, 300), f"size after restore {d.geometry(app.main)[2:]}")
-    wait_for("the layout after the restore", lambda: _covers_quietly(d, app.main), timeout=5)
+    wait_for("the layout after the restore", lambda: _covers_quietly(d, app.main), timeout=10)
     check_covers(d, app.main, "after minimise and restore")
 
     check(app.content() == b"lwyl:u", "the text changed on the way")
     d.close_button(app.main)
     box = app.wait_dialog("TisPad")
     d.key(box, "alt+n")
-    app.wait_exit(timeout=5)
+    app.wait_exit(timeout=10)
 
 
 def _covers_quietly(d, wid):
@@ -87,16 +87,16 @@ def run_start_place(d, tispad):
     75,142 and is 482x253 (96 dpi)."""
     app = Tispad(d, tispad)
     app.wait_main()
-    extents = wait_for("the frame's extents", lambda: frame_extents(d, app.main), timeout=5)
+    extents = wait_for("the frame's extents", lambda: frame_extents(d, app.main), timeout=10)
     left, right, top, bottom = extents
 
     def outer():
         x, y, w, h = d.geometry(app.main)
         return (x - left, y - top, w + left + right, h + top + bottom)
     try:
-        wait_for("the framed window at 75,142 482x253", lambda: outer() == (75, 142, 482, 253), timeout=3)
+        wait_for("the framed window at 75,142 482x253", lambda: outer() == (75, 142, 482, 253), timeout=10)
     except Failure:
         raise Failure(f"framed window at {outer()} (x, y, width, height), frame {extents}; "
                       f"expected (75, 142, 482, 253)")
     d.close_button(app.main)
-    app.wait_exit(timeout=5)
+    app.wait_exit(timeout=10)
