@@ -1,6 +1,7 @@
 // tisconv: converts Thai text between keymapped codes, TIS-620 and UTF-8, for files of
 // any size. See kHelp for what it does and the exit statuses.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <getopt.h>
@@ -38,7 +39,8 @@ constexpr char kHelp[] =
     "  -f, --from=FROM   the form of the input\n"
     "  -t, --to=TO       the form of the output (not FROM)\n"
     "  -o, --output=OUT  write to OUT, replacing it only when the whole run succeeds;\n"
-    "                    a failed run leaves OUT as it was\n"
+    "                    a failed run leaves OUT as it was (a symbolic link is\n"
+    "                    followed; a device or FIFO is written as the run goes)\n"
     "      --strict      fail (status 1) when a code had no counterpart; OUT is then\n"
     "                    left as it was\n"
     "      --help        show this help\n"
@@ -155,13 +157,16 @@ int main(int argc, char** argv) {
   std::vector<std::string> inputs(argv + optind, argv + argc);
   if (inputs.empty()) inputs.push_back("-");
 
+  // A write past the file-size limit fails with a message (EFBIG) instead of ending
+  // the run by a signal.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     Output output(output_path);
     Buffers buffers;
     bool replaced = false;
     for (const auto& input : inputs) replaced |= ConvertInput(input, *from, *to, output, buffers);
     if (strict && replaced) {
-      if (!output_path.empty() && output_path != "-") {
+      if (output.replaces_file()) {
         output.Discard();
         Message(output.name() + ": left as it was, as codes had no counterpart (--strict)");
       }

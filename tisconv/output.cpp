@@ -26,7 +26,7 @@ void WatchTemporary(const std::string& path) {
   if (path.size() >= sizeof g_temporary) return;
   std::memcpy(g_temporary, path.c_str(), path.size() + 1);
   g_has_temporary = 1;
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ}) {
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
     struct sigaction action {};
     sigaction(s, nullptr, &action);
     if (action.sa_handler == SIG_IGN) continue;  // a signal the caller ignores stays ignored
@@ -57,12 +57,26 @@ Output::Output(const std::string& path) {
     name_ = "(standard output)";
     return;
   }
-  name_ = path_ = path;
+  name_ = path;
   struct stat target {};
   const bool exists = stat(path.c_str(), &target) == 0;
   if (exists && S_ISDIR(target.st_mode)) throw Failure(ErrorText(name_, "cannot write", EISDIR));
+  if (exists && !S_ISREG(target.st_mode)) {
+    // No file to replace (and renaming over a device would destroy it): written as it is.
+    fd_ = open(path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) throw Failure(ErrorText(name_, "cannot write", errno));
+    return;
+  }
+  // The file itself, behind any symbolic links, is what gets replaced.
+  path_ = path;
+  if (exists) {
+    if (char* real = realpath(path.c_str(), nullptr)) {
+      path_ = real;
+      std::free(real);
+    }
+  }
 
-  const std::string folder = FolderOf(path);
+  const std::string folder = FolderOf(path_);
   std::string pattern = folder + "/.tisconv-XXXXXX";
   // Signals are blocked from the file's creation until the handler knows its name.
   sigset_t all, previous;
@@ -108,7 +122,14 @@ void Output::Write(const std::uint8_t* data, std::size_t n) {
 }
 
 void Output::Commit() {
-  if (path_.empty()) return;
+  if (path_.empty()) {
+    if (fd_ > 1) {  // a device or FIFO: its close can still report a write error
+      const int fd = fd_;
+      fd_ = -1;
+      if (close(fd) != 0) throw Failure(ErrorText(name_, "write error", errno));
+    }
+    return;
+  }
   if (temporary_.empty()) throw Failure(name_ + ": output already dropped");
   if (fsync(fd_) != 0) throw Failure(ErrorText(name_, "write error", errno));
   const int fd = fd_;
@@ -126,7 +147,11 @@ void Output::Commit() {
 }
 
 void Output::Discard() {
-  if (path_.empty()) return;
+  if (path_.empty()) {
+    if (fd_ > 1) close(fd_);
+    fd_ = -1;
+    return;
+  }
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   if (!temporary_.empty()) {

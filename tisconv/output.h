@@ -1,6 +1,8 @@
 // Where tisconv writes: standard output, or a file replaced atomically. The file is
 // written as a temporary file in the target's folder and renamed over the target only
-// by Commit, so a failed or interrupted run never leaves a partial output behind.
+// by Commit, so a failed or interrupted run never leaves a partial output behind. A
+// symbolic link is written through: its target is replaced, the link stays. A target
+// that is not a file (a device such as /dev/null, a FIFO) is written directly.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +23,8 @@ std::string ErrorText(const std::string& name, const std::string& what, int erro
 
 class Output {
  public:
-  // Standard output when path is empty or "-"; otherwise a temporary file beside path.
+  // Standard output when path is empty or "-"; a device or FIFO at path itself;
+  // otherwise a temporary file beside the file that path names.
   // Throws Failure when the temporary file cannot be made.
   explicit Output(const std::string& path);
   ~Output();  // removes the temporary file unless committed
@@ -30,6 +33,8 @@ class Output {
 
   // The name messages use: the path, or "(standard output)".
   const std::string& name() const { return name_; }
+  // Whether the output replaces a file only at Commit (so that Discard leaves it as it was).
+  bool replaces_file() const { return !path_.empty(); }
 
   // Writes all n bytes; throws Failure.
   void Write(const std::uint8_t* data, std::size_t n);
@@ -41,7 +46,7 @@ class Output {
 
  private:
   std::string name_;
-  std::string path_;       // the target, or empty for standard output
+  std::string path_;       // the file to replace, or empty when written directly
   std::string temporary_;  // the temporary file while it exists
   int fd_ = 1;
 };

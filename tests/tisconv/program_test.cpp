@@ -482,6 +482,54 @@ TEST(Program, FailedRunsLeaveNoOutputAndTheTargetAsItWas) {
   EXPECT_FALSE(fs::exists(folder / "new"));
 }
 
+TEST(Program, OutputWritesThroughLinksAndIntoDevices) {
+  Folder folder;
+  WriteWhole(folder / "real", "old");
+  chmod((folder / "real").c_str(), 0640);
+  fs::create_symlink("real", folder / "link");
+  const Result r = Convert({"-f", "keymap", "-t", "tis620", "-o", (folder / "link").string()}, "d");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(folder / "link")) << "the link was replaced by a file";
+  EXPECT_EQ(Hex(ReadWhole(folder / "real")), Hex("\xA1"));
+  EXPECT_EQ(fs::status(folder / "real").permissions(), fs::perms(0640));
+  EXPECT_EQ(FolderContents(folder.path()), (std::vector<std::string>{"link", "real"}));
+
+  // A device is written, never replaced, and no temporary file is left beside it.
+  const auto in_dev = [] {
+    std::vector<std::string> names;
+    for (const auto& name : FolderContents("/dev"))
+      if (name.rfind(".tisconv-", 0) == 0) names.push_back(name);
+    return names;
+  };
+  const std::vector<std::string> before = in_dev();
+  const Result null = Convert({"-f", "keymap", "-t", "tis620", "-o", "/dev/null"}, "d");
+  EXPECT_EQ(null.status, 0) << null.err;
+  EXPECT_EQ(null.err, "");
+  EXPECT_TRUE(fs::is_character_file("/dev/null")) << "/dev/null is no longer a device";
+  EXPECT_EQ(in_dev(), before);
+  const Result full = Convert({"-f", "keymap", "-t", "tis620", "-o", "/dev/full"}, "d");
+  EXPECT_EQ(full.status, 2);
+  EXPECT_EQ(full.err, "tisconv: /dev/full: write error: No space left on device\n");
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+TEST(Program, OutputPastTheFileSizeLimitFailsWithAMessage) {
+  Folder folder;
+  WriteWhole(folder / "out", "old");
+  rlimit old_limit{};
+  getrlimit(RLIMIT_FSIZE, &old_limit);
+  rlimit small = old_limit;
+  small.rlim_cur = 4096;  // the child inherits it; this process writes nothing meanwhile
+  setrlimit(RLIMIT_FSIZE, &small);
+  const Result r = Convert({"-f", "tis620", "-t", "utf8", "-o", (folder / "out").string()},
+                           std::string(1 << 20, '\xA1'));
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "tisconv: " + (folder / "out").string() + ": write error: File too large\n");
+  EXPECT_EQ(ReadWhole(folder / "out"), "old");
+  EXPECT_EQ(FolderContents(folder.path()), std::vector<std::string>{"out"});
+}
+
 TEST(Program, WriteErrorOnStandardOutputFails) {
   Child child;
   child.args = {"-f", "tis620", "-t", "utf8"};
