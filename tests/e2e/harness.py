@@ -212,7 +212,36 @@ class Display:
         if self.window_manager:
             self.spawn(self.window_manager, "window manager", log=os.path.join(self.workdir, "wm.log"))
             wait_for("the window manager", self._has_window_manager, timeout=10)
+            self._wait_window_manager_manages()
         return self
+
+    def _wait_window_manager_manages(self, timeout=20.0):
+        """The window manager announces itself before it handles windows: a window mapped
+        in between can stay unmapped for good. So a probe window is shown, again if need
+        be, until the window manager has framed it."""
+        deadline = time.monotonic() + timeout
+        patience = 0.5  # doubled on each try, for a slow machine
+        while True:
+            probe = self.spawn(["xlogo", "-geometry", "16x16+0+0"], "probe window")
+            try:
+                wait_for("the window manager to frame a probe window", lambda: self._framed(b"xlogo"),
+                         timeout=min(patience, max(0.1, deadline - time.monotonic())))
+                return
+            except Failure:
+                if time.monotonic() > deadline:
+                    raise
+            finally:
+                self._kill(probe)
+                self._groups.remove((probe, "probe window"))
+            patience = min(2 * patience, 4.0)
+
+    def _framed(self, class_name):
+        out = self.run(["xdotool", "search", "--onlyvisible", "--classname", class_name.decode()], check_rc=False)
+        for wid in out.split():
+            extents = self.run(["xprop", "-id", wid.decode(), "_NET_FRAME_EXTENTS"], check_rc=False)
+            if b"=" in extents:
+                return True
+        return False
 
     def _clean_env(self):
         env = {k: v for k, v in os.environ.items()
@@ -495,13 +524,26 @@ class Tispad:
 
 
 def _keep_failure_screen(display, name):
-    """The whole screen at the moment of a failure, for the one who reads the log."""
+    """The whole screen at the moment of a failure, what each process was doing and what it
+    printed, for the one who reads the log."""
     folder = os.environ.get("TISPAD_E2E_FAILED_SHOTS", tempfile.gettempdir())
     path = os.path.join(folder, f"tispad-e2e-{name}-{os.getpid()}.png")
+    signal.alarm(0)
     with contextlib.suppress(Exception):
-        signal.alarm(0)
         display.run(["import", "-window", "root", path], timeout=10)
         print(f"screen at the failure: {path}", file=sys.stderr)
+    for p, what in list(display._groups):
+        state = "ended" if p.poll() is not None else "running"
+        with contextlib.suppress(OSError):
+            with open(f"/proc/{p.pid}/wchan") as f:
+                state += f", waiting in {f.read().strip() or '-'}"
+        print(f"process {what} ({p.pid}): {state}", file=sys.stderr)
+    for log in sorted(f for f in os.listdir(display.workdir) if f.endswith(".log")):
+        with contextlib.suppress(OSError):
+            with open(os.path.join(display.workdir, log), "rb") as f:
+                text = f.read()[-2000:].decode(errors="replace").strip()
+            if text:
+                print(f"--- {log} (its end):\n{text}", file=sys.stderr)
 
 
 @contextlib.contextmanager
