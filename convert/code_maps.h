@@ -1,7 +1,8 @@
 // The converters' and the folding's code maps: one entry for each of the 256 codes, so
 // that the inner loops are a single lookup per code with no range tests. The converter
 // maps are derived from the character tables at compile time; the folding map is built
-// from its table of ranges. Internal to convert/.
+// from its table of ranges. Internal to convert/ and the batch converter, which
+// maps whole streams through the same two converter maps.
 #pragma once
 
 #include <array>

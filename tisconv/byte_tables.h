@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "convert/code_maps.h"
 #include "convert/tables.h"
 
 namespace tisconv {
@@ -14,33 +15,11 @@ namespace tisconv {
 inline constexpr std::uint8_t kSpace = 0x20;
 
 // A map from every 8-bit code to one 8-bit code. A code c has no counterpart exactly
-// when c is not the space and maps to the space; the constructors below keep to that,
+// when c is not the space and maps to the space; the maps below keep to that,
 // so the vector loops can count replacements by comparing input and output.
 using ByteMap = std::array<std::uint8_t, 256>;
 
 constexpr bool IsReplaced(const ByteMap& map, int c) { return c != kSpace && map[c] == kSpace; }
-
-// Keymapped to TIS-620: control codes pass, 32..126 through KeyToTIS, 127..255 have
-// no counterpart.
-constexpr ByteMap BuildKeymapToTIS620() {
-  ByteMap map{};
-  for (int c = 0; c < 256; ++c) {
-    if (c < tis::kFirstKeyCode) map[c] = static_cast<std::uint8_t>(c);
-    else if (c <= tis::kLastKeyCode) map[c] = tis::kTables.KeyToTIS(static_cast<std::uint8_t>(c));
-    else map[c] = kSpace;
-  }
-  return map;
-}
-
-// TIS-620 to keymapped: codes up to 32 pass, 33..255 through TISToKey, whose space
-// marks a code without counterpart.
-constexpr ByteMap BuildTIS620ToKeymap() {
-  ByteMap map{};
-  for (int c = 0; c < 256; ++c)
-    map[c] = c <= tis::kFirstKeyCode ? static_cast<std::uint8_t>(c)
-                                     : tis::kTables.TISToKey(static_cast<std::uint8_t>(c));
-  return map;
-}
 
 constexpr ByteMap BuildIdentity() {
   ByteMap map{};
@@ -48,8 +27,11 @@ constexpr ByteMap BuildIdentity() {
   return map;
 }
 
-inline constexpr ByteMap kKeymapToTIS620 = BuildKeymapToTIS620();
-inline constexpr ByteMap kTIS620ToKeymap = BuildTIS620ToKeymap();
+// The editor's own converter maps: keymapped to TIS-620 (control codes pass, 32..126
+// through KeyToTIS, 127..255 have no counterpart) and TIS-620 to keymapped (codes up to
+// 32 pass, 33..255 through TISToKey, whose space marks a code without counterpart).
+inline constexpr ByteMap kKeymapToTIS620 = tis::detail::kToTISMap;
+inline constexpr ByteMap kTIS620ToKeymap = tis::detail::kFromTISMap;
 inline constexpr ByteMap kIdentity = BuildIdentity();
 
 // The Unicode character of TIS-620 code t: ASCII as itself, the Thai codes 0xA1..0xDA
