@@ -71,7 +71,14 @@ std::string Cells(char key) {
   const auto k = static_cast<std::uint8_t>(key);
   char tis[8];
   std::snprintf(tis, sizeof tis, "0x%02X", tis::kTables.KeyToTIS(k));
-  return " " + CodeSpan(key) + " | " + Shows(k) + " | " + tis + " |";
+  std::string cells = " ";
+  cells += CodeSpan(key);
+  cells += " | ";
+  cells += Shows(k);
+  cells += " | ";
+  cells += tis;
+  cells += " |";
+  return cells;
 }
 
 // True when the key rows and the space name every keymapped code exactly once.
@@ -88,7 +95,12 @@ bool CoversEveryCode() {
 std::string Table() {
   std::string out = "| Key | Types | TIS-620 | Shift+Key | Types | TIS-620 |\n|---|---|---|---|---|---|\n";
   for (std::string_view row : kKeyRows)
-    for (std::size_t i = 0; i + 1 < row.size(); i += 2) out += "|" + Cells(row[i]) + Cells(row[i + 1]) + "\n";
+    for (std::size_t i = 0; i + 1 < row.size(); i += 2) {
+      out += '|';
+      out += Cells(row[i]);
+      out += Cells(row[i + 1]);
+      out += '\n';
+    }
   out += "| Space | space | 0x20 | | | |\n";
   return out;
 }
