@@ -1,8 +1,7 @@
 # Installs the build tree into an empty prefix and checks what a desktop needs of it:
 # the program, the icon the desktop entry names, a valid desktop entry, the user guide
-# and, when it is built, the font, which the installed program must find by itself.
-#   cmake -DBUILD_DIR=... -DPREFIX=... -DFONT_EXPECTED=ON|OFF [-DNO_FONTS_CONFIG=file]
-#         -P install_test.cmake
+# and the font, which the installed program must find by itself.
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DNO_FONTS_CONFIG=file -P install_test.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -19,14 +18,12 @@ foreach(file bin/tispad share/applications/tispad.desktop
 endforeach()
 # The font lies where the installed program looks for it (beside bin, in share/fonts).
 set(font share/fonts/truetype/tispad/ThaiKeymappedNaro.ttf)
-if(FONT_EXPECTED)
-  # With the copyright and the licence of the font it was made from.
-  foreach(file ${font} share/doc/tispad/font-copyright share/doc/tispad/GPL-2)
-    if(NOT EXISTS ${PREFIX}/${file})
-      list(APPEND missing ${file})
-    endif()
-  endforeach()
-endif()
+# With the copyright and the licence of the font it was made from.
+foreach(file ${font} share/doc/tispad/font-copyright share/doc/tispad/GPL-2)
+  if(NOT EXISTS ${PREFIX}/${file})
+    list(APPEND missing ${file})
+  endif()
+endforeach()
 if(missing)
   message(FATAL_ERROR "not installed: ${missing}\ninstall said:\n${output}")
 endif()
@@ -50,15 +47,13 @@ endforeach()
 # The installed program, run where fontconfig sees no font at all, registers the
 # installed font by itself. The program does not end on its own: Qt's font database log
 # shows what it added before the time runs out.
-if(FONT_EXPECTED AND NO_FONTS_CONFIG)
-  set(ENV{QT_QPA_PLATFORM} offscreen)
-  set(ENV{FONTCONFIG_FILE} ${NO_FONTS_CONFIG})
-  set(ENV{QT_LOGGING_RULES} "qt.text.font.db=true")
-  execute_process(COMMAND ${PREFIX}/bin/tispad TIMEOUT 3
-    RESULT_VARIABLE result OUTPUT_VARIABLE log ERROR_VARIABLE log)
-  string(FIND "${log}" "Adding font: familyName \"Thai Keymapped Naro\"" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "the installed tispad did not register ${PREFIX}/${font} (${result}):\n${log}")
-  endif()
+set(ENV{QT_QPA_PLATFORM} offscreen)
+set(ENV{FONTCONFIG_FILE} ${NO_FONTS_CONFIG})
+set(ENV{QT_LOGGING_RULES} "qt.text.font.db=true")
+execute_process(COMMAND ${PREFIX}/bin/tispad TIMEOUT 3
+  RESULT_VARIABLE result OUTPUT_VARIABLE log ERROR_VARIABLE log)
+string(FIND "${log}" "Adding font: familyName \"Thai Keymapped Naro\"" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the installed tispad did not register ${PREFIX}/${font} (${result}):\n${log}")
 endif()
 file(REMOVE_RECURSE ${PREFIX})
