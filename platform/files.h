@@ -64,9 +64,6 @@ class OutputFile {
   // Throws Failure, leaving the target as it was, when any step fails.
   void Commit();
 
-  // The path of the file that the new content replaces (the target of any link).
-  const std::string& Target() const { return target_; }
-
  private:
   void Discard() noexcept;
 
