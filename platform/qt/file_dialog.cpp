@@ -87,11 +87,9 @@ QFileDialog& FileDialog::dialog() {
 }
 
 void FileDialog::KeepTypedNameOnFilterChange() {
-  if (nameKept_) return;
   auto* combo = dialog_->findChild<QComboBox*>("fileTypeCombo");
   auto* edit = dialog_->findChild<QLineEdit*>("fileNameEdit");
   if (!combo || !edit) return;
-  nameKept_ = true;
   // In its Save form, Qt's dialog puts the pattern's extension on the name typed so
   // far when the user picks another file type, so "memo.txt" would become "memo.*"
   // under the all-files entry. The file type only filters the list; the name stays
@@ -117,7 +115,6 @@ void FileDialog::SetFileName(const std::string& path) { fileName_ = path; }
 
 void FileDialog::Show(DialogForm form) {
   QFileDialog& qd = dialog();
-  KeepTypedNameOnFilterChange();
   qd.setWindowTitle(FromUtf8(title_));
   if (form == DialogForm::Open) {
     qd.setAcceptMode(QFileDialog::AcceptOpen);

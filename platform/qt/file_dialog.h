@@ -37,7 +37,6 @@ class FileDialog : public platform::FileDialog {
   std::string title_;
   unsigned flags_ = 0;
   std::string fileName_;
-  bool nameKept_ = false;
 };
 
 }  // namespace platform::qt
