@@ -1,4 +1,4 @@
-// Runs the desktop tests inside one QApplication (offscreen unless QT_QPA_PLATFORM says).
+// Runs the tests of one QT test program inside one QApplication (offscreen unless QT_QPA_PLATFORM says).
 #include <gtest/gtest.h>
 
 #include <QApplication>
