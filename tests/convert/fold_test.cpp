@@ -82,7 +82,8 @@ TEST(FoldClipboard, PassedHighCodesStayUnconvertible) {
   for (int code : {0x85, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0xA0, 0xFF}) {
     RecordingObserver observer;
     bool unconvertible = false;
-    const std::string text = "\xA1" + std::string(1, static_cast<char>(code));
+    std::string text = "\xA1";
+    text += static_cast<char>(code);
     const std::string out = tis::FromTIS(tis::FoldClipboard(text, observer), observer, unconvertible);
     EXPECT_EQ(Hex(out), Hex("d ")) << Code(code);
     EXPECT_EQ(observer.warnings, 1) << Code(code);
