@@ -2,16 +2,39 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/qt/qt_text.h"
 
 namespace platform::qt {
+namespace {
+
+// The menu sizes its entries with the "&" marks of their captions left out, but the
+// Fusion style, when it draws a caption, measures those marks too, and a caption that
+// then seems too wide for its entry is cut short with "…" ("名前を付けて保存(&A&ﾅ)..."
+// has two marks). Widening the menu by the largest such difference shows every caption
+// whole.
+void MakeRoomForAccessMarks(QMenu& menu) {
+  const QFontMetrics metrics(menu.font());
+  int extra = 0;
+  for (const QAction* action : menu.actions()) {
+    if (action->isSeparator()) continue;
+    const QString caption = action->text();
+    const int shown =
+        metrics.boundingRect(QRect(), Qt::TextSingleLine | Qt::TextShowMnemonic, caption).width();
+    extra = std::max(extra, metrics.horizontalAdvance(caption) - shown);
+  }
+  if (extra > 0) menu.setMinimumWidth(menu.sizeHint().width() + extra);
+}
+
+}  // namespace
 
 MainWindow::MainWindow(const std::vector<MenuItem>& menu, QWidget* parent) : QMainWindow(parent) {
   setObjectName("Form1");
@@ -46,6 +69,7 @@ MainWindow::MainWindow(const std::vector<MenuItem>& menu, QWidget* parent) : QMa
       if (onCommand) onCommand(command);
     });
   }
+  for (QMenu* menu : menuBar()->findChildren<QMenu*>()) MakeRoomForAccessMarks(*menu);
   menuBar()->setFocusPolicy(Qt::NoFocus);
   textArea_->isMenuShortcut = [this](const QKeySequence& key) {
     for (const auto& s : shortcuts_)

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPaintEngine>
 #include <QScrollBar>
 #include <QTest>
 #include <QWindow>
@@ -73,6 +74,65 @@ TEST(MainWindow, MenusReadExactlyAsTheTable) {
     }
   }
   EXPECT_EQ(row, tis::kMenuTable.size());
+}
+
+// A paint device that keeps the text of every text item painted on it, in order.
+class TextRecorder : public QPaintDevice {
+ public:
+  QPaintEngine* paintEngine() const override { return &engine_; }
+  QString text() const { return engine_.text; }
+
+ protected:
+  int metric(PaintDeviceMetric m) const override {
+    switch (m) {
+      case PdmWidth: case PdmHeight: return 2000;
+      case PdmWidthMM: case PdmHeightMM: return 500;
+      case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+      case PdmDepth: return 32;
+      case PdmNumColors: return 0x7fffffff;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+      default: return QPaintDevice::metric(m);
+    }
+  }
+
+ private:
+  struct Engine : QPaintEngine {
+    Engine() : QPaintEngine(AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawLines(const QLineF*, int) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawTextItem(const QPointF&, const QTextItem& item) override { text += item.text(); }
+    Type type() const override { return User; }
+    QString text;
+  };
+  mutable Engine engine_;
+};
+
+// Every caption is drawn whole, none cut short with an ellipsis, also those whose two
+// access marks make them look wider to the style than the menu measured them.
+TEST(MainWindow, MenusShowEveryCaptionWhole) {
+  Program p;
+  for (QAction* top : p.window.menuBar()->actions()) {
+    QMenu* menu = top->menu();
+    menu->ensurePolished();
+    menu->adjustSize();
+    TextRecorder drawn;
+    menu->render(&drawn);
+    for (QAction* item : menu->actions()) {
+      if (item->isSeparator()) continue;
+      QString shown = item->text();
+      shown.remove('&');
+      EXPECT_TRUE(drawn.text().contains(shown))
+          << shown.toStdString() << " not drawn whole in: " << drawn.text().toStdString();
+    }
+  }
 }
 
 TEST(MainWindow, StartsAtItsPlaceWithTheUntitledCaption) {
