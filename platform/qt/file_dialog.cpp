@@ -4,8 +4,12 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTimer>
+#include <QTreeView>
+#include <algorithm>
 
 #include <dirent.h>
 
@@ -83,7 +87,37 @@ QFileDialog& FileDialog::dialog() {
     QTimer::singleShot(0, dialog_.get(), [this, index] { ApplyPatterns(index); });
   });
   KeepTypedNameOnFilterChange();
+  GrowColumnsToContents();
   return *dialog_;
+}
+
+void FileDialog::GrowColumnsToContents() {
+  // Qt gives the size, type and date columns the width of short English samples, so
+  // that dates and types show cut short ("20 Dec...:40:23"). Each of them grows to its
+  // contents whenever a folder has been listed; none is ever made narrower.
+  auto* model = dialog_->findChild<QFileSystemModel*>();
+  auto* tree = dialog_->findChild<QTreeView*>("treeView");
+  if (!model || !tree) return;
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, tree, [tree] {
+    QHeaderView* header = tree->header();
+    QList<int> before;
+    for (int column = 0; column < header->count(); ++column) before << header->sectionSize(column);
+    header->resizeSections(QHeaderView::ResizeToContents);
+    header->resizeSection(0, before.value(0));  // the names keep the width they had
+    for (int column = 1; column < header->count(); ++column)
+      header->resizeSection(column, std::max(before[column], header->sectionSize(column)));
+    // Widen the dialog, within its screen, rather than hide the dates behind a scroll bar.
+    QWidget* window = tree->window();
+    const int excess = header->length() - tree->viewport()->width();
+    const QScreen* screen = window->screen();
+    if (excess > 0 && screen) {
+      const QRect room = screen->availableGeometry();
+      const int width = std::min(window->width() + excess, room.width());
+      window->resize(width, window->height());
+      if (window->frameGeometry().right() > room.right())
+        window->move(std::max(room.left(), room.right() - window->frameGeometry().width()), window->y());
+    }
+  });
 }
 
 void FileDialog::KeepTypedNameOnFilterChange() {

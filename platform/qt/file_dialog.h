@@ -29,6 +29,7 @@ class FileDialog : public platform::FileDialog {
  private:
   void ApplyPatterns(int index);
   void KeepTypedNameOnFilterChange();
+  void GrowColumnsToContents();
 
   QWidget* parent_;
   std::unique_ptr<QFileDialog> dialog_;

@@ -6,9 +6,11 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QThread>
 #include <QTimer>
+#include <QTreeView>
 #include <functional>
 
 #include <sys/stat.h>
@@ -136,6 +138,30 @@ TEST_F(FileDialogTest, TxtPatternMatchesAnyLetterCaseAndAllFilesMatchesNamesWith
 
 // Picking a file type in the Save As form filters the list and leaves the typed name
 // alone: "memo.txt" must not become "memo.*", nor "memo.dat" "memo.TXT".
+// The size, type and date of every listed file show whole, none cut short and none
+// behind the list's horizontal scroll bar.
+TEST_F(FileDialogTest, SizesTypesAndDatesShowWhole) {
+  dialog.SetFileName(dir / "a.txt");
+  ShowAndClose(platform::DialogForm::Open, false, [&](QFileDialog& qd) {
+    auto* tree = qd.findChild<QTreeView*>("treeView");
+    auto* model = qd.findChild<QFileSystemModel*>();
+    ASSERT_TRUE(tree && model);
+    const QModelIndex root = model->index(qd.directory().absolutePath());
+    WaitFor([] { return false; }, 300);
+    const QFontMetrics metrics(tree->font());
+    QHeaderView* header = tree->header();
+    ASSERT_GT(model->rowCount(root), 0);
+    for (int row = 0; row < model->rowCount(root); ++row) {
+      for (int column = 1; column < header->count(); ++column) {
+        const QString shown = model->index(row, column, root).data().toString();
+        EXPECT_LE(metrics.horizontalAdvance(shown), header->sectionSize(column))
+            << "column " << column << ": " << shown.toStdString();
+      }
+    }
+    EXPECT_LE(header->length(), tree->viewport()->width());
+  });
+}
+
 TEST_F(FileDialogTest, PickingAFileTypeKeepsTheTypedName) {
   dialog.SetFlags(platform::kHideReadOnly | platform::kOverwritePrompt | platform::kPathMustExist);
   dialog.SetFileName(dir / "memo.txt");
