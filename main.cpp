@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
   const std::string commandLine = platform::qt::CommandLineText(argc, argv);
   int qtArgc = 1;  // the arguments are one file name, never options for Qt
   QApplication app(qtArgc, argv);
+  platform::qt::KeepNoSettings();
   QApplication::setApplicationName("tispad");
   platform::qt::LoadJapaneseTranslation(app);
   platform::qt::RegisterKeymappedFont();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QSettings>
 #include <QTranslator>
 
 namespace platform::qt {
@@ -13,6 +14,13 @@ std::string CommandLineText(int argc, char** argv) {
     text += argv[i];
   }
   return text;
+}
+
+void KeepNoSettings() {
+  // No file can be made below a device: every read finds nothing, every write fails.
+  for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+    for (const auto scope : {QSettings::UserScope, QSettings::SystemScope})
+      QSettings::setPath(format, scope, QStringLiteral("/dev/null"));
 }
 
 bool LoadJapaneseTranslation(QApplication& app) {

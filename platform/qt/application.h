@@ -11,6 +11,11 @@ namespace platform::qt {
 // joined by single spaces, as bytes. Qt never sees them, so none is taken as an option.
 std::string CommandLineText(int argc, char** argv);
 
+// The program keeps no settings between runs. Qt's own file dialog would keep its folder
+// history and layout in the user's settings; this sends every such setting nowhere, so
+// each run starts the same and nothing but the user's documents is ever written.
+void KeepNoSettings();
+
 // Loads Qt's Japanese translation, whatever the locale, so that standard buttons and
 // dialogs read in Japanese. Returns false when it is not installed.
 bool LoadJapaneseTranslation(QApplication& app);

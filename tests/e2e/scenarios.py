@@ -278,6 +278,10 @@ def open_dialog_typed_path_twice(d, tispad):
         app.wait_no_dialog()
         check_bytes("the text area after Open", app.content(), from_tis(SAMPLE_TIS))
     close_and_expect_no_question(app)
+    # Nothing is written but documents: the dialog keeps no history in the user's settings.
+    written = [os.path.join(top, f) for top, _, files in os.walk(os.path.join(d.workdir, "home"))
+               for f in files]
+    check(not written, f"files written in the home folder: {written}")
 
 
 def resize_minimise_restore(d, tispad):

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QPaintEngine>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTest>
 #include <QWindow>
 
@@ -328,6 +329,19 @@ TEST(CommandLine, TheArgumentsAreOneFileNameJoinedBySingleSpaces) {
   EXPECT_EQ(platform::qt::CommandLineText(1, none), "");
   EXPECT_EQ(platform::qt::CommandLineText(4, several), "my thai  file.TXT -platform");
   EXPECT_EQ(platform::qt::CommandLineText(2, bytes), "\xA1\xFF");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Settings, NothingIsKeptBetweenRuns) {
+  // The test program sets this up as the editor does.
+  QSettings settings(QSettings::UserScope, "QtProject");
+  settings.setValue("FileDialog/lastVisited", "file:///tmp");
+  settings.sync();
+  EXPECT_NE(settings.status(), QSettings::NoError) << settings.fileName().toStdString();
+  EXPECT_TRUE(settings.fileName().startsWith("/dev/null/")) << settings.fileName().toStdString();
 }
 
 }  // namespace

@@ -3,8 +3,12 @@
 
 #include <QApplication>
 
+#include "platform/qt/application.h"
+
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
+  // As the program does: Qt's dialogs must not carry state from one test run to the next.
+  platform::qt::KeepNoSettings();
   return RUN_ALL_TESTS();
 }
