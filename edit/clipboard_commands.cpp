@@ -13,8 +13,10 @@ void CopyAsTIS(Editor& editor) {
     // The selection when there is one, else the whole content.
     std::string source = desktop.textArea.SelectedText();
     if (source.empty()) source = desktop.textArea.Text();
-    const std::string tis620 = ToTIS(source, editor, editor.state.Unconvertible);
-    desktop.clipboard.SetTISText(tis620);
+    // An empty document has nothing to copy; emptying the clipboard would only lose
+    // what the user put there.
+    if (!source.empty())
+      desktop.clipboard.SetTISText(ToTIS(source, editor, editor.state.Unconvertible));
   } catch (const std::exception&) {
     // Too long to convert, or the clipboard refused it: the clipboard keeps what it had,
     // and the user learns that nothing was copied.

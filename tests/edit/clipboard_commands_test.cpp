@@ -250,7 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
         CopyCase{"AsciiEntriesOfTheTable", "*2MWXZ{ !", 0, 0, "./?\")(, !", {}},
         CopyCase{"CodesAbove126BecomeSpacesAfterOneWarning", "d\x7F\x80j\xFF", 0, 0, "\xA1  \xE8 ",
                  {kUnconvertible}},
-        CopyCase{"EmptyArea", "", 0, 0, "", {}},
+        // Nothing to copy: the clipboard keeps what the user put there.
+        CopyCase{"EmptyAreaLeavesTheClipboard", "", 0, 0, std::nullopt, {}},
         CopyCase{"TooLong", std::string(tis::kMaxTextLength + 1, 'd'), 0, 0, std::nullopt, {kTextTooLarge}},
         CopyCase{"TooLongSelection", std::string(tis::kMaxTextLength + 2, 'd'), 1, tis::kMaxTextLength + 1,
                  std::nullopt, {kTextTooLarge}},
