@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QSettings>
 #include <QTranslator>
 
@@ -30,6 +31,9 @@ bool LoadJapaneseTranslation(QApplication& app) {
     return false;
   }
   QApplication::installTranslator(translator);
+  // Sizes, dates and file types in the file dialog follow the default locale: Japanese
+  // too, so that they read as the rest of the program does.
+  QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
   return true;
 }
 

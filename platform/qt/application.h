@@ -17,7 +17,8 @@ std::string CommandLineText(int argc, char** argv);
 void KeepNoSettings();
 
 // Loads Qt's Japanese translation, whatever the locale, so that standard buttons and
-// dialogs read in Japanese. Returns false when it is not installed.
+// dialogs read in Japanese, and makes Japanese the default locale for the sizes and dates
+// they show. Returns false when the translation is not installed.
 bool LoadJapaneseTranslation(QApplication& app);
 
 }  // namespace platform::qt

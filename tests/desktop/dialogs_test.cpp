@@ -2,6 +2,9 @@
 // and its file dialogs read in Japanese, whatever the locale.
 #include <gtest/gtest.h>
 
+#include <QDate>
+#include <QLocale>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -59,6 +62,9 @@ TEST(JapaneseDialogs, FileDialogReadsInJapanese) {
     texts.sort();
     EXPECT_EQ(texts.join(" | ").toStdString(), row.texts);
   }
+  // The sizes and dates it lists read in Japanese too, whatever the user's locale.
+  EXPECT_EQ(QLocale().language(), QLocale::Japanese);
+  EXPECT_EQ(QLocale().toString(QDate(2026, 12, 20), QLocale::ShortFormat).toStdString(), "2026/12/20");
 }
 
 }  // namespace
