@@ -178,7 +178,13 @@ void TextArea::insertFromMimeData(const QMimeData* source) {
     codes = ClipboardCodesFromUnicode(ToU32(source->text()));
   else
     return;
-  textCursor().insertText(AreaString(codes));
+  // One edit block per paste, so that Undo takes back this paste alone and not the
+  // pastes before it too.
+  QTextCursor cursor = textCursor();
+  cursor.beginEditBlock();
+  cursor.insertText(AreaString(codes));
+  cursor.endEditBlock();
+  setTextCursor(cursor);
   ensureCursorVisible();
 }
 

@@ -271,3 +271,24 @@ TEST(TextArea, ContextMenuPaste) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each paste is one step of its own: Undo takes back the last paste only.
+TEST(TextArea, EachPasteIsOneUndoStep) {
+  TextArea area;
+  area.show();
+  QGuiApplication::clipboard()->setText("dk");
+  area.Paste();
+  area.Paste();
+  EXPECT_EQ(area.Text(), "dkdk");
+  area.Undo();
+  EXPECT_EQ(area.Text(), "dk");
+  // So is each replacement of the whole content (Paste TIS).
+  area.ReplaceAllUndoable("fh");
+  area.ReplaceAllUndoable("muj");
+  area.Undo();
+  EXPECT_EQ(area.Text(), "fh");
+}
+
+}  // namespace
