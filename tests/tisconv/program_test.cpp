@@ -246,44 +246,39 @@ TEST(Program, ConvertsHundredMebibytesInLittleMemory) {
   EXPECT_LT(r.max_rss_kib, 16 * 1024) << "this test process peaked at " << self.ru_maxrss << " KiB";
 }
 
-TEST(Program, EveryKeymappedCodeConvertsAsToTIS) {
-  Quiet quiet;
-  bool unconvertible = false;
-  const std::string all = EveryCode();
-  const std::string expected = tis::ToTIS(all, quiet, unconvertible);
-  std::size_t count = 0, first = 0;
-  for (int c = 255; c >= 0; --c) {
-    tis::ToTIS(std::string(1, static_cast<char>(c)), quiet, unconvertible);
-    if (unconvertible) ++count, first = static_cast<std::size_t>(c);
+// Every one of the 256 codes, in each direction, as the editor's converter gives it, with
+// the editor's count of codes without counterpart and the first of them.
+TEST(Program, EveryCodeConvertsAsTheEditorsConverters) {
+  using Converter = std::string (*)(std::string_view, tis::ConversionObserver&, bool&);
+  const struct {
+    const char* name;
+    Converter convert;
+    const char* from;
+    const char* to;
+  } rows[] = {
+      {"keymapped code", tis::ToTIS, "keymap", "tis620"},
+      {"TIS-620 code", tis::FromTIS, "tis620", "keymap"},
+  };
+  for (const auto& row : rows) {
+    Quiet quiet;
+    bool unconvertible = false;
+    const std::string all = EveryCode();  // holds Thai, so FromTIS converts every code
+    const std::string expected = row.convert(all, quiet, unconvertible);
+    std::size_t count = 0, first = 0;
+    for (int c = 255; c >= 0; --c) {
+      row.convert(std::string(1, static_cast<char>(c)), quiet, unconvertible);
+      if (unconvertible) ++count, first = static_cast<std::size_t>(c);
+    }
+    ASSERT_GT(count, 0u) << row.name << ": the converter reports no unconvertible code at all";
+    const Result r = Convert({"-f", row.from, "-t", row.to}, all);
+    EXPECT_EQ(r.status, 0) << row.name;
+    ASSERT_EQ(r.out.size(), 256u) << row.name;
+    ASSERT_EQ(expected.size(), 256u) << row.name;
+    for (int c = 0; c < 256; ++c)
+      EXPECT_EQ(Hex(r.out.substr(c, 1)), Hex(expected.substr(c, 1))) << row.name << " " << Hex(std::string(1, char(c)));
+    EXPECT_EQ(r.err, "tisconv: (standard input): " + ReplacedMessage(count, first) + "\n") << row.name;
+    EXPECT_EQ(Convert({"-f", row.from, "-t", row.to, "--strict"}, all).status, 1) << row.name;
   }
-  ASSERT_GT(count, 0u) << "ToTIS reports no unconvertible code at all";
-  const Result r = Convert({"-f", "keymap", "-t", "tis620"}, all);
-  EXPECT_EQ(r.status, 0);
-  ASSERT_EQ(r.out.size(), 256u);
-  for (int c = 0; c < 256; ++c)
-    EXPECT_EQ(Hex(r.out.substr(c, 1)), Hex(expected.substr(c, 1))) << "keymapped code " << Hex(std::string(1, char(c)));
-  EXPECT_EQ(r.err, "tisconv: (standard input): " + ReplacedMessage(count, first) + "\n");
-  EXPECT_EQ(Convert({"-f", "keymap", "-t", "tis620", "--strict"}, all).status, 1);
-}
-
-TEST(Program, EveryTIS620CodeConvertsAsFromTIS) {
-  Quiet quiet;
-  bool unconvertible = false;
-  const std::string all = EveryCode();  // holds Thai, so FromTIS converts every code
-  const std::string expected = tis::FromTIS(all, quiet, unconvertible);
-  std::size_t count = 0, first = 0;
-  for (int c = 255; c >= 0; --c) {
-    tis::FromTIS(std::string(1, static_cast<char>(c)), quiet, unconvertible);
-    if (unconvertible) ++count, first = static_cast<std::size_t>(c);
-  }
-  ASSERT_GT(count, 0u) << "FromTIS reports no unconvertible code at all";
-  const Result r = Convert({"-f", "tis620", "-t", "keymap"}, all);
-  EXPECT_EQ(r.status, 0);
-  ASSERT_EQ(r.out.size(), 256u);
-  ASSERT_EQ(expected.size(), 256u);
-  for (int c = 0; c < 256; ++c)
-    EXPECT_EQ(Hex(r.out.substr(c, 1)), Hex(expected.substr(c, 1))) << "TIS-620 code " << Hex(std::string(1, char(c)));
-  EXPECT_EQ(r.err, "tisconv: (standard input): " + ReplacedMessage(count, first) + "\n");
 }
 
 TEST(Program, EveryTIS620CodeHasItsUnicodeCharacter) {
