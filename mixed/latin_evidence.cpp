@@ -1,0 +1,299 @@
+#include "mixed/latin_evidence.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+#include "mixed/letter_pairs.h"
+
+namespace mixed {
+namespace {
+
+// Costs in nats of the parts of a run read as ASCII. A known word costs about what
+// picking it from a few thousand common words would; an unknown letter run costs what
+// the letter-pair model gives it.
+constexpr double kKnownWordBase = 4.0;
+constexpr double kKnownWordPerLetter = 0.6;
+constexpr double kCapitalised = 1.0;     // "Thai", "THAI"
+constexpr double kMixedCase = 3.0;       // "tHai": per change of case after the first letter
+constexpr double kDigit = 1.6;
+constexpr double kCommonSign = 2.5;      // . , ( ) : ; ' " - ! ? /
+constexpr double kRareSign = 4.5;
+constexpr double kLetterBesideDigit = 2.0;
+constexpr double kShapeBase = 1.0;       // a URL, e-mail address, number, file name
+constexpr double kShapePerCode = 0.15;
+
+bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
+bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsLetter(char c) { return IsLower(c) || IsUpper(c); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAlnum(char c) { return IsLetter(c) || IsDigit(c); }
+char Lower(char c) { return IsUpper(c) ? static_cast<char>(c + 32) : c; }
+bool IsCommonSign(char c) { return std::string_view(".,():;'\"-!?/").find(c) != std::string_view::npos; }
+
+std::uint64_t Hash(std::string_view s) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return h ^ (h >> 29);
+}
+
+// host: labels of letters, digits and hyphens joined by dots, the last of 2..6 letters.
+bool IsHost(std::string_view s) {
+  const auto dot = s.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  const auto tld = s.substr(dot + 1);
+  if (tld.size() < 2 || tld.size() > 6) return false;
+  for (const char c : tld)
+    if (!IsLetter(c)) return false;
+  char prev = '.';
+  for (const char c : s.substr(0, dot)) {
+    if (!(IsAlnum(c) || c == '-' || c == '.')) return false;
+    if (c == '.' && prev == '.') return false;
+    prev = c;
+  }
+  return prev != '.';
+}
+
+bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+bool IsUrl(std::string_view s) {
+  for (const std::string_view scheme : {"http://", "https://", "ftp://", "file://"})
+    if (StartsWith(s, scheme)) return s.size() > scheme.size();
+  std::string_view host = s.substr(0, s.find('/'));
+  if (StartsWith(host, "www.")) return IsHost(host);
+  // A bare host with a path: example.org/page
+  return host.size() < s.size() && IsHost(host);
+}
+
+bool IsEmail(std::string_view s) {
+  const auto at = s.find('@');
+  if (at == std::string_view::npos || at == 0 || s.find('@', at + 1) != std::string_view::npos) return false;
+  for (const char c : s.substr(0, at))
+    if (!(IsAlnum(c) || c == '.' || c == '_' || c == '-' || c == '+')) return false;
+  return IsHost(s.substr(at + 1));
+}
+
+// 12, 1,234.50, 3.5%, 10:30, 25/12/2024, 02-123-4567, +66, -5, $20
+bool IsNumber(std::string_view s) {
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-' || s[i] == '$' || s[i] == '#')) ++i;
+  if (i >= s.size() || !IsDigit(s[i])) return false;
+  while (i < s.size()) {
+    while (i < s.size() && IsDigit(s[i])) ++i;
+    if (i == s.size()) return true;
+    if (s[i] == '%' && i + 1 == s.size()) return true;
+    if (std::string_view(",.:/-x").find(s[i]) == std::string_view::npos) return false;
+    ++i;
+    if (i >= s.size() || !IsDigit(s[i])) return false;
+  }
+  return true;
+}
+
+// readme.txt, main.cpp, docs/index.html, /usr/share/dict
+bool IsFileName(std::string_view s) {
+  bool dot_ext = false, slash = false;
+  const auto dot = s.rfind('.');
+  if (dot != std::string_view::npos && dot > 0 && s.size() - dot - 1 >= 1 && s.size() - dot - 1 <= 4) {
+    dot_ext = true;
+    for (const char c : s.substr(dot + 1))
+      if (!IsAlnum(c)) dot_ext = false;
+    if (dot_ext && !IsLower(s[dot + 1]) && !IsDigit(s[dot + 1])) dot_ext = false;
+  }
+  for (const char c : s) {
+    if (c == '/') slash = true;
+    else if (!(IsAlnum(c) || c == '_' || c == '-' || c == '.' || c == '~')) return false;
+  }
+  if (slash) {
+    // Path components of letters: at least two of them, each starting with a letter or a dot.
+    int parts = 0;
+    std::size_t b = 0;
+    while (b <= s.size()) {
+      auto e = s.find('/', b);
+      if (e == std::string_view::npos) e = s.size();
+      if (e > b) {
+        if (!(IsLetter(s[b]) || s[b] == '.' || s[b] == '_' || s[b] == '~')) return false;
+        ++parts;
+      }
+      b = e + 1;
+    }
+    return parts >= 2 && (s[0] == '/' || s[0] == '~' || s[0] == '.' || dot_ext);
+  }
+  return dot_ext && IsLetter(s[0]);
+}
+
+// snake_case, x86_64, utf8, mp3, getValue(), --help, -f
+bool IsIdentifier(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == '-' && i < 2) ++i;
+  const bool option = i > 0;
+  if (i >= s.size() || !(IsLetter(s[i]) || s[i] == '_')) return false;
+  bool underscore = false, letter_digit = false;
+  std::size_t end = s.size();
+  if (end - i > 2 && s.substr(end - 2) == "()") end -= 2;
+  for (std::size_t j = i; j < end; ++j) {
+    const char c = s[j];
+    if (c == '_') underscore = true;
+    else if (IsDigit(c)) letter_digit = true;
+    else if (!IsLetter(c) && !(option && c == '-')) return false;
+  }
+  return underscore || letter_digit || option || end < s.size();
+}
+
+}  // namespace
+
+LatinEvidence::LatinEvidence(const std::string& word_list) {
+  for (int a = 0; a < 28; ++a)
+    for (int b = 0; b < 28; ++b) pair_cost_[a][b] = static_cast<float>(detail::kLetterPairCost[a][b]) / 10;
+  if (word_list.empty()) return;
+  std::FILE* f = std::fopen(word_list.c_str(), "rb");
+  if (!f) return;
+  char buffer[1 << 16];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) pool_.append(buffer, got);
+  std::fclose(f);
+  if (!pool_.empty() && pool_.back() != '\n') pool_.push_back('\n');
+
+  // Keep the words of letters and apostrophes; count their letter pairs as we go.
+  std::string kept;
+  kept.reserve(pool_.size());
+  double pairs[28][28] = {};
+  std::size_t b = 0;
+  while (b < pool_.size()) {
+    const auto e = pool_.find('\n', b);
+    std::string_view word(pool_.data() + b, e - b);
+    if (!word.empty() && word.back() == '\r') word.remove_suffix(1);
+    b = e + 1;
+    bool plain = !word.empty();
+    for (const char c : word) plain &= IsLetter(c) || c == '\'';
+    if (!plain) continue;
+    kept.append(word).push_back('\n');
+    ++word_count_;
+    int prev = 0;
+    for (const char c : word) {
+      const int s = c == '\'' ? 27 : Lower(c) - 'a' + 1;
+      pairs[prev][s] += 1;
+      prev = s;
+    }
+    pairs[prev][0] += 1;
+  }
+  pool_ = std::move(kept);
+  pool_.shrink_to_fit();
+  if (word_count_ == 0) return;
+
+  double unigram[28], total = 28;
+  for (int s = 0; s < 28; ++s) {
+    unigram[s] = 1;
+    for (int a = 0; a < 28; ++a) unigram[s] += pairs[a][s];
+    total += unigram[s] - 1;
+  }
+  for (int a = 0; a < 28; ++a) {
+    double row = 0;
+    for (int s = 0; s < 28; ++s) row += pairs[a][s];
+    for (int s = 0; s < 28; ++s)
+      pair_cost_[a][s] = static_cast<float>(-std::log((pairs[a][s] + unigram[s] / total) / (row + 1)));
+  }
+
+  std::size_t size = 1;
+  while (size < 2 * word_count_) size <<= 1;
+  slots_.assign(size, 0);
+  for (std::size_t w = 0; w < pool_.size();) {
+    const auto e = pool_.find('\n', w);
+    const std::string_view word(pool_.data() + w, e - w);
+    for (std::size_t i = Hash(word) & (size - 1);; i = (i + 1) & (size - 1))
+      if (slots_[i] == 0) {
+        slots_[i] = static_cast<std::uint32_t>(w + 1);
+        break;
+      }
+    w = e + 1;
+  }
+}
+
+bool LatinEvidence::Contains(std::string_view word) const {
+  if (slots_.empty()) return false;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = Hash(word) & mask;; i = (i + 1) & mask) {
+    const std::uint32_t slot = slots_[i];
+    if (slot == 0) return false;
+    const std::size_t at = slot - 1;
+    if (pool_.compare(at, word.size(), word) == 0 && pool_[at + word.size()] == '\n') return true;
+  }
+}
+
+bool LatinEvidence::Knows(std::string_view word) const {
+  if (word.empty() || word.size() > 40) return false;
+  if (Contains(word)) return true;
+  bool rest_upper = true, rest_lower = true;
+  for (std::size_t i = 1; i < word.size(); ++i) {
+    rest_upper &= !IsLower(word[i]);
+    rest_lower &= !IsUpper(word[i]);
+  }
+  if (!IsUpper(word[0]) || !(rest_upper || rest_lower)) return false;
+  char lower[41], capital[41];
+  for (std::size_t i = 0; i < word.size(); ++i) capital[i] = lower[i] = Lower(word[i]);
+  capital[0] = word[0];
+  if (Contains(std::string_view(lower, word.size()))) return true;
+  return rest_upper && word.size() > 1 && Contains(std::string_view(capital, word.size()));
+}
+
+double LatinEvidence::LetterCost(std::string_view letters) const {
+  double cost = 0;
+  int prev = 0;
+  for (const char c : letters) {
+    const int s = c == '\'' ? 27 : Lower(c) - 'a' + 1;
+    cost += pair_cost_[prev][s];
+    prev = s;
+  }
+  return cost + pair_cost_[prev][0];
+}
+
+LatinEvidence::Reading LatinEvidence::Read(std::string_view s) const {
+  Reading r;
+  if (IsUrl(s)) r.shape = "URL";
+  else if (IsEmail(s)) r.shape = "e-mail";
+  else if (IsNumber(s)) r.shape = "number";
+  else if (IsFileName(s)) r.shape = "file name";
+  else if (IsIdentifier(s)) r.shape = "identifier";
+  if (r.shape) {
+    r.cost = kShapeBase + kShapePerCode * static_cast<double>(s.size());
+    return r;
+  }
+  double cost = 0;
+  std::size_t i = 0;
+  char prev_kind = 0;  // 'a' letter run, '0' digit, '.' sign
+  while (i < s.size()) {
+    const char c = s[i];
+    if (IsLetter(c)) {
+      std::size_t e = i;
+      // A word: letters, with apostrophes between letters (don't, Thai's).
+      while (e < s.size() && (IsLetter(s[e]) || (s[e] == '\'' && e + 1 < s.size() && IsLetter(s[e + 1]) && e > i))) ++e;
+      const std::string_view word = s.substr(i, e - i);
+      double word_cost = LetterCost(word);
+      int changes = 0;
+      for (std::size_t j = 2; j < word.size(); ++j) changes += IsUpper(word[j]) != IsUpper(word[j - 1]);
+      if (word.size() >= 2 && IsLower(word[0]) && IsUpper(word[1])) ++changes;
+      if (IsUpper(word[0])) word_cost += kCapitalised;
+      word_cost += kMixedCase * changes;
+      ++r.letter_runs;
+      if (Knows(word)) {
+        ++r.known_words;
+        word_cost = std::min(word_cost, kKnownWordBase + kKnownWordPerLetter * static_cast<double>(word.size()));
+      }
+      if (prev_kind == '0') word_cost += kLetterBesideDigit;
+      cost += word_cost;
+      prev_kind = 'a';
+      i = e;
+    } else if (IsDigit(c)) {
+      cost += kDigit + (prev_kind == 'a' ? kLetterBesideDigit : 0);
+      prev_kind = '0';
+      ++i;
+    } else {
+      cost += IsCommonSign(c) ? kCommonSign : kRareSign;
+      prev_kind = '.';
+      ++i;
+    }
+  }
+  r.cost = cost;
+  return r;
+}
+
+}  // namespace mixed
