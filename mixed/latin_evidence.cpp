@@ -22,6 +22,7 @@ constexpr double kRareSign = 4.5;
 constexpr double kLetterBesideDigit = 2.0;
 constexpr double kShapeBase = 1.0;       // a URL, e-mail address, number, file name
 constexpr double kShapePerCode = 0.15;
+constexpr double kSignInsideWord = 3.0;
 
 bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
@@ -123,20 +124,27 @@ bool IsFileName(std::string_view s) {
 
 // snake_case, x86_64, utf8, mp3, getValue(), --help, -f
 bool IsIdentifier(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && s[i] == '-' && i < 2) ++i;
-  const bool option = i > 0;
-  if (i >= s.size() || !(IsLetter(s[i]) || s[i] == '_')) return false;
-  bool underscore = false, letter_digit = false;
+  if (s.size() >= 3 && s.substr(0, 2) == "--") {
+    for (const char c : s.substr(2))
+      if (!(IsLower(c) || c == '-')) return false;
+    return IsLower(s[2]);
+  }
+  if (s.size() == 2 && s[0] == '-') return IsLetter(s[1]);
   std::size_t end = s.size();
-  if (end - i > 2 && s.substr(end - 2) == "()") end -= 2;
-  for (std::size_t j = i; j < end; ++j) {
+  const bool call = end > 2 && s.substr(end - 2) == "()";
+  if (call) end -= 2;
+  if (end == 0 || !(IsLetter(s[0]) || s[0] == '_')) return false;
+  bool underscore = false;
+  std::size_t digits_from = end;
+  for (std::size_t j = 0; j < end; ++j) {
     const char c = s[j];
     if (c == '_') underscore = true;
-    else if (IsDigit(c)) letter_digit = true;
-    else if (!IsLetter(c) && !(option && c == '-')) return false;
+    else if (IsDigit(c)) digits_from = std::min(digits_from, j);
+    else if (!IsLetter(c)) return false;
+    else if (digits_from < j && !underscore) return false;  // letters after digits: only with underscores
   }
-  return underscore || letter_digit || option || end < s.size();
+  // Letters ending in a few digits (mp3, utf8, x86), or words joined by underscores.
+  return underscore || call || (digits_from < end && end - digits_from <= 4);
 }
 
 }  // namespace
@@ -253,10 +261,11 @@ LatinEvidence::Reading LatinEvidence::Read(std::string_view s) const {
   else if (IsNumber(s)) r.shape = "number";
   else if (IsFileName(s)) r.shape = "file name";
   else if (IsIdentifier(s)) r.shape = "identifier";
-  if (r.shape) {
-    r.cost = kShapeBase + kShapePerCode * static_cast<double>(s.size());
-    return r;
-  }
+  // URLs, e-mail addresses and numbers are told by their shape alone; in file names and
+  // identifiers the letters still have to read as Latin, but their signs and digits
+  // cost little.
+  const bool flat = r.shape && r.shape[0] != 'f' && r.shape[0] != 'i';
+  const bool shaped = r.shape != nullptr;
   double cost = 0;
   std::size_t i = 0;
   char prev_kind = 0;  // 'a' letter run, '0' digit, '.' sign
@@ -278,21 +287,26 @@ LatinEvidence::Reading LatinEvidence::Read(std::string_view s) const {
         ++r.known_words;
         word_cost = std::min(word_cost, kKnownWordBase + kKnownWordPerLetter * static_cast<double>(word.size()));
       }
-      if (prev_kind == '0') word_cost += kLetterBesideDigit;
+      if (prev_kind == '0' && !shaped) word_cost += kLetterBesideDigit;
       cost += word_cost;
       prev_kind = 'a';
       i = e;
     } else if (IsDigit(c)) {
-      cost += kDigit + (prev_kind == 'a' ? kLetterBesideDigit : 0);
+      cost += shaped ? kShapePerCode : kDigit + (prev_kind == 'a' ? kLetterBesideDigit : 0);
       prev_kind = '0';
       ++i;
     } else {
-      cost += IsCommonSign(c) ? kCommonSign : kRareSign;
+      double sign = shaped ? kShapePerCode : IsCommonSign(c) ? kCommonSign : kRareSign;
+      // A sign between two letters is rare in Latin text but for a few joiners.
+      if (!shaped && prev_kind == 'a' && i + 1 < s.size() && IsLetter(s[i + 1]) &&
+          std::string_view("'-./&@").find(c) == std::string_view::npos)
+        sign += kSignInsideWord;
+      cost += sign;
       prev_kind = '.';
       ++i;
     }
   }
-  r.cost = cost;
+  r.cost = flat ? kShapeBase + kShapePerCode * static_cast<double>(s.size()) : cost;
   return r;
 }
 

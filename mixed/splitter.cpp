@@ -12,8 +12,12 @@ namespace {
 // sources than the one the accuracy benchmark reports on.
 constexpr double kViolation = 7.0;         // each place WTT 2.0 rejects, read as Thai
 constexpr double kAmbiguous = 8.0;         // below this margin the dictionary is asked
-constexpr double kDictionaryPerLetter = 1.6;
-constexpr double kDictionaryNeutral = 0.5; // coverage that neither helps nor hurts
+// Read through the dictionary, a run costs this much per word found, per letter in
+// those words, and per letter outside them; signs and digits as the character model says.
+constexpr double kThaiWord = 4.0;
+constexpr double kThaiWordLetter = 0.6;
+constexpr double kThaiOtherLetter = 4.5;
+constexpr double kThaiSign = 3.0;
 constexpr double kSwitchInChunk = 5.0;     // the reading changes inside a chunk
 constexpr double kSwitchAtSpace = 1.5;     // the reading changes at a space
 constexpr std::size_t kLongestCached = 48;
@@ -34,17 +38,25 @@ struct Splitter::Segment {
   double thai = 0, ascii = 0;   // total costs of the two readings
   ThaiEvidence::Reading as_thai;
   LatinEvidence::Reading as_ascii;
-  double coverage = -2;         // -2: not asked
+  bool asked = false;           // whether the dictionary was asked
+  ThaiEvidence::Words words;
 };
 
+// A chunk is read as up to three pieces [begin, x), [x, y), [y, end): x within the signs
+// it starts with, y within the signs it ends with.
 struct Splitter::Chunk {
   std::size_t begin = 0, end = 0;
-  std::array<std::size_t, 4> cut{};  // pieces [cut[i], cut[i+1]) that are not empty
-  int pieces = 0;
-  std::array<Segment, 6> segments;   // by (first, last) piece
-  double best[2][2] = {};            // [first piece Thai][last piece Thai]
-  std::uint8_t labels[2][2] = {};    // bit i: piece i Thai
+  std::size_t core_begin = 0, core_end = 0;  // from the first to the last letter or digit
   std::string_view text;
+  // The segments read so far, by their offsets in the chunk.
+  std::vector<std::pair<std::uint32_t, Segment>> segments;
+  struct Choice {
+    double cost = 1e300;
+    std::size_t cut[4] = {};   // the pieces [cut[i], cut[i+1]) for i < pieces
+    int pieces = 0;
+    unsigned thai = 0;         // bit i: piece i taken as Thai
+  };
+  Choice best[2][2];           // [first piece Thai][last piece Thai]
 };
 
 // Direct-mapped: a chunk seen again costs one look-up; memory stays the same.
@@ -52,7 +64,7 @@ struct Splitter::CoverageCache {
   static constexpr std::size_t kSize = 1 << 13;
   struct Entry {
     std::string key;
-    double value = 0;
+    ThaiEvidence::Words value;
   };
   std::vector<Entry> entries = std::vector<Entry>(kSize);
 };
@@ -62,34 +74,74 @@ Splitter::Splitter(const Options& options)
 
 Splitter::~Splitter() = default;
 
-double Splitter::Coverage(std::string_view keymapped) {
-  if (keymapped.size() > kLongestCached) return thai_.DictionaryCoverage(keymapped);
+ThaiEvidence::Words Splitter::Words(std::string_view keymapped) {
+  if (keymapped.size() > kLongestCached) return thai_.DictionaryWords(keymapped);
   auto& entry = coverage_cache_->entries[Hash(keymapped) & (CoverageCache::kSize - 1)];
   if (entry.key != keymapped) {
     entry.key.assign(keymapped);
-    entry.value = thai_.DictionaryCoverage(keymapped);
+    entry.value = thai_.DictionaryWords(keymapped);
   }
   return entry.value;
 }
 
-const Splitter::Segment& Splitter::Evaluate(Chunk& chunk, int first, int last) {
-  static constexpr int kIndex[3][3] = {{0, 1, 2}, {-1, 3, 4}, {-1, -1, 5}};
-  Segment& s = chunk.segments[kIndex[first][last]];
-  if (s.done) return s;
-  s.done = true;
-  const std::string_view text = chunk.text.substr(chunk.cut[first] - chunk.begin,
-                                                  chunk.cut[last + 1] - chunk.cut[first]);
+const Splitter::Segment& Splitter::Evaluate(Chunk& chunk, std::size_t begin, std::size_t end) {
+  const auto key = static_cast<std::uint32_t>((begin - chunk.begin) << 16 | (end - chunk.begin));
+  for (auto& [k, segment] : chunk.segments)
+    if (k == key) return segment;
+  Segment& s = chunk.segments.emplace_back(key, Segment{}).second;
+  const std::string_view text = chunk.text.substr(begin - chunk.begin, end - begin);
   s.as_thai = thai_.Read(text);
   s.as_ascii = latin_.Read(text);
   s.thai = s.as_thai.cost + kViolation * s.as_thai.violations;
   s.ascii = s.as_ascii.cost;
   if (s.as_thai.violations == 0 && std::abs(s.thai - s.ascii) < kAmbiguous && thai_.has_dictionary()) {
-    s.coverage = Coverage(text);
-    std::size_t letters = 0;
-    for (const char c : text) letters += IsAlnum(c) || static_cast<unsigned char>(c) > 0x20;
-    s.thai += kDictionaryPerLetter * (kDictionaryNeutral - s.coverage) * static_cast<double>(letters);
+    s.asked = true;
+    s.words = Words(text);
+    const int signs = static_cast<int>(text.size()) - s.words.letters;
+    const double by_words = kThaiWord * s.words.words + kThaiWordLetter * s.words.covered +
+                            kThaiOtherLetter * (s.words.letters - s.words.covered) + kThaiSign * signs;
+    s.thai = std::min(s.thai, by_words);
   }
   return s;
+}
+
+void Splitter::ChooseReadings(Chunk& c) {
+  // Cuts inside the leading and the trailing signs; a chunk without letters or digits is
+  // one run of signs, cut at most once.
+  constexpr std::size_t kMostCuts = 4;
+  std::size_t xs[kMostCuts + 1], ys[kMostCuts + 1];
+  int nx = 0, ny = 0;
+  for (std::size_t x = c.begin; x <= c.core_begin && nx < static_cast<int>(kMostCuts); ++x) xs[nx++] = x;
+  if (xs[nx - 1] != c.core_begin) xs[nx++] = c.core_begin;
+  for (std::size_t y = c.end; y >= c.core_end && ny < static_cast<int>(kMostCuts); --y) ys[ny++] = y;
+  if (ys[ny - 1] != c.core_end) ys[ny++] = c.core_end;
+  for (int i = 0; i < nx; ++i)
+    for (int j = 0; j < ny; ++j) {
+      const std::size_t x = xs[i], y = ys[j];
+      if (y < x) continue;
+      Chunk::Choice option;
+      option.cut[0] = c.begin;
+      for (const std::size_t cut : {x, y, c.end})
+        if (cut > option.cut[option.pieces]) option.cut[++option.pieces] = cut;
+      for (unsigned labels = 0; labels < (1u << option.pieces); ++labels) {
+        double cost = 0;
+        for (int p = 0; p < option.pieces;) {
+          const bool thai = labels >> p & 1;
+          int q = p;
+          while (q + 1 < option.pieces && ((labels >> (q + 1) & 1) == thai)) ++q;
+          const Segment& s = Evaluate(c, option.cut[p], option.cut[q + 1]);
+          cost += thai ? s.thai : s.ascii;
+          if (q + 1 < option.pieces) cost += kSwitchInChunk;
+          p = q + 1;
+        }
+        const int f = labels & 1, l = labels >> (option.pieces - 1) & 1;
+        if (cost < c.best[f][l].cost) {
+          c.best[f][l] = option;
+          c.best[f][l].cost = cost;
+          c.best[f][l].thai = labels;
+        }
+      }
+    }
 }
 
 void Splitter::Decide(std::string_view line, bool explain, std::string* why, std::vector<Run>& runs) {
@@ -106,40 +158,14 @@ void Splitter::Decide(std::string_view line, bool explain, std::string* why, std
     c.begin = i;
     c.end = e;
     c.text = line.substr(i, e - i);
-    // Pieces: leading signs, the core from the first to the last letter or digit,
-    // trailing signs.
     std::size_t a = i, b = e;
     while (a < e && !IsAlnum(line[a])) ++a;
     while (b > a && !IsAlnum(line[b - 1])) --b;
-    c.cut[0] = i;
-    int n = 0;
-    for (const std::size_t cut : {a, b, e})
-      if (cut > c.cut[n]) c.cut[++n] = cut;
-    c.pieces = n;
+    if (a == e) a = b = i;  // signs only: one run, to be cut once at most
+    c.core_begin = a;
+    c.core_end = b;
+    ChooseReadings(c);
     i = e;
-  }
-
-  // Each chunk: the cheapest reading of its pieces for each reading of its first and
-  // last piece.
-  for (Chunk& c : chunks_) {
-    for (auto& row : c.best) row[0] = row[1] = 1e300;
-    for (unsigned labels = 0; labels < (1u << c.pieces); ++labels) {
-      double cost = 0;
-      for (int p = 0; p < c.pieces;) {
-        const bool thai = labels >> p & 1;
-        int q = p;
-        while (q + 1 < c.pieces && ((labels >> (q + 1) & 1) == thai)) ++q;
-        const Segment& s = Evaluate(c, p, q);
-        cost += thai ? s.thai : s.ascii;
-        if (q + 1 < c.pieces) cost += kSwitchInChunk;
-        p = q + 1;
-      }
-      const int f = labels & 1, l = labels >> (c.pieces - 1) & 1;
-      if (cost < c.best[f][l]) {
-        c.best[f][l] = cost;
-        c.labels[f][l] = static_cast<std::uint8_t>(labels);
-      }
-    }
   }
 
   // Across the line: the cheapest sequence, with a cost at each change at a space.
@@ -151,42 +177,41 @@ void Splitter::Decide(std::string_view line, bool explain, std::string* why, std
       total[k][l] = 1e300;
       for (int f = 0; f < 2; ++f)
         for (int pl = 0; pl < (k ? 2 : 1); ++pl) {
-          const double cost = chunks_[k].best[f][l] + (k ? total[k - 1][pl] + (pl != f ? kSwitchAtSpace : 0) : 0);
+          const double cost = chunks_[k].best[f][l].cost + (k ? total[k - 1][pl] + (pl != f ? kSwitchAtSpace : 0) : 0);
           if (cost < total[k][l]) {
             total[k][l] = cost;
             from[k][l] = static_cast<std::uint8_t>(f << 1 | pl);
           }
         }
     }
-  std::vector<std::uint8_t> chosen(n);
+  std::vector<const Chunk::Choice*> chosen(n);
   if (n) {
     int l = total[n - 1][1] < total[n - 1][0];
     for (std::size_t k = n; k-- > 0;) {
       const int f = from[k][l] >> 1;
-      chosen[k] = chunks_[k].labels[f][l];
+      chosen[k] = &chunks_[k].best[f][l];
       l = from[k][l] & 1;
     }
   }
 
   for (std::size_t k = 0; k < n; ++k) {
     Chunk& c = chunks_[k];
-    for (int p = 0; p < c.pieces;) {
-      const bool thai = chosen[k] >> p & 1;
+    const Chunk::Choice& choice = *chosen[k];
+    for (int p = 0; p < choice.pieces;) {
+      const bool thai = choice.thai >> p & 1;
       int q = p;
-      while (q + 1 < c.pieces && ((chosen[k] >> (q + 1) & 1) == thai)) ++q;
-      runs.push_back(Run{c.cut[p], c.cut[q + 1], thai});
+      while (q + 1 < choice.pieces && ((choice.thai >> (q + 1) & 1) == thai)) ++q;
+      runs.push_back(Run{choice.cut[p], choice.cut[q + 1], thai});
       if (explain) {
-        const Segment& s = Evaluate(c, p, q);
-        const double codes = static_cast<double>(c.cut[q + 1] - c.cut[p]);
-        char evidence[320];
-        std::snprintf(evidence, sizeof evidence, "%s: Thai %.1f, ASCII %.1f nats a code; ",
-                      thai ? "Thai" : "ASCII", s.thai / codes, s.ascii / codes);
-        std::string text(line.substr(c.cut[p], c.cut[q + 1] - c.cut[p]));
+        const Segment& s = Evaluate(c, choice.cut[p], choice.cut[q + 1]);
+        char evidence[96];
+        std::string text(line.substr(choice.cut[p], choice.cut[q + 1] - choice.cut[p]));
         if (!why->empty()) why->append(" | ");
         why->append(thai ? "Thai \"" : "ASCII \"").append(text).append("\" (");
         why->append(s.as_thai.violations == 0 ? "keeps the Thai rules"
                                               : std::to_string(s.as_thai.violations) + " breaks of the Thai rules");
-        if (s.coverage >= 0) why->append(", ").append(std::to_string(static_cast<int>(std::lround(s.coverage * 100)))).append("% in the dictionary");
+        if (s.asked)
+          why->append(", ").append(std::to_string(s.words.covered)).append(" of ").append(std::to_string(s.words.letters)).append(" letters in ").append(std::to_string(s.words.words)).append(" dictionary words");
         if (s.as_ascii.shape) why->append(", ").append(s.as_ascii.shape);
         else if (s.as_ascii.letter_runs)
           why->append(", ").append(std::to_string(s.as_ascii.known_words)).append(" of ").append(std::to_string(s.as_ascii.letter_runs)).append(" words in the word list");

@@ -57,8 +57,9 @@ class Splitter {
  private:
   struct Segment;  // a piece or pieces of a chunk, read both ways
   struct Chunk;
-  const Segment& Evaluate(Chunk& chunk, int first, int last);
-  double Coverage(std::string_view keymapped);
+  const Segment& Evaluate(Chunk& chunk, std::size_t begin, std::size_t end);
+  void ChooseReadings(Chunk& chunk);
+  ThaiEvidence::Words Words(std::string_view keymapped);
   void Decide(std::string_view line, bool explain, std::string* why, std::vector<Run>& runs);
 
   ThaiEvidence thai_;

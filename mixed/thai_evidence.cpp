@@ -66,6 +66,15 @@ ThaiEvidence::ThaiEvidence() {
     pairs[a][kDigit] += 0.5 * scale / 100;
     pairs[a][kPunctuation] += 2 * scale / 100;
   }
+  // Thai numbers stand as words of their own.
+  pairs[kBoundary][kDigit] += 20 * scale;
+  // MAIYAMOK repeats the word before it and PAIYANNOI abbreviates it: both follow a
+  // word (or stand alone after a space) and end it. Dictionary words hold neither.
+  for (const int mark : {Symbol(0xE6), Symbol(0xCF)}) {
+    for (int a = 1; a < kDigit; ++a) pairs[a][mark] += pairs[a][kBoundary] / 4;
+    pairs[kBoundary][mark] += 10 * scale;
+    pairs[mark][kBoundary] += 60 * scale;
+  }
   pairs[kDigit][kDigit] += 60 * scale;
   pairs[kDigit][kBoundary] += 30 * scale;
   pairs[kDigit][kPunctuation] += 10 * scale;
@@ -110,8 +119,9 @@ ThaiEvidence::Reading ThaiEvidence::Read(std::string_view keymapped) const {
   return r;
 }
 
-double ThaiEvidence::DictionaryCoverage(std::string_view keymapped) const {
-  if (!trie_ || !breaker_) return -1;
+ThaiEvidence::Words ThaiEvidence::DictionaryWords(std::string_view keymapped) const {
+  Words w;
+  if (!trie_ || !breaker_) return w;
   // The Thai letters of the run as one TIS-620 string; digits and punctuation end a word.
   std::vector<thchar_t> text;
   text.reserve(keymapped.size() + 1);
@@ -124,7 +134,7 @@ double ThaiEvidence::DictionaryCoverage(std::string_view keymapped) const {
   const int n = th_brk_find_breaks(breaker_, text.data(), breaks.data(), breaks.size());
   breaks.resize(static_cast<std::size_t>(n));
   breaks.push_back(static_cast<int>(text.size() - 1));
-  std::size_t start = 0, covered = 0, letters = 0;
+  std::size_t start = 0;
   std::vector<AlphaChar> key;
   for (const int end : breaks) {
     // A segment may hold spaces where digits or punctuation stood: take its letters only.
@@ -134,17 +144,20 @@ double ThaiEvidence::DictionaryCoverage(std::string_view keymapped) const {
       std::size_t e = b;
       while (e < static_cast<std::size_t>(end) && text[e] != ' ') ++e;
       if (e > b) {
-        letters += e - b;
+        w.letters += static_cast<int>(e - b);
         key.assign(text.begin() + static_cast<long>(b), text.begin() + static_cast<long>(e));
         for (auto& k : key) k = th_tis2uni(static_cast<thchar_t>(k));
         key.push_back(0);
-        if (e - b >= 2 && trie_retrieve(trie_, key.data(), nullptr)) covered += e - b;
+        if (e - b >= 2 && trie_retrieve(trie_, key.data(), nullptr)) {
+          ++w.words;
+          w.covered += static_cast<int>(e - b);
+        }
       }
       b = e;
     }
     start = static_cast<std::size_t>(end);
   }
-  return letters ? static_cast<double>(covered) / static_cast<double>(letters) : 0;
+  return w;
 }
 
 }  // namespace mixed

@@ -32,9 +32,14 @@ class ThaiEvidence {
   // Reads the keymapped codes 33..126 of `keymapped` as Thai.
   Reading Read(std::string_view keymapped) const;
 
-  // The share (0..1) of the run's Thai letters that the word breaker puts into
-  // dictionary words of two or more letters, or -1 without a dictionary.
-  double DictionaryCoverage(std::string_view keymapped) const;
+  struct Words {
+    int words = 0;       // dictionary words of two or more letters
+    int covered = 0;     // letters in them
+    int letters = 0;     // Thai letters of the run (digits and signs not counted)
+  };
+  // How libthai's word breaker cuts the run's Thai letters, and which of the pieces are
+  // words of its dictionary. All zero without a dictionary.
+  Words DictionaryWords(std::string_view keymapped) const;
 
  private:
   static constexpr int kSymbols = 96;  // 0 boundary, 1..91 TIS-620 0xA1..0xFB, 92 digit, 93 punctuation
