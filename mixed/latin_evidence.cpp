@@ -23,6 +23,8 @@ constexpr double kLetterBesideDigit = 2.0;
 constexpr double kShapeBase = 1.0;       // a URL, e-mail address, number, file name
 constexpr double kShapePerCode = 0.15;
 constexpr double kSignInsideWord = 3.0;
+constexpr double kAcronymBase = 3.0;     // VPN, HTTP, PDF: capitals read as an abbreviation
+constexpr double kAcronymPerLetter = 2.0;
 
 bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
@@ -264,7 +266,7 @@ LatinEvidence::Reading LatinEvidence::Read(std::string_view s) const {
   // URLs, e-mail addresses and numbers are told by their shape alone; in file names and
   // identifiers the letters still have to read as Latin, but their signs and digits
   // cost little.
-  const bool flat = r.shape && r.shape[0] != 'f' && r.shape[0] != 'i';
+  const bool flat = r.shape && (r.shape[0] == 'n' || (r.shape[0] == 'U' && (s.find("://") != std::string_view::npos || StartsWith(s, "www."))));
   const bool shaped = r.shape != nullptr;
   double cost = 0;
   std::size_t i = 0;
@@ -282,6 +284,9 @@ LatinEvidence::Reading LatinEvidence::Read(std::string_view s) const {
       if (word.size() >= 2 && IsLower(word[0]) && IsUpper(word[1])) ++changes;
       if (IsUpper(word[0])) word_cost += kCapitalised;
       word_cost += kMixedCase * changes;
+      bool capitals = word.size() >= 2 && word.size() <= 6;
+      for (const char l : word) capitals &= IsUpper(l);
+      if (capitals) word_cost = std::min(word_cost, kAcronymBase + kAcronymPerLetter * static_cast<double>(word.size()));
       ++r.letter_runs;
       if (Knows(word)) {
         ++r.known_words;
@@ -306,6 +311,7 @@ LatinEvidence::Reading LatinEvidence::Read(std::string_view s) const {
       ++i;
     }
   }
+  r.by_shape = flat;
   r.cost = flat ? kShapeBase + kShapePerCode * static_cast<double>(s.size()) : cost;
   return r;
 }

@@ -24,6 +24,7 @@ class LatinEvidence {
     int known_words = 0;   // letter runs found in the word list
     int letter_runs = 0;
     const char* shape = nullptr;  // "URL", "e-mail", "number", "file name", "identifier" or null
+    bool by_shape = false;        // told by its shape alone (a number, a URL with its scheme or www.)
   };
   Reading Read(std::string_view text) const;
 

@@ -14,13 +14,16 @@ constexpr double kViolation = 7.0;         // each place WTT 2.0 rejects, read a
 constexpr double kAmbiguous = 8.0;         // below this margin the dictionary is asked
 // Read through the dictionary, a run costs this much per word found, per letter in
 // those words, and per letter outside them; signs and digits as the character model says.
-constexpr double kThaiWord = 4.0;
+constexpr double kThaiWord = 5.0;
 constexpr double kThaiWordLetter = 0.6;
-constexpr double kThaiOtherLetter = 4.5;
+constexpr double kThaiOtherLetter = 6.0;
 constexpr double kThaiSign = 3.0;
-constexpr double kSwitchInChunk = 5.0;     // the reading changes inside a chunk
+constexpr double kSwitchInChunk = 3.0;     // the reading changes inside a chunk
 constexpr double kSwitchAtSpace = 1.5;     // the reading changes at a space
 constexpr std::size_t kLongestCached = 48;
+// Runs up to this long are read whole through the dictionary when the call is close;
+// of longer ones only the letters at an edge next to signs.
+constexpr std::size_t kEdge = 12;
 
 bool IsChunkCode(unsigned char c) { return c > 0x20 && c < 0x7F; }
 bool IsAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -57,6 +60,9 @@ struct Splitter::Chunk {
     unsigned thai = 0;         // bit i: piece i taken as Thai
   };
   Choice best[2][2];           // [first piece Thai][last piece Thai]
+  // A number or URL read as ASCII stands in Thai text as in English: it takes no part in
+  // the context of its neighbours. Its cost, when the chunk is one.
+  double aside = 1e300;
 };
 
 // Direct-mapped: a chunk seen again costs one look-up; memory stays the same.
@@ -84,25 +90,41 @@ ThaiEvidence::Words Splitter::Words(std::string_view keymapped) {
   return entry.value;
 }
 
-const Splitter::Segment& Splitter::Evaluate(Chunk& chunk, std::size_t begin, std::size_t end) {
-  const auto key = static_cast<std::uint32_t>((begin - chunk.begin) << 16 | (end - chunk.begin));
-  for (auto& [k, segment] : chunk.segments)
+const Splitter::Segment& Splitter::Evaluate(Chunk& c, std::size_t begin, std::size_t end) {
+  const auto key = static_cast<std::uint32_t>((begin - c.begin) << 16 | (end - c.begin));
+  for (auto& [k, segment] : c.segments)
     if (k == key) return segment;
-  Segment& s = chunk.segments.emplace_back(key, Segment{}).second;
-  const std::string_view text = chunk.text.substr(begin - chunk.begin, end - begin);
+  Segment& s = c.segments.emplace_back(key, Segment{}).second;
+  const std::string_view text = c.text.substr(begin - c.begin, end - begin);
   s.as_thai = thai_.Read(text);
   s.as_ascii = latin_.Read(text);
   s.thai = s.as_thai.cost + kViolation * s.as_thai.violations;
   s.ascii = s.as_ascii.cost;
-  if (s.as_thai.violations == 0 && std::abs(s.thai - s.ascii) < kAmbiguous && thai_.has_dictionary()) {
+  if (s.as_thai.violations == 0 && std::abs(s.thai - s.ascii) < kAmbiguous && thai_.has_dictionary() &&
+      text.size() <= kEdge) {
     s.asked = true;
     s.words = Words(text);
-    const int signs = static_cast<int>(text.size()) - s.words.letters;
-    const double by_words = kThaiWord * s.words.words + kThaiWordLetter * s.words.covered +
-                            kThaiOtherLetter * (s.words.letters - s.words.covered) + kThaiSign * signs;
-    s.thai = std::min(s.thai, by_words);
+    s.thai = std::min(s.thai, ByWords(text, s.words));
+  } else if (s.as_thai.violations == 0 && thai_.has_dictionary() && s.thai < s.ascii + kAmbiguous) {
+    // A long run that ends (or starts) where signs begin: whether the dictionary reads
+    // its last (first) letters better with the signs or without them tells a Thai
+    // letter at a sign's code (ง at ':') from an ASCII sign after Thai.
+    const bool at_trailing_signs = c.core_end < c.end && end >= c.core_end;
+    const bool at_leading_signs = c.begin < c.core_begin && begin <= c.core_begin;
+    if (at_trailing_signs) s.thai += DictionaryGain(text.substr(text.size() - std::min(text.size(), kEdge)));
+    if (at_leading_signs) s.thai += DictionaryGain(text.substr(0, kEdge));
   }
   return s;
+}
+
+double Splitter::ByWords(std::string_view text, const ThaiEvidence::Words& words) const {
+  const int signs = static_cast<int>(text.size()) - words.letters;
+  return kThaiWord * words.words + kThaiWordLetter * words.covered + kThaiOtherLetter * (words.letters - words.covered) +
+         kThaiSign * signs;
+}
+
+double Splitter::DictionaryGain(std::string_view part) {
+  return std::min(0.0, ByWords(part, Words(part)) - thai_.Read(part).cost);
 }
 
 void Splitter::ChooseReadings(Chunk& c) {
@@ -165,13 +187,17 @@ void Splitter::Decide(std::string_view line, bool explain, std::string* why, std
     c.core_begin = a;
     c.core_end = b;
     ChooseReadings(c);
+    const Segment& whole = Evaluate(c, c.begin, c.end);
+    if (whole.as_ascii.by_shape) c.aside = whole.ascii;
     i = e;
   }
 
   // Across the line: the cheapest sequence, with a cost at each change at a space.
   const std::size_t n = chunks_.size();
   std::vector<std::array<double, 2>> total(n);
-  std::vector<std::array<std::uint8_t, 2>> from(n);  // [last] -> first<<1 | previous last
+  // from[k][l]: bit 2 the chunk stands aside, bit 1 its first piece is Thai, bit 0 the
+  // previous chunk's last piece is Thai.
+  std::vector<std::array<std::uint8_t, 2>> from(n);
   for (std::size_t k = 0; k < n; ++k)
     for (int l = 0; l < 2; ++l) {
       total[k][l] = 1e300;
@@ -183,20 +209,32 @@ void Splitter::Decide(std::string_view line, bool explain, std::string* why, std
             from[k][l] = static_cast<std::uint8_t>(f << 1 | pl);
           }
         }
+      const double aside = chunks_[k].aside + (k ? total[k - 1][l] : 0);
+      if (aside < total[k][l]) {
+        total[k][l] = aside;
+        from[k][l] = static_cast<std::uint8_t>(4 | l);
+      }
     }
-  std::vector<const Chunk::Choice*> chosen(n);
+  std::vector<Chunk::Choice> chosen(n);
   if (n) {
     int l = total[n - 1][1] < total[n - 1][0];
     for (std::size_t k = n; k-- > 0;) {
-      const int f = from[k][l] >> 1;
-      chosen[k] = &chunks_[k].best[f][l];
+      if (from[k][l] & 4) {
+        Chunk::Choice& aside = chosen[k];
+        aside.cut[0] = chunks_[k].begin;
+        aside.cut[1] = chunks_[k].end;
+        aside.pieces = 1;
+        aside.thai = 0;
+      } else {
+        chosen[k] = chunks_[k].best[from[k][l] >> 1 & 1][l];
+      }
       l = from[k][l] & 1;
     }
   }
 
   for (std::size_t k = 0; k < n; ++k) {
     Chunk& c = chunks_[k];
-    const Chunk::Choice& choice = *chosen[k];
+    const Chunk::Choice& choice = chosen[k];
     for (int p = 0; p < choice.pieces;) {
       const bool thai = choice.thai >> p & 1;
       int q = p;

@@ -60,6 +60,8 @@ class Splitter {
   const Segment& Evaluate(Chunk& chunk, std::size_t begin, std::size_t end);
   void ChooseReadings(Chunk& chunk);
   ThaiEvidence::Words Words(std::string_view keymapped);
+  double ByWords(std::string_view text, const ThaiEvidence::Words& words) const;
+  double DictionaryGain(std::string_view part);
   void Decide(std::string_view line, bool explain, std::string* why, std::vector<Run>& runs);
 
   ThaiEvidence thai_;

@@ -239,38 +239,59 @@ class Line:
                 chars.append(c)
                 kinds.append(kind if not ("\u0e01" <= c <= "\u0e5b") else "T")
         # The Latin letters and digits of a Thai text are real ASCII; Thai characters
-        # are keymapped. The signs the keymapped font holds are typed in it when they
-        # stand against Thai, mostly.
+        # are keymapped. A run of the signs the keymapped font holds is typed in that
+        # font when it stands against Thai and not against Latin, by writers who keep
+        # to the Thai font (four in five lines); by the others in the Latin font.
+        keep_thai_font = rng.random() < 0.8
         out, labels = [], []
         n = len(chars)
-        for i, c in enumerate(chars):
+        i = 0
+        while i < n:
+            c = chars[i]
             if "\u0e01" <= c <= "\u0e5b":
                 out.append(UNI_TO_KEY[c])
                 labels.append("T")
+                i += 1
                 continue
             if c in " !":
                 out.append(c)
                 labels.append(".")
+                i += 1
                 continue
             if not c.isascii():
                 return None
-            if c in KEYMAPPED_SIGNS and kinds[i] == "T":
+            if c in KEYMAPPED_SIGNS or c == "!":
+                e = i
+                while e < n and (chars[e] in KEYMAPPED_SIGNS or chars[e] == "!"):
+                    e += 1
                 prev = chars[i - 1] if i else " "
-                nxt = chars[i + 1] if i + 1 < n else " "
+                nxt = chars[e] if e < n else " "
                 near_thai = "\u0e01" <= prev <= "\u0e5b" or "\u0e01" <= nxt <= "\u0e5b"
                 near_latin = prev.isascii() and prev.isalnum() or nxt.isascii() and nxt.isalnum()
-                if near_thai and not near_latin and rng.random() < 0.8:
-                    out.append(UNI_TO_KEY[c])
-                    labels.append("T")
-                    continue
+                thai_font = near_thai and not near_latin and keep_thai_font and kinds[i] == "T"
+                for c in chars[i:e]:
+                    if c == "!":
+                        out.append(c)
+                        labels.append(".")
+                    elif thai_font:
+                        out.append(UNI_TO_KEY[c])
+                        labels.append("T")
+                    else:
+                        out.append(c)
+                        labels.append("A")
+                i = e
+                continue
             out.append(c)
             labels.append("A")
+            i += 1
         return "".join(out), "".join(labels), "".join(chars)
 
 
 def thai_digits(text, rng):
+    """Writes the numbers that stand apart from Latin letters in Thai digits, in one line of four."""
     if rng.random() < 0.25:
-        return "".join(chr(0x0E50 + int(c)) if c.isdigit() else c for c in text)
+        return re.sub(r"(?<![A-Za-z0-9#_.-])[0-9]+(?:[,.:/][0-9]+)*(?![A-Za-z0-9_])",
+                      lambda m: "".join(chr(0x0E50 + int(c)) if c.isdigit() else c for c in m.group(0)), text)
     return text
 
 
