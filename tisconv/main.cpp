@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tisconv/converter.h"
+#include "tisconv/mixed_input.h"
 #include "tisconv/output.h"
 
 namespace {
@@ -35,6 +36,12 @@ constexpr char kHelp[] =
     "  utf8    UTF-8: ASCII as itself, Thai at U+0E01..U+0E3A and U+0E3F..U+0E5B\n"
     "Reads each FILE in turn (standard input when there is none, or for -), and writes\n"
     "the converted texts one after the other to standard output, or to OUT.\n"
+    "Two more forms can be read (-f), to tis620 or utf8:\n"
+    "  keymap-mixed  keymapped Thai inside text that also holds real ASCII (English\n"
+    "                words, numbers, URLs): the runs read as Thai are converted, the\n"
+    "                others copied; 127..255 have no counterpart\n"
+    "  auto          utf8, tis620, keymap or keymap-mixed, as found in the first 64 KiB\n"
+    "                of each input; the finding and its evidence go to standard error\n"
     "\n"
     "  -f, --from=FROM   the form of the input\n"
     "  -t, --to=TO       the form of the output (not FROM)\n"
@@ -43,6 +50,8 @@ constexpr char kHelp[] =
     "                    followed; a device or FIFO is written as the run goes)\n"
     "      --strict      fail (status 1) when a code had no counterpart; OUT is then\n"
     "                    left as it was\n"
+    "      --explain     with keymap-mixed: write each line's runs, and why each was read\n"
+    "                    as Thai or as ASCII, to standard error\n"
     "      --help        show this help\n"
     "      --version     show the version\n"
     "\n"
@@ -78,11 +87,30 @@ struct Buffers {
   std::vector<std::uint8_t> out = std::vector<std::uint8_t>(Converter::OutputCapacity(kBlockSize));
 };
 
+// Warns of the codes without counterpart, and of a text without Thai when converting to
+// keymap. Returns whether there were such codes.
+bool Report(const std::string& name, Form to, const tisconv::Replacements& replaced, bool no_thai) {
+  if (replaced.count > 0)
+    Message(name + ": " + std::to_string(replaced.count) +
+            (replaced.count == 1 ? " code without counterpart became a space"
+                                 : " codes without counterpart became spaces") +
+            " (the first at byte offset " + std::to_string(replaced.first) + ")");
+  if (to == Form::kKeymap && no_thai) Message(name + ": no Thai character in the input");
+  return replaced.count > 0;
+}
+
 // Converts the input `path` ("-": standard input) onto `output`. Returns whether some
 // code had no counterpart. Throws Failure.
-bool ConvertInput(const std::string& path, Form from, Form to, Output& output, Buffers& buffers) {
+// `mixed`: the input is keymap-mixed (or, with `detect`, of the form found in it).
+bool ConvertInput(const std::string& path, Form from, Form to, Output& output, Buffers& buffers, bool mixed,
+                  bool detect, bool explain) {
   const bool is_stdin = path == "-";
   const std::string name = is_stdin ? "(standard input)" : path;
+  if (mixed) {
+    tisconv::InputReport report;
+    tisconv::ConvertMixedOrDetected(path, detect, to, explain, output, report);
+    return Report(name, to, report.replaced, !report.thai_seen);
+  }
   const int fd = is_stdin ? 0 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw Failure(ErrorText(name, "cannot open", errno));
   struct Closer {
@@ -108,27 +136,20 @@ bool ConvertInput(const std::string& path, Form from, Form to, Output& output, B
   if (converter.invalid())
     throw Failure(name + ": invalid UTF-8 at byte offset " + std::to_string(converter.invalid_offset()));
 
-  const auto& replaced = converter.replaced();
-  if (replaced.count > 0)
-    Message(name + ": " + std::to_string(replaced.count) +
-            (replaced.count == 1 ? " code without counterpart became a space"
-                                 : " codes without counterpart became spaces") +
-            " (the first at byte offset " + std::to_string(replaced.first) + ")");
-  if (to == Form::kKeymap && converter.offset() > 0 && !converter.thai_seen())
-    Message(name + ": no Thai character in the input");
-  return replaced.count > 0;
+  return Report(name, to, converter.replaced(), converter.offset() > 0 && !converter.thai_seen());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string from_name, to_name, output_path;
-  bool strict = false;
-  enum { kStrict = 256, kHelpOption, kVersion };
+  bool strict = false, explain = false;
+  enum { kStrict = 256, kHelpOption, kVersion, kExplain };
   static const option long_options[] = {
       {"from", required_argument, nullptr, 'f'},   {"to", required_argument, nullptr, 't'},
       {"output", required_argument, nullptr, 'o'}, {"strict", no_argument, nullptr, kStrict},
       {"help", no_argument, nullptr, kHelpOption}, {"version", no_argument, nullptr, kVersion},
+      {"explain", no_argument, nullptr, kExplain},
       {nullptr, 0, nullptr, 0}};
   opterr = 0;
   for (;;) {
@@ -139,6 +160,7 @@ int main(int argc, char** argv) {
       case 't': to_name = optarg; break;
       case 'o': output_path = optarg; break;
       case kStrict: strict = true; break;
+      case kExplain: explain = true; break;
       case kHelpOption: std::fputs(kHelp, stdout); return kSuccess;
       case kVersion: std::printf("tisconv (TisPad) %s\n", TISPAD_VERSION); return kSuccess;
       case ':': return UsageError(std::string("option '") + argv[optind - 1] + "' needs a value");
@@ -148,11 +170,16 @@ int main(int argc, char** argv) {
     }
   }
   if (from_name.empty() || to_name.empty()) return UsageError("both -f FROM and -t TO are needed");
-  const auto from = tisconv::ParseForm(from_name);
-  if (!from) return UsageError("unknown form '" + from_name + "': use keymap, tis620 or utf8");
+  // keymap-mixed and auto are read, never written.
+  const bool mixed = from_name == "keymap-mixed" || from_name == "auto";
+  const bool detect = from_name == "auto";
+  const auto from = mixed ? std::optional<Form>(Form::kKeymap) : tisconv::ParseForm(from_name);
+  if (!from) return UsageError("unknown form '" + from_name + "': use keymap, tis620, utf8, keymap-mixed or auto");
   const auto to = tisconv::ParseForm(to_name);
   if (!to) return UsageError("unknown form '" + to_name + "': use keymap, tis620 or utf8");
-  if (*from == *to) return UsageError("-f and -t name the same form '" + from_name + "'");
+  if (*from == *to && !mixed) return UsageError("-f and -t name the same form '" + from_name + "'");
+  if (mixed && !detect && *to == Form::kKeymap) return UsageError("keymap-mixed converts to tis620 or utf8");
+  if (explain && !mixed) return UsageError("--explain goes with -f keymap-mixed or -f auto");
 
   std::vector<std::string> inputs(argv + optind, argv + argc);
   if (inputs.empty()) inputs.push_back("-");
@@ -164,7 +191,8 @@ int main(int argc, char** argv) {
     Output output(output_path);
     Buffers buffers;
     bool replaced = false;
-    for (const auto& input : inputs) replaced |= ConvertInput(input, *from, *to, output, buffers);
+    for (const auto& input : inputs)
+      replaced |= ConvertInput(input, *from, *to, output, buffers, mixed, detect, explain);
     if (strict && replaced) {
       if (output.replaces_file()) {
         output.Discard();
