@@ -7,6 +7,9 @@ packages=(
   # build
   cmake ninja-build g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev libgmock-dev
+  # build and run: libthai's rules, word breaker and dictionary for tisconv's mixed text;
+  # the English word list it reads where installed
+  libthai-dev libthai-data wamerican
   # run: Qt's platform plugins, Thai line breaking, Qt's Japanese translation,
   # the Thai source font of the bundled keymapped font, a Japanese UI font
   qt6-qpa-plugins libthai0 qt6-translations-l10n fontconfig

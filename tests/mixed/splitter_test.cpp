@@ -1,0 +1,113 @@
+// The splitter on lines of keymapped Thai mixed with real ASCII. Each row gives the
+// line as its bytes stand and the text it must become, in UTF-8: the Thai runs
+// converted, everything else as it was. The keymapped forms below were typed from the
+// keyboard of the keymapped font (ก at d, า at k, ใ at '.', the full stop at '*').
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mixed/splitter.h"
+#include "support/hex.h"
+#include "tisconv/byte_tables.h"
+
+namespace {
+
+mixed::Splitter& SharedSplitter() {
+  static mixed::Splitter splitter;
+  return splitter;
+}
+
+// The line with its Thai runs converted to UTF-8 and every other byte copied.
+std::string Converted(mixed::Splitter& splitter, const std::string& line) {
+  std::vector<mixed::Run> runs;
+  splitter.Split(line, runs);
+  std::string out;
+  std::size_t at = 0;
+  for (const auto& r : runs) {
+    EXPECT_LE(at, r.begin) << "runs out of order";
+    EXPECT_LT(r.begin, r.end) << "empty run";
+    out.append(line, at, r.begin - at);
+    for (std::size_t i = r.begin; i < r.end; ++i) {
+      const auto c = static_cast<unsigned char>(line[i]);
+      EXPECT_TRUE(c > 0x20 && c < 0x7F) << "a run holds " << test_support::Hex(line.substr(i, 1));
+      if (!r.thai) {
+        out.push_back(line[i]);
+        continue;
+      }
+      const auto& e = tisconv::kKeymapToUtf8[c];
+      out.append(reinterpret_cast<const char*>(e.bytes.data()), e.length);
+    }
+    at = r.end;
+  }
+  return out.append(line, at, std::string::npos);
+}
+
+struct Case {
+  const char* name;
+  const char* line;      // keymapped Thai and real ASCII
+  const char* expected;  // UTF-8
+};
+
+const Case kCases[] = {
+    // Whole lines of one kind.
+    {"ThaiSentence", "dki9yh:8jk.oit@@", "การตั้งค่าในระบบ"},
+    {"EnglishSentence", "For example, if you distribute copies of the library",
+     "For example, if you distribute copies of the library"},
+    {"EnglishInCapitals", "THE SOFTWARE IS PROVIDED AS IS", "THE SOFTWARE IS PROVIDED AS IS"},
+    // Latin names and words inside Thai, and Thai inside English.
+    {"BrandInThai", "dki9yh:8jk Firefox .oit@@", "การตั้งค่า Firefox ในระบบ"},
+    {"AbbreviationInThai", "gxbf VPN lesiy@Fxicdi,", "เปิด VPN สำหรับโปรแกรม"},
+    {"ThaiWordInEnglish", "the word 4kKkwmp means Thai", "the word ภาษาไทย means Thai"},
+    // Numbers, dates, URLs, e-mail addresses and file names stay ASCII; the Thai
+    // around them is still Thai.
+    {"NumberBetweenThai", "ik8k 1,250 @km", "ราคา 1,250 บาท"},
+    {"DateAfterThai", ";yomuj 25/12/2024", "วันที่ 25/12/2024"},
+    {"UrlAfterThaiAndColon", "g;H@w+9N: https://www.example.com/page", "เว็บไซต์: https://www.example.com/page"},
+    {"EmailAfterThai", "9bf9jv somchai@example.co.th", "ติดต่อ somchai@example.co.th"},
+    {"FileNameAfterThai", "gxbfwa[N readme.txt", "เปิดไฟล์ readme.txt"},
+    // The keymapped signs: the full stop at '*', parentheses at Z and X, ๆ at q alone.
+    {"KeymappedFullStop", "gxbfwa[N*", "เปิดไฟล์."},
+    {"KeymappedParentheses", "-hv,&[ Z.^h:koX", "ข้อมูล (ใช้งาน)"},
+    {"RepetitionMarkAlone", "-hv,&[9jk: q", "ข้อมูลต่าง ๆ"},
+    {"ThaiDigits", "r*L* #()~", "พ.ศ. ๒๕๖๗"},
+    // Bytes between chunks: tabs, carriage returns and codes above 126 are no part of
+    // a run.
+    {"TabsAndCarriageReturn", "^njv\tName\r", "ชื่อ\tName\r"},
+    {"HighCodeBetweenChunks", "^njv\x80Name", "ชื่อ\x80Name"},
+    {"Empty", "", ""},
+    {"SpacesOnly", "   ", "   "},
+};
+
+class Lines : public testing::TestWithParam<Case> {};
+
+TEST_P(Lines, SplitAsExpected) {
+  const Case& c = GetParam();
+  EXPECT_EQ(Converted(SharedSplitter(), c.line), c.expected)
+      << "line: " << c.line << "\nwhy:  " << SharedSplitter().Explain(c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Splitter, Lines, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Without a word list the built-in letter-pair model still keeps English as it is.
+TEST(Splitter, WithoutWordListEnglishStaysAscii) {
+  mixed::Options options;
+  options.word_list = "";
+  mixed::Splitter splitter(options);
+  EXPECT_EQ(splitter.latin().words(), 0u);
+  EXPECT_EQ(Converted(splitter, "dki9yh:8jk Firefox .oit@@ with the software"),
+            "การตั้งค่า Firefox ในระบบ with the software");
+}
+
+// The explanation names each run, its reading and the evidence.
+TEST(Splitter, ExplainNamesEachRunAndItsEvidence) {
+  const std::string why = SharedSplitter().Explain("dki9yh:8jk Firefox 2024");
+  EXPECT_NE(why.find("Thai \"dki9yh:8jk\" (keeps the Thai rules"), std::string::npos) << why;
+  EXPECT_NE(why.find("ASCII \"Firefox\" ("), std::string::npos) << why;
+  EXPECT_NE(why.find("words in the word list"), std::string::npos) << why;
+  EXPECT_NE(why.find("ASCII \"2024\" (") , std::string::npos) << why;
+  EXPECT_NE(why.find("number"), std::string::npos) << why;
+}
+
+}  // namespace

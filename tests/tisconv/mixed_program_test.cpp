@@ -1,0 +1,192 @@
+// The built tisconv on mixed text: -f keymap-mixed, --explain, -f auto and --strict, run
+// as a user runs it (files for its three standard streams).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+  long max_rss_kib = 0;
+};
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+class MixedProgram : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("tisconv-mixed-" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs tisconv with `args`, `input` on its standard input.
+  Result Run(std::vector<std::string> args, const std::string& input) {
+    std::ofstream(dir_ / "in", std::ios::binary) << input;
+    return RunOnFile(std::move(args), dir_ / "in");
+  }
+  // The same with the file `in` on standard input. The peak memory reported is the
+  // child's, but counts this process's own as it stood when the child started.
+  Result RunOnFile(std::vector<std::string> args, const fs::path& in) {
+    const fs::path out = dir_ / "out", err = dir_ / "err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    args.insert(args.begin(), TISCONV_PROGRAM);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    Result r;
+    if (posix_spawn(&pid, TISCONV_PROGRAM, &actions, nullptr, argv.data(), environ) != 0) return r;
+    posix_spawn_file_actions_destroy(&actions);
+    int status;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = Slurp(out);
+    r.err = Slurp(err);
+    r.max_rss_kib = usage.ru_maxrss;
+    return r;
+  }
+
+  fs::path dir_;
+};
+
+// การตั้งค่า Firefox ในระบบ, typed with the keymapped font for the Thai.
+constexpr char kLine[] = "dki9yh:8jk Firefox .oit@@";
+constexpr char kLineUtf8[] = "การตั้งค่า Firefox ในระบบ";
+constexpr char kLineTIS[] = "\xA1\xD2\xC3\xB5\xD1\xE9\xA7\xA4\xE8\xD2 Firefox \xE3\xB9\xC3\xD0\xBA\xBA";
+
+TEST_F(MixedProgram, ConvertsTheThaiRunsAndCopiesTheRest) {
+  const std::string in = std::string(kLine) + "\r\n" + kLine + "\n\n" + kLine;
+  Result r = Run({"-f", "keymap-mixed", "-t", "utf8"}, in);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, std::string(kLineUtf8) + "\r\n" + kLineUtf8 + "\n\n" + kLineUtf8);
+  EXPECT_EQ(r.err, "");
+  r = Run({"-f", "keymap-mixed", "-t", "tis620"}, std::string(kLine) + "\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, std::string(kLineTIS) + "\n");
+}
+
+// A line far longer than the converter holds at once, with no line feed at all.
+TEST_F(MixedProgram, LongLineWithoutLineFeedConvertsWhole) {
+  std::string in, expected;
+  while (in.size() < 300 * 1024) {
+    in += std::string(kLine) + " ";
+    expected += std::string(kLineUtf8) + " ";
+  }
+  const Result r = Run({"-f", "keymap-mixed", "-t", "utf8"}, in);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out == expected) << "output of " << r.out.size() << " bytes differs from the " << expected.size()
+                                 << " expected";
+}
+
+TEST_F(MixedProgram, CodesAbove126BecomeSpacesAndFailUnderStrict) {
+  Result r = Run({"-f", "keymap-mixed", "-t", "utf8"}, "Firefox\x80\xFF" "dki9yh:8jk\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Firefox  การตั้งค่า\n");
+  EXPECT_NE(r.err.find("2 codes without counterpart became spaces (the first at byte offset 7)"), std::string::npos)
+      << r.err;
+  r = Run({"-f", "keymap-mixed", "-t", "utf8", "--strict"}, "Firefox\x80\n");
+  EXPECT_EQ(r.status, 1);
+  r = Run({"-f", "auto", "-t", "utf8", "--strict"}, "\xA1\xD2\xFF\n");  // TIS-620 with an unassigned code
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, "กา \n");
+}
+
+TEST_F(MixedProgram, ExplainWritesEachLineWithItsRunsAndEvidence) {
+  const Result r = Run({"-f", "keymap-mixed", "-t", "utf8", "--explain"}, std::string("\n") + kLine + "\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, std::string("\n") + kLineUtf8 + "\n");
+  EXPECT_EQ(r.err.rfind("(standard input):2: Thai \"dki9yh:8jk\" (", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(" | ASCII \"Firefox\" ("), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line of explanation per line with runs";
+}
+
+struct AutoCase {
+  const char* name;
+  std::string input;
+  const char* to;
+  const char* found;  // the form named on standard error
+  std::string expected;
+};
+
+class Auto : public MixedProgram, public testing::WithParamInterface<AutoCase> {};
+
+TEST_P(Auto, ReportsTheFormFoundAndConverts) {
+  const AutoCase& c = GetParam();
+  const Result r = Run({"-f", "auto", "-t", c.to}, c.input);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, c.expected);
+  EXPECT_EQ(r.err.rfind(std::string("tisconv: (standard input): read as ") + c.found + " (", 0), 0u) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+const AutoCase kAutoCases[] = {
+    {"Utf8", "กา Firefox\n", "tis620", "utf8", "\xA1\xD2 Firefox\n"},
+    {"Utf8ToItself", "กา\n", "utf8", "utf8", "กา\n"},
+    {"TIS620", "\xA1\xD2 Firefox\n", "utf8", "tis620", "กา Firefox\n"},
+    {"Keymap", "dki9yh:8jk .oit@@\n", "utf8", "keymap", "การตั้งค่า ในระบบ\n"},
+    {"KeymapToItself", "dk\n", "keymap", "keymap", "dk\n"},
+    {"Mixed", std::string(kLine) + "\n", "utf8", "keymap-mixed", std::string(kLineUtf8) + "\n"},
+    {"PlainAscii", "hello, world 2024\n", "tis620", "utf8", "hello, world 2024\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(MixedProgram, Auto, testing::ValuesIn(kAutoCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MixedProgram, UsageErrors) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"-f", "keymap-mixed", "-t", "keymap"}, {"-f", "keymap", "-t", "utf8", "--explain"}}) {
+    const Result r = Run(args, kLine);
+    EXPECT_EQ(r.status, 2) << args[1] << " " << args[3];
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("(see tisconv --help)"), std::string::npos) << r.err;
+  }
+  const Result r = Run({"-f", "auto", "-t", "keymap"}, std::string(kLine) + "\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("cannot be written as keymap"), std::string::npos) << r.err;
+}
+
+// Memory does not grow with the input: a run over 16 MiB peaks where one over 1 MiB does.
+TEST_F(MixedProgram, MemoryStaysFlat) {
+  {
+    std::string block;
+    while (block.size() < (1 << 20)) block += std::string(kLine) + " 1,250 https://www.example.com/page\n";
+    std::ofstream small(dir_ / "small", std::ios::binary), large(dir_ / "large", std::ios::binary);
+    small << block;
+    for (int i = 0; i < 16; ++i) large << block;
+  }
+  const Result small = RunOnFile({"-f", "keymap-mixed", "-t", "utf8"}, dir_ / "small");
+  const std::size_t small_out = small.out.size();
+  const Result large = RunOnFile({"-f", "keymap-mixed", "-t", "utf8"}, dir_ / "large");
+  ASSERT_EQ(large.status, 0) << large.err;
+  EXPECT_EQ(large.out.size(), 16 * small_out);
+  EXPECT_LT(large.max_rss_kib, small.max_rss_kib + 4 * 1024)
+      << "1 MiB peaked at " << small.max_rss_kib << " KiB, 16 MiB at " << large.max_rss_kib << " KiB";
+}
+
+}  // namespace
