@@ -65,7 +65,18 @@ struct Splitter::Chunk {
   double aside = 1e300;
 };
 
-// Direct-mapped: a chunk seen again costs one look-up; memory stays the same.
+// Direct-mapped: a chunk seen again costs one look-up; memory stays the same. A
+// chunk's readings depend on its own text alone, so its choices are kept whole.
+struct Splitter::ChunkCache {
+  static constexpr std::size_t kSize = 1 << 14;
+  struct Entry {
+    std::string key;
+    Chunk::Choice best[2][2];  // cuts counted from the chunk's start
+    double aside = 1e300;
+  };
+  std::vector<Entry> entries = std::vector<Entry>(kSize);
+};
+
 struct Splitter::CoverageCache {
   static constexpr std::size_t kSize = 1 << 13;
   struct Entry {
@@ -76,7 +87,9 @@ struct Splitter::CoverageCache {
 };
 
 Splitter::Splitter(const Options& options)
-    : latin_(options.word_list), coverage_cache_(std::make_unique<CoverageCache>()) {}
+    : latin_(options.word_list),
+      coverage_cache_(std::make_unique<CoverageCache>()),
+      chunk_cache_(std::make_unique<ChunkCache>()) {}
 
 Splitter::~Splitter() = default;
 
@@ -168,7 +181,7 @@ void Splitter::ChooseReadings(Chunk& c) {
 
 void Splitter::Decide(std::string_view line, bool explain, std::string* why, std::vector<Run>& runs) {
   runs.clear();
-  chunks_.clear();
+  std::size_t used = 0;  // chunks_ keeps its elements, and their segment lists, from line to line
   for (std::size_t i = 0; i < line.size();) {
     if (!IsChunkCode(static_cast<unsigned char>(line[i]))) {
       ++i;
@@ -176,24 +189,53 @@ void Splitter::Decide(std::string_view line, bool explain, std::string* why, std
     }
     std::size_t e = i;
     while (e < line.size() && IsChunkCode(static_cast<unsigned char>(line[e]))) ++e;
-    Chunk& c = chunks_.emplace_back();
+    if (used == chunks_.size()) chunks_.emplace_back();
+    Chunk& c = chunks_[used++];
+    ++chunks_seen_;
     c.begin = i;
     c.end = e;
     c.text = line.substr(i, e - i);
+    c.segments.clear();
     std::size_t a = i, b = e;
     while (a < e && !IsAlnum(line[a])) ++a;
     while (b > a && !IsAlnum(line[b - 1])) --b;
     if (a == e) a = b = i;  // signs only: one run, to be cut once at most
     c.core_begin = a;
     c.core_end = b;
+    ChunkCache::Entry* cached = nullptr;
+    if (c.text.size() <= kLongestCached) {
+      cached = &chunk_cache_->entries[Hash(c.text) & (ChunkCache::kSize - 1)];
+      if (cached->key == c.text) {
+        ++cache_hits_;
+        for (int f = 0; f < 2; ++f)
+          for (int l = 0; l < 2; ++l) {
+            c.best[f][l] = cached->best[f][l];
+            for (auto& cut : c.best[f][l].cut) cut += c.begin;
+          }
+        c.aside = cached->aside;
+        i = e;
+        continue;
+      }
+    }
+    for (auto& row : c.best) row[0] = row[1] = Chunk::Choice{};
+    c.aside = 1e300;
     ChooseReadings(c);
     const Segment& whole = Evaluate(c, c.begin, c.end);
     if (whole.as_ascii.by_shape) c.aside = whole.ascii;
+    if (cached) {
+      cached->key.assign(c.text);
+      for (int f = 0; f < 2; ++f)
+        for (int l = 0; l < 2; ++l) {
+          cached->best[f][l] = c.best[f][l];
+          for (auto& cut : cached->best[f][l].cut) cut -= c.begin;
+        }
+      cached->aside = c.aside;
+    }
     i = e;
   }
 
   // Across the line: the cheapest sequence, with a cost at each change at a space.
-  const std::size_t n = chunks_.size();
+  const std::size_t n = used;
   std::vector<std::array<double, 2>> total(n);
   // from[k][l]: bit 2 the chunk stands aside, bit 1 its first piece is Thai, bit 0 the
   // previous chunk's last piece is Thai.

@@ -51,6 +51,10 @@ class Splitter {
   //   Thai "dkiN" (...) | ASCII "Firefox" (...)
   std::string Explain(std::string_view line);
 
+  // Chunks whose readings came from the cache, and all chunks split so far.
+  std::uint64_t cache_hits() const { return cache_hits_; }
+  std::uint64_t chunks_seen() const { return chunks_seen_; }
+
   const ThaiEvidence& thai() const { return thai_; }
   const LatinEvidence& latin() const { return latin_; }
 
@@ -67,7 +71,10 @@ class Splitter {
   ThaiEvidence thai_;
   LatinEvidence latin_;
   struct CoverageCache;
+  struct ChunkCache;
   std::unique_ptr<CoverageCache> coverage_cache_;
+  std::unique_ptr<ChunkCache> chunk_cache_;
+  std::uint64_t cache_hits_ = 0, chunks_seen_ = 0;
   std::vector<Chunk> chunks_;
 };
 

@@ -86,6 +86,8 @@ void MixedConverter::Convert(const std::uint8_t* in, std::size_t n, Output& outp
 
 void MixedConverter::Finish(Output& output) {
   if (!line_.empty()) Flush(line_.size(), output);
+  output.Write(out_.data(), used_);
+  used_ = 0;
 }
 
 void MixedConverter::Flush(std::size_t length, Output& output) {
@@ -94,8 +96,14 @@ void MixedConverter::Flush(std::size_t length, Output& output) {
   if (explain_ && !runs_.empty())
     std::fprintf(stderr, "%s:%llu: %s\n", name_.c_str(), static_cast<unsigned long long>(line_number_),
                  splitter_.Explain(line).c_str());
-  out_.resize(Converter::OutputCapacity(length));
-  std::uint8_t* o = out_.data();
+  // Lines are gathered into one block of output, written when it fills up.
+  if (out_.size() - used_ < Converter::OutputCapacity(length)) {
+    output.Write(out_.data(), used_);
+    used_ = 0;
+    out_.resize(std::max(kOutputBlock, Converter::OutputCapacity(length)));
+  }
+  std::uint8_t* const start = out_.data() + used_;
+  std::uint8_t* o = start;
   const Utf8Map& utf8 = kKeymapToUtf8;
   std::size_t run = 0;
   for (std::size_t i = 0; i < length; ++i) {
@@ -117,7 +125,7 @@ void MixedConverter::Flush(std::size_t length, Output& output) {
       thai_seen_ |= kKeymapToTIS620[c] > 0xA0;
     }
   }
-  output.Write(out_.data(), static_cast<std::size_t>(o - out_.data()));
+  used_ += static_cast<std::size_t>(o - start);
   offset_ += length;
   line_.erase(0, length);
 }

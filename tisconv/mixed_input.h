@@ -47,7 +47,9 @@ class MixedConverter {
   std::string name_;
   std::string line_;                 // the line gathered so far
   std::vector<mixed::Run> runs_;
-  std::vector<std::uint8_t> out_;
+  static constexpr std::size_t kOutputBlock = 256 * 1024;
+  std::vector<std::uint8_t> out_;    // converted lines not yet written: out_[0..used_)
+  std::size_t used_ = 0;
   std::uint64_t offset_ = 0;         // stream offset of line_[0]
   std::uint64_t line_number_ = 1;
   Replacements replaced_;
