@@ -143,7 +143,7 @@ double Splitter::DictionaryGain(std::string_view part) {
 void Splitter::ChooseReadings(Chunk& c) {
   // Cuts inside the leading and the trailing signs; a chunk without letters or digits is
   // one run of signs, cut at most once.
-  constexpr std::size_t kMostCuts = 4;
+  constexpr std::size_t kMostCuts = 2;
   std::size_t xs[kMostCuts + 1], ys[kMostCuts + 1];
   int nx = 0, ny = 0;
   for (std::size_t x = c.begin; x <= c.core_begin && nx < static_cast<int>(kMostCuts); ++x) xs[nx++] = x;
