@@ -379,7 +379,7 @@ const MessageCase kMessageCases[] = {
     {"Thai cut by the end", {"-f", "utf8", "-t", "tis620"}, "x\xE0\xB8", 2, "",
      "tisconv: (standard input): invalid UTF-8 at byte offset 1\n"},
     {"unknown form", {"-f", "ascii", "-t", "utf8"}, "", 2, "",
-     "tisconv: unknown form 'ascii': use keymap, tis620 or utf8 (see tisconv --help)\n"},
+     "tisconv: unknown form 'ascii': use keymap, tis620, utf8, keymap-mixed or auto (see tisconv --help)\n"},
     {"same form", {"-f", "utf8", "-t", "utf8"}, "", 2, "",
      "tisconv: -f and -t name the same form 'utf8' (see tisconv --help)\n"},
     {"no -t", {"-f", "utf8"}, "", 2, "", "tisconv: both -f FROM and -t TO are needed (see tisconv --help)\n"},
