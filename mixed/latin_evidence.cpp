@@ -9,30 +9,13 @@
 namespace mixed {
 namespace {
 
-// Costs in nats of the parts of a run read as ASCII. A known word costs about what
-// picking it from a few thousand common words would; an unknown letter run costs what
-// the letter-pair model gives it.
-constexpr double kKnownWordBase = 4.0;
-constexpr double kKnownWordPerLetter = 0.6;
-constexpr double kCapitalised = 1.0;     // "Thai", "THAI"
-constexpr double kMixedCase = 3.0;       // "tHai": per change of case after the first letter
-constexpr double kDigit = 1.6;
-constexpr double kCommonSign = 2.5;      // . , ( ) : ; ' " - ! ? /
-constexpr double kRareSign = 4.5;
-constexpr double kLetterBesideDigit = 2.0;
-constexpr double kShapeBase = 1.0;       // a URL, e-mail address, number, file name
-constexpr double kShapePerCode = 0.15;
-constexpr double kSignInsideWord = 3.0;
-constexpr double kAcronymBase = 3.0;     // VPN, HTTP, PDF: capitals read as an abbreviation
-constexpr double kAcronymPerLetter = 2.0;
-
 bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsLetter(char c) { return IsLower(c) || IsUpper(c); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAlnum(char c) { return IsLetter(c) || IsDigit(c); }
 char Lower(char c) { return IsUpper(c) ? static_cast<char>(c + 32) : c; }
-bool IsCommonSign(char c) { return std::string_view(".,():;'\"-!?/").find(c) != std::string_view::npos; }
+bool IsAnyOf(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
 
 std::uint64_t Hash(std::string_view s) {
   std::uint64_t h = 1469598103934665603ull;
@@ -256,64 +239,102 @@ double LatinEvidence::LetterCost(std::string_view letters) const {
   return cost + pair_cost_[prev][0];
 }
 
-LatinEvidence::Reading LatinEvidence::Read(std::string_view s) const {
-  Reading r;
-  if (IsUrl(s)) r.shape = "URL";
-  else if (IsEmail(s)) r.shape = "e-mail";
-  else if (IsNumber(s)) r.shape = "number";
-  else if (IsFileName(s)) r.shape = "file name";
-  else if (IsIdentifier(s)) r.shape = "identifier";
-  // URLs, e-mail addresses and numbers are told by their shape alone; in file names and
-  // identifiers the letters still have to read as Latin, but their signs and digits
-  // cost little.
-  const bool flat = r.shape && (r.shape[0] == 'n' || (r.shape[0] == 'U' && (s.find("://") != std::string_view::npos || StartsWith(s, "www."))));
-  const bool shaped = r.shape != nullptr;
-  double cost = 0;
-  std::size_t i = 0;
-  char prev_kind = 0;  // 'a' letter run, '0' digit, '.' sign
-  while (i < s.size()) {
+const char* LatinEvidence::Shape(std::string_view s) {
+  if (IsUrl(s)) return "URL";
+  if (IsEmail(s)) return "e-mail";
+  if (IsNumber(s)) return "number";
+  if (IsFileName(s)) return "file name";
+  if (IsIdentifier(s)) return "identifier";
+  return nullptr;
+}
+
+const LatinEvidence::Looked& LatinEvidence::Look(std::string_view word) {
+  for (int i = 0; i < memo_used_; ++i)
+    if (memo_[i].at == word.data() && memo_[i].size == word.size()) return memo_[i];
+  Looked& l = memo_[memo_used_ < kMemo ? memo_used_++ : kMemo - 1];
+  l.at = word.data();
+  l.size = word.size();
+  l.known = Knows(word);
+  l.pairs = l.known ? 0.0f : static_cast<float>(LetterCost(word));
+  return l;
+}
+
+void LatinEvidence::Features(std::string_view s, float* f) {
+  for (int i = 0; i < kAsciiFeatureCount; ++i) f[i] = 0;
+  f[kAsciiBias] = 1;
+  f[kAsciiCodes] = static_cast<float>(s.size());
+  f[kAsciiOneCode] = s.size() == 1;
+  f[kAsciiTwoCodes] = s.size() == 2;
+  bool alnum = false;
+  char prev_kind = 0;  // 'a' letter, '0' digit, '.' sign
+  for (std::size_t i = 0; i < s.size();) {
     const char c = s[i];
     if (IsLetter(c)) {
+      alnum = true;
       std::size_t e = i;
       // A word: letters, with apostrophes between letters (don't, Thai's).
-      while (e < s.size() && (IsLetter(s[e]) || (s[e] == '\'' && e + 1 < s.size() && IsLetter(s[e + 1]) && e > i))) ++e;
+      while (e < s.size() && (IsLetter(s[e]) || (s[e] == '\'' && e > i && e + 1 < s.size() && IsLetter(s[e + 1])))) ++e;
       const std::string_view word = s.substr(i, e - i);
-      double word_cost = LetterCost(word);
-      int changes = 0;
-      for (std::size_t j = 2; j < word.size(); ++j) changes += IsUpper(word[j]) != IsUpper(word[j - 1]);
-      if (word.size() >= 2 && IsLower(word[0]) && IsUpper(word[1])) ++changes;
-      if (IsUpper(word[0])) word_cost += kCapitalised;
-      word_cost += kMixedCase * changes;
-      bool capitals = word.size() >= 2 && word.size() <= 6;
-      for (const char l : word) capitals &= IsUpper(l);
-      if (capitals) word_cost = std::min(word_cost, kAcronymBase + kAcronymPerLetter * static_cast<double>(word.size()));
-      ++r.letter_runs;
-      if (Knows(word)) {
-        ++r.known_words;
-        word_cost = std::min(word_cost, kKnownWordBase + kKnownWordPerLetter * static_cast<double>(word.size()));
+      const Looked& l = Look(word);
+      const auto size = static_cast<float>(word.size());
+      if (l.known) {
+        f[kAsciiKnown] += 1;
+        f[kAsciiKnownLetters] += size;
+      } else {
+        f[kAsciiUnknown] += 1;
+        f[kAsciiUnknownLetters] += size;
+        f[kAsciiUnknownPairs] += l.pairs;
       }
-      if (prev_kind == '0' && !shaped) word_cost += kLetterBesideDigit;
-      cost += word_cost;
+      bool upper = true, lower_rest = true;
+      int changes = 0;
+      for (std::size_t j = 0; j < word.size(); ++j) {
+        upper &= !IsLower(word[j]);
+        if (j > 0) lower_rest &= !IsUpper(word[j]);
+        if (j >= 2) changes += IsUpper(word[j]) != IsUpper(word[j - 1]);
+      }
+      if (word.size() >= 2 && IsLower(word[0]) && IsUpper(word[1])) ++changes;
+      f[kAsciiCapitalised] += word.size() >= 2 && IsUpper(word[0]) && lower_rest;
+      f[kAsciiCapitals] += word.size() >= 2 && upper;
+      f[kAsciiCaseChanges] += static_cast<float>(changes);
+      f[kAsciiOneLetter] += word.size() == 1;
+      if (prev_kind == '0') f[kAsciiLetterBesideDigit] += 1;
+      if (e < s.size() && IsDigit(s[e])) f[kAsciiLetterBesideDigit] += 1;
       prev_kind = 'a';
       i = e;
-    } else if (IsDigit(c)) {
-      cost += shaped ? kShapePerCode : kDigit + (prev_kind == 'a' ? kLetterBesideDigit : 0);
+      continue;
+    }
+    if (IsDigit(c)) {
+      alnum = true;
+      f[kAsciiDigits] += 1;
       prev_kind = '0';
       ++i;
-    } else {
-      double sign = shaped ? kShapePerCode : IsCommonSign(c) ? kCommonSign : kRareSign;
-      // A sign between two letters is rare in Latin text but for a few joiners.
-      if (!shaped && prev_kind == 'a' && i + 1 < s.size() && IsLetter(s[i + 1]) &&
-          std::string_view("'-./&@").find(c) == std::string_view::npos)
-        sign += kSignInsideWord;
-      cost += sign;
-      prev_kind = '.';
-      ++i;
+      continue;
     }
+    if (IsAnyOf(c, ".,:;!?")) f[kAsciiPunctuation] += 1;
+    else if (IsAnyOf(c, "()[]\"'")) f[kAsciiBrackets] += 1;
+    else if (IsAnyOf(c, "-/_@&+")) f[kAsciiJoiners] += 1;
+    else f[kAsciiOtherSigns] += 1;
+    // A sign between two letters is rare in Latin text but for a few joiners.
+    if (prev_kind == 'a' && i + 1 < s.size() && IsLetter(s[i + 1]) && !IsAnyOf(c, "'-./&@_"))
+      f[kAsciiSignInsideWord] += 1;
+    prev_kind = '.';
+    ++i;
   }
-  r.by_shape = flat;
-  r.cost = flat ? kShapeBase + kShapePerCode * static_cast<double>(s.size()) : cost;
-  return r;
+  f[kAsciiSignsOnly] = !alnum;
+  f[kAsciiSignBeforeLetter] = s.size() >= 2 && !IsAlnum(s[0]) && !IsAnyOf(s[0], "([{\"'<`") && IsAlnum(s[1]);
+  if (!alnum) return;
+  if (IsUrl(s)) {
+    const bool full = s.find("://") != std::string_view::npos || StartsWith(s, "www.");
+    f[full ? kAsciiUrl : kAsciiHostPath] = 1;
+  } else if (IsEmail(s)) {
+    f[kAsciiEmail] = 1;
+  } else if (IsNumber(s)) {
+    f[kAsciiNumber] = 1;
+  } else if (IsFileName(s)) {
+    f[kAsciiFileName] = 1;
+  } else if (IsIdentifier(s)) {
+    f[kAsciiIdentifier] = 1;
+  }
 }
 
 }  // namespace mixed

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "mixed/features.h"
+
 namespace mixed {
 
 class LatinEvidence {
@@ -19,14 +21,12 @@ class LatinEvidence {
 
   std::size_t words() const { return word_count_; }
 
-  struct Reading {
-    double cost = 0;       // -log P of the run as ASCII, in nats
-    int known_words = 0;   // letter runs found in the word list
-    int letter_runs = 0;
-    const char* shape = nullptr;  // "URL", "e-mail", "number", "file name", "identifier" or null
-    bool by_shape = false;        // told by its shape alone (a number, a URL with its scheme or www.)
-  };
-  Reading Read(std::string_view text) const;
+  // The features of `text` read as ASCII, into out[0..kAsciiFeatureCount).
+  void Features(std::string_view text, float* out);
+  // Its shape: "URL", "e-mail", "number", "file name", "identifier", or null.
+  static const char* Shape(std::string_view text);
+  // Forgets the words looked up for the chunk before; pieces of one chunk share them.
+  void NewChunk() { memo_used_ = 0; }
 
   // Whether `word` (letters and apostrophes) is in the word list as it is written, or
   // in lower case when it is capitalised or in capitals.
@@ -36,7 +36,18 @@ class LatinEvidence {
   double LetterCost(std::string_view letters) const;
   bool Contains(std::string_view word) const;
 
+  struct Looked {
+    const char* at;
+    std::size_t size;
+    bool known;
+    float pairs;
+  };
+  const Looked& Look(std::string_view word);
+
   float pair_cost_[28][28] = {};
+  static constexpr int kMemo = 32;
+  Looked memo_[kMemo] = {};
+  int memo_used_ = 0;
   std::string pool_;                    // the words, each ended by '\n'
   std::vector<std::uint32_t> slots_;    // open addressing: pool offset + 1, 0 = empty
   std::size_t word_count_ = 0;

@@ -2,28 +2,20 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "mixed/weights.h"
 
 namespace mixed {
 namespace {
 
-// Weights, in nats. Tuned on a corpus built with other seeds and other halves of its
-// sources than the one the accuracy benchmark reports on.
-constexpr double kViolation = 7.0;         // each place WTT 2.0 rejects, read as Thai
-constexpr double kAmbiguous = 8.0;         // below this margin the dictionary is asked
-// Read through the dictionary, a run costs this much per word found, per letter in
-// those words, and per letter outside them; signs and digits as the character model says.
-constexpr double kThaiWord = 5.0;
-constexpr double kThaiWordLetter = 0.6;
-constexpr double kThaiOtherLetter = 6.0;
-constexpr double kThaiSign = 3.0;
-constexpr double kSwitchInChunk = 3.0;     // the reading changes inside a chunk
-constexpr double kSwitchAtSpace = 1.5;     // the reading changes at a space
-constexpr std::size_t kLongestCached = 48;
-// Runs up to this long are read whole through the dictionary when the call is close;
-// of longer ones only the letters at an edge next to signs.
-constexpr std::size_t kEdge = 12;
+constexpr float kNever = std::numeric_limits<float>::infinity();
+// Cuts are tried at up to this many places inside the leading and the trailing signs.
+constexpr std::size_t kMostCuts = 4;
+// Chunks up to this long are kept in the cache.
+constexpr std::size_t kLongestCached = 56;
 
 bool IsChunkCode(unsigned char c) { return c > 0x20 && c < 0x7F; }
 bool IsAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -31,157 +23,161 @@ bool IsAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') |
 std::uint64_t Hash(std::string_view s) {
   std::uint64_t h = 1469598103934665603ull;
   for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  return h ^ (h >> 31);
+  return h ^ (h >> 29);
+}
+
+float Dot(const float* w, const float* f, int n) {
+  float sum = 0;
+  for (int i = 0; i < n; ++i) sum += w[i] * f[i];
+  return sum;
 }
 
 }  // namespace
 
-struct Splitter::Segment {
-  bool done = false;
-  double thai = 0, ascii = 0;   // total costs of the two readings
-  ThaiEvidence::Reading as_thai;
-  LatinEvidence::Reading as_ascii;
-  bool asked = false;           // whether the dictionary was asked
-  ThaiEvidence::Words words;
+// One way to read a chunk: its pieces [cut[i], cut[i + 1]) for i < pieces, offsets in
+// the chunk, piece i Thai where bit i of `thai` is set.
+struct Splitter::Choice {
+  float cost = kNever;
+  std::uint32_t cut[4] = {};
+  std::uint8_t pieces = 0;
+  std::uint8_t thai = 0;
 };
 
-// A chunk is read as up to three pieces [begin, x), [x, y), [y, end): x within the signs
-// it starts with, y within the signs it ends with.
 struct Splitter::Chunk {
-  std::size_t begin = 0, end = 0;
-  std::size_t core_begin = 0, core_end = 0;  // from the first to the last letter or digit
-  std::string_view text;
-  // The segments read so far, by their offsets in the chunk.
-  std::vector<std::pair<std::uint32_t, Segment>> segments;
-  struct Choice {
-    double cost = 1e300;
-    std::size_t cut[4] = {};   // the pieces [cut[i], cut[i+1]) for i < pieces
-    int pieces = 0;
-    unsigned thai = 0;         // bit i: piece i taken as Thai
-  };
-  Choice best[2][2];           // [first piece Thai][last piece Thai]
-  // A number or URL read as ASCII stands in Thai text as in English: it takes no part in
-  // the context of its neighbours. Its cost, when the chunk is one.
-  double aside = 1e300;
+  std::size_t begin = 0, end = 0;  // in the line
+  Choice best[2][2];               // the cheapest with its [first piece Thai][last piece Thai]
+  float aside = kNever;            // the cost of standing aside, where it may
 };
 
-// Direct-mapped: a chunk seen again costs one look-up; memory stays the same. A
+// Direct-mapped: a chunk seen again costs one look-up, and memory stays the same. A
 // chunk's readings depend on its own text alone, so its choices are kept whole.
 struct Splitter::ChunkCache {
-  static constexpr std::size_t kSize = 1 << 14;
+  static constexpr std::size_t kSize = 1 << 15;
   struct Entry {
-    std::string key;
-    Chunk::Choice best[2][2];  // cuts counted from the chunk's start
-    double aside = 1e300;
-  };
-  std::vector<Entry> entries = std::vector<Entry>(kSize);
-};
-
-struct Splitter::CoverageCache {
-  static constexpr std::size_t kSize = 1 << 13;
-  struct Entry {
-    std::string key;
-    ThaiEvidence::Words value;
+    std::uint8_t size = 0xFF;  // no chunk
+    char key[kLongestCached];
+    Choice best[2][2];
+    float aside;
   };
   std::vector<Entry> entries = std::vector<Entry>(kSize);
 };
 
 Splitter::Splitter(const Options& options)
-    : latin_(options.word_list),
-      coverage_cache_(std::make_unique<CoverageCache>()),
-      chunk_cache_(std::make_unique<ChunkCache>()) {}
+    : thai_(options.dictionary), latin_(options.word_list), cache_(std::make_unique<ChunkCache>()) {
+  const auto& built_in = latin_.words() > 0 ? kWeightsWithWordList : kWeightsLetterPairsOnly;
+  std::copy(built_in.begin(), built_in.end(), weights_.begin());
+}
 
 Splitter::~Splitter() = default;
 
-ThaiEvidence::Words Splitter::Words(std::string_view keymapped) {
-  if (keymapped.size() > kLongestCached) return thai_.DictionaryWords(keymapped);
-  auto& entry = coverage_cache_->entries[Hash(keymapped) & (CoverageCache::kSize - 1)];
-  if (entry.key != keymapped) {
-    entry.key.assign(keymapped);
-    entry.value = thai_.DictionaryWords(keymapped);
+void Splitter::SetWeights(const FeatureVector& weights) {
+  weights_ = weights;
+  cache_stale_ = true;
+}
+
+float Splitter::SegmentCost(std::size_t begin, std::size_t end, bool thai) {
+  for (const Segment& s : segments_)
+    if (s.begin == begin && s.end == end && s.thai == thai) return s.cost;
+  float f[std::max<int>(kThaiFeatureCount, kAsciiFeatureCount)];
+  float cost;
+  if (thai) {
+    thai_.Features(begin, end, f);
+    cost = Dot(weights_.data() + kThaiOffset, f, kThaiFeatureCount);
+  } else {
+    latin_.Features(chunk_text_.substr(begin, end - begin), f);
+    cost = Dot(weights_.data() + kAsciiOffset, f, kAsciiFeatureCount);
+    if (begin == 0 && end == chunk_text_.size())
+      chunk_stands_aside_ = f[kAsciiUrl] + f[kAsciiHostPath] + f[kAsciiEmail] + f[kAsciiNumber] > 0;
   }
-  return entry.value;
+  segments_.push_back(Segment{static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end), thai, cost});
+  return cost;
 }
 
-const Splitter::Segment& Splitter::Evaluate(Chunk& c, std::size_t begin, std::size_t end) {
-  const auto key = static_cast<std::uint32_t>((begin - c.begin) << 16 | (end - c.begin));
-  for (auto& [k, segment] : c.segments)
-    if (k == key) return segment;
-  Segment& s = c.segments.emplace_back(key, Segment{}).second;
-  const std::string_view text = c.text.substr(begin - c.begin, end - begin);
-  s.as_thai = thai_.Read(text);
-  s.as_ascii = latin_.Read(text);
-  s.thai = s.as_thai.cost + kViolation * s.as_thai.violations;
-  s.ascii = s.as_ascii.cost;
-  if (s.as_thai.violations == 0 && std::abs(s.thai - s.ascii) < kAmbiguous && thai_.has_dictionary() &&
-      text.size() <= kEdge) {
-    s.asked = true;
-    s.words = Words(text);
-    s.thai = std::min(s.thai, ByWords(text, s.words));
-  } else if (s.as_thai.violations == 0 && thai_.has_dictionary() && s.thai < s.ascii + kAmbiguous) {
-    // A long run that ends (or starts) where signs begin: whether the dictionary reads
-    // its last (first) letters better with the signs or without them tells a Thai
-    // letter at a sign's code (ง at ':') from an ASCII sign after Thai.
-    const bool at_trailing_signs = c.core_end < c.end && end >= c.core_end;
-    const bool at_leading_signs = c.begin < c.core_begin && begin <= c.core_begin;
-    if (at_trailing_signs) s.thai += DictionaryGain(text.substr(text.size() - std::min(text.size(), kEdge)));
-    if (at_leading_signs) s.thai += DictionaryGain(text.substr(0, kEdge));
-  }
-  return s;
-}
-
-double Splitter::ByWords(std::string_view text, const ThaiEvidence::Words& words) const {
-  const int signs = static_cast<int>(text.size()) - words.letters;
-  return kThaiWord * words.words + kThaiWordLetter * words.covered + kThaiOtherLetter * (words.letters - words.covered) +
-         kThaiSign * signs;
-}
-
-double Splitter::DictionaryGain(std::string_view part) {
-  return std::min(0.0, ByWords(part, Words(part)) - thai_.Read(part).cost);
-}
-
-void Splitter::ChooseReadings(Chunk& c) {
-  // Cuts inside the leading and the trailing signs; a chunk without letters or digits is
-  // one run of signs, cut at most once.
-  constexpr std::size_t kMostCuts = 2;
-  std::size_t xs[kMostCuts + 1], ys[kMostCuts + 1];
+void Splitter::Evaluate(Chunk& c, std::string_view labels) {
+  const std::string_view text = chunk_text_;
+  const std::size_t n = text.size();
+  std::size_t a = 0, z = n;
+  while (a < n && !IsAlnum(text[a])) ++a;
+  while (z > a && !IsAlnum(text[z - 1])) --z;
+  if (a == n) a = z = 0;  // signs only: one run of trailing signs, cut once at most
+  std::size_t xs[kMostCuts + 2], ys[kMostCuts + 2];
   int nx = 0, ny = 0;
-  for (std::size_t x = c.begin; x <= c.core_begin && nx < static_cast<int>(kMostCuts); ++x) xs[nx++] = x;
-  if (xs[nx - 1] != c.core_begin) xs[nx++] = c.core_begin;
-  for (std::size_t y = c.end; y >= c.core_end && ny < static_cast<int>(kMostCuts); --y) ys[ny++] = y;
-  if (ys[ny - 1] != c.core_end) ys[ny++] = c.core_end;
+  for (std::size_t x = 0; x <= a && x <= kMostCuts; ++x) xs[nx++] = x;
+  if (xs[nx - 1] != a) xs[nx++] = a;
+  for (std::size_t y = n; y >= z && n - y <= kMostCuts; --y) {
+    ys[ny++] = y;
+    if (y == 0) break;
+  }
+  if (ys[ny - 1] != z) ys[ny++] = z;
+
+  thai_.Scan(text);
+  latin_.NewChunk();
+  segments_.clear();
+  chunk_stands_aside_ = false;
+  const bool labelled = !labels.empty();
+  if (labelled) {
+    labelled_thai_.assign(n + 1, 0);
+    labelled_ascii_.assign(n + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      const char l = text[i] == '!' ? '.' : labels[c.begin + i];
+      labelled_thai_[i + 1] = labelled_thai_[i] + (l == 'T');
+      labelled_ascii_[i + 1] = labelled_ascii_[i] + (l == 'A');
+    }
+  }
+  auto missed = [&](std::size_t b, std::size_t e, bool thai) {
+    if (!labelled) return 0.0f;
+    return thai ? ascii_missed_ * static_cast<float>(labelled_ascii_[e] - labelled_ascii_[b])
+                : thai_missed_ * static_cast<float>(labelled_thai_[e] - labelled_thai_[b]);
+  };
+
+  for (auto& row : c.best) row[0] = row[1] = Choice{};
+  const float switch_in_chunk = weights_[kJoinOffset + kSwitchInChunk];
   for (int i = 0; i < nx; ++i)
     for (int j = 0; j < ny; ++j) {
       const std::size_t x = xs[i], y = ys[j];
       if (y < x) continue;
-      Chunk::Choice option;
-      option.cut[0] = c.begin;
-      for (const std::size_t cut : {x, y, c.end})
-        if (cut > option.cut[option.pieces]) option.cut[++option.pieces] = cut;
-      for (unsigned labels = 0; labels < (1u << option.pieces); ++labels) {
-        double cost = 0;
+      Choice option;
+      option.cut[0] = 0;
+      for (const std::size_t cut : {x, y, n})
+        if (cut > option.cut[option.pieces]) option.cut[++option.pieces] = static_cast<std::uint32_t>(cut);
+      for (unsigned thai = 0; thai < (1u << option.pieces); ++thai) {
+        float cost = 0;
         for (int p = 0; p < option.pieces;) {
-          const bool thai = labels >> p & 1;
+          const bool t = thai >> p & 1;
           int q = p;
-          while (q + 1 < option.pieces && ((labels >> (q + 1) & 1) == thai)) ++q;
-          const Segment& s = Evaluate(c, option.cut[p], option.cut[q + 1]);
-          cost += thai ? s.thai : s.ascii;
-          if (q + 1 < option.pieces) cost += kSwitchInChunk;
+          while (q + 1 < option.pieces && ((thai >> (q + 1) & 1) == t)) ++q;
+          cost += SegmentCost(option.cut[p], option.cut[q + 1], t) + missed(option.cut[p], option.cut[q + 1], t);
+          if (q + 1 < option.pieces) cost += switch_in_chunk;
           p = q + 1;
         }
-        const int f = labels & 1, l = labels >> (option.pieces - 1) & 1;
+        const int f = thai & 1, l = thai >> (option.pieces - 1) & 1;
         if (cost < c.best[f][l].cost) {
           c.best[f][l] = option;
           c.best[f][l].cost = cost;
-          c.best[f][l].thai = labels;
+          c.best[f][l].thai = static_cast<std::uint8_t>(thai);
         }
       }
     }
+  c.aside = kNever;
+  const float whole = SegmentCost(0, n, false);
+  if (chunk_stands_aside_) c.aside = whole + weights_[kJoinOffset + kAside] + missed(0, n, false);
 }
 
-void Splitter::Decide(std::string_view line, bool explain, std::string* why, std::vector<Run>& runs) {
+void Splitter::Scan(const Chunk& c, std::string_view line) {
+  chunk_text_ = line.substr(c.begin, c.end - c.begin);
+  thai_.Scan(chunk_text_);
+  latin_.NewChunk();
+  segments_.clear();
+}
+
+void Splitter::Decide(std::string_view line, std::string_view labels, std::vector<Run>& runs) {
   runs.clear();
-  std::size_t used = 0;  // chunks_ keeps its elements, and their segment lists, from line to line
+  used_ = 0;  // chunks_ keeps its elements from line to line
+  const bool labelled = !labels.empty();
+  if (!labelled && cache_stale_) {
+    for (auto& entry : cache_->entries) entry.size = 0xFF;
+    cache_stale_ = false;
+  }
   for (std::size_t i = 0; i < line.size();) {
     if (!IsChunkCode(static_cast<unsigned char>(line[i]))) {
       ++i;
@@ -189,129 +185,186 @@ void Splitter::Decide(std::string_view line, bool explain, std::string* why, std
     }
     std::size_t e = i;
     while (e < line.size() && IsChunkCode(static_cast<unsigned char>(line[e]))) ++e;
-    if (used == chunks_.size()) chunks_.emplace_back();
-    Chunk& c = chunks_[used++];
+    if (used_ == chunks_.size()) chunks_.emplace_back();
+    Chunk& c = chunks_[used_++];
     ++chunks_seen_;
     c.begin = i;
     c.end = e;
-    c.text = line.substr(i, e - i);
-    c.segments.clear();
-    std::size_t a = i, b = e;
-    while (a < e && !IsAlnum(line[a])) ++a;
-    while (b > a && !IsAlnum(line[b - 1])) --b;
-    if (a == e) a = b = i;  // signs only: one run, to be cut once at most
-    c.core_begin = a;
-    c.core_end = b;
+    chunk_text_ = line.substr(i, e - i);
+    i = e;
     ChunkCache::Entry* cached = nullptr;
-    if (c.text.size() <= kLongestCached) {
-      cached = &chunk_cache_->entries[Hash(c.text) & (ChunkCache::kSize - 1)];
-      if (cached->key == c.text) {
+    if (!labelled && chunk_text_.size() <= kLongestCached) {
+      cached = &cache_->entries[Hash(chunk_text_) & (ChunkCache::kSize - 1)];
+      if (cached->size == chunk_text_.size() && std::memcmp(cached->key, chunk_text_.data(), chunk_text_.size()) == 0) {
         ++cache_hits_;
-        for (int f = 0; f < 2; ++f)
-          for (int l = 0; l < 2; ++l) {
-            c.best[f][l] = cached->best[f][l];
-            for (auto& cut : c.best[f][l].cut) cut += c.begin;
-          }
+        std::memcpy(c.best, cached->best, sizeof c.best);
         c.aside = cached->aside;
-        i = e;
         continue;
       }
     }
-    for (auto& row : c.best) row[0] = row[1] = Chunk::Choice{};
-    c.aside = 1e300;
-    ChooseReadings(c);
-    const Segment& whole = Evaluate(c, c.begin, c.end);
-    if (whole.as_ascii.by_shape) c.aside = whole.ascii;
+    Evaluate(c, labels);
     if (cached) {
-      cached->key.assign(c.text);
-      for (int f = 0; f < 2; ++f)
-        for (int l = 0; l < 2; ++l) {
-          cached->best[f][l] = c.best[f][l];
-          for (auto& cut : cached->best[f][l].cut) cut -= c.begin;
-        }
+      cached->size = static_cast<std::uint8_t>(chunk_text_.size());
+      std::memcpy(cached->key, chunk_text_.data(), chunk_text_.size());
+      std::memcpy(cached->best, c.best, sizeof c.best);
       cached->aside = c.aside;
     }
-    i = e;
   }
 
-  // Across the line: the cheapest sequence, with a cost at each change at a space.
-  const std::size_t n = used;
-  std::vector<std::array<double, 2>> total(n);
-  // from[k][l]: bit 2 the chunk stands aside, bit 1 its first piece is Thai, bit 0 the
-  // previous chunk's last piece is Thai.
-  std::vector<std::array<std::uint8_t, 2>> from(n);
-  for (std::size_t k = 0; k < n; ++k)
+  // Across the line: the cheapest sequence, with a cost at each change at a space. The
+  // state is the reading of the last piece of the last chunk that did not stand aside.
+  const std::size_t n = used_;
+  const float switch_at_space = weights_[kJoinOffset + kSwitchAtSpace];
+  struct Step {
+    float total[2];
+    std::int8_t cell[2];  // the cell taken (first * 2 + last), or -1 aside
+    std::int8_t from[2];  // the state before
+  };
+  static thread_local std::vector<Step> steps;
+  steps.resize(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const Chunk& c = chunks_[k];
     for (int l = 0; l < 2; ++l) {
-      total[k][l] = 1e300;
+      Step& s = steps[k];
+      s.total[l] = kNever;
+      s.cell[l] = 0;
+      s.from[l] = 0;
       for (int f = 0; f < 2; ++f)
         for (int pl = 0; pl < (k ? 2 : 1); ++pl) {
-          const double cost = chunks_[k].best[f][l].cost + (k ? total[k - 1][pl] + (pl != f ? kSwitchAtSpace : 0) : 0);
-          if (cost < total[k][l]) {
-            total[k][l] = cost;
-            from[k][l] = static_cast<std::uint8_t>(f << 1 | pl);
+          const float before = k ? steps[k - 1].total[pl] + (pl != f ? switch_at_space : 0) : 0;
+          const float cost = c.best[f][l].cost + before;
+          if (cost < s.total[l]) {
+            s.total[l] = cost;
+            s.cell[l] = static_cast<std::int8_t>(f * 2 + l);
+            s.from[l] = static_cast<std::int8_t>(k ? pl : 0);
           }
         }
-      const double aside = chunks_[k].aside + (k ? total[k - 1][l] : 0);
-      if (aside < total[k][l]) {
-        total[k][l] = aside;
-        from[k][l] = static_cast<std::uint8_t>(4 | l);
+      const float aside = c.aside + (k ? steps[k - 1].total[l] : 0);
+      if (aside < s.total[l]) {
+        s.total[l] = aside;
+        s.cell[l] = -1;
+        s.from[l] = static_cast<std::int8_t>(l);
       }
-    }
-  std::vector<Chunk::Choice> chosen(n);
-  if (n) {
-    int l = total[n - 1][1] < total[n - 1][0];
-    for (std::size_t k = n; k-- > 0;) {
-      if (from[k][l] & 4) {
-        Chunk::Choice& aside = chosen[k];
-        aside.cut[0] = chunks_[k].begin;
-        aside.cut[1] = chunks_[k].end;
-        aside.pieces = 1;
-        aside.thai = 0;
-      } else {
-        chosen[k] = chunks_[k].best[from[k][l] >> 1 & 1][l];
-      }
-      l = from[k][l] & 1;
     }
   }
-
+  chosen_.assign(n, 0);
+  if (n) {
+    int l = steps[n - 1].total[1] < steps[n - 1].total[0];
+    for (std::size_t k = n; k-- > 0;) {
+      chosen_[k] = steps[k].cell[l];
+      l = steps[k].from[l];
+    }
+  }
   for (std::size_t k = 0; k < n; ++k) {
-    Chunk& c = chunks_[k];
-    const Chunk::Choice& choice = chosen[k];
+    const Chunk& c = chunks_[k];
+    if (chosen_[k] < 0) {
+      runs.push_back(Run{c.begin, c.end, false});
+      continue;
+    }
+    const Choice& choice = c.best[chosen_[k] >> 1][chosen_[k] & 1];
     for (int p = 0; p < choice.pieces;) {
       const bool thai = choice.thai >> p & 1;
       int q = p;
       while (q + 1 < choice.pieces && ((choice.thai >> (q + 1) & 1) == thai)) ++q;
-      runs.push_back(Run{choice.cut[p], choice.cut[q + 1], thai});
-      if (explain) {
-        const Segment& s = Evaluate(c, choice.cut[p], choice.cut[q + 1]);
-        char evidence[96];
-        std::string text(line.substr(choice.cut[p], choice.cut[q + 1] - choice.cut[p]));
-        if (!why->empty()) why->append(" | ");
-        why->append(thai ? "Thai \"" : "ASCII \"").append(text).append("\" (");
-        why->append(s.as_thai.violations == 0 ? "keeps the Thai rules"
-                                              : std::to_string(s.as_thai.violations) + " breaks of the Thai rules");
-        if (s.asked)
-          why->append(", ").append(std::to_string(s.words.covered)).append(" of ").append(std::to_string(s.words.letters)).append(" letters in ").append(std::to_string(s.words.words)).append(" dictionary words");
-        if (s.as_ascii.shape) why->append(", ").append(s.as_ascii.shape);
-        else if (s.as_ascii.letter_runs)
-          why->append(", ").append(std::to_string(s.as_ascii.known_words)).append(" of ").append(std::to_string(s.as_ascii.letter_runs)).append(" words in the word list");
-        std::snprintf(evidence, sizeof evidence, "; Thai %.1f, ASCII %.1f nats", s.thai, s.ascii);
-        why->append(evidence);
-        const bool alone = thai ? s.thai < s.ascii : s.ascii < s.thai;
-        if (!alone) why->append(", taken with its neighbours");
-        why->append(")");
-      }
+      runs.push_back(Run{c.begin + choice.cut[p], c.begin + choice.cut[q + 1], thai});
       p = q + 1;
     }
   }
 }
 
-void Splitter::Split(std::string_view line, std::vector<Run>& runs) { Decide(line, false, nullptr, runs); }
+void Splitter::Split(std::string_view line, std::vector<Run>& runs) { Decide(line, {}, runs); }
+
+void Splitter::Choose(std::string_view line, std::string_view labels, float thai_missed, float ascii_missed,
+                      std::vector<Run>& runs, FeatureVector& totals) {
+  thai_missed_ = thai_missed;
+  ascii_missed_ = ascii_missed;
+  Decide(line, labels, runs);
+  AddFeatures(line, totals);
+}
+
+void Splitter::AddFeatures(std::string_view line, FeatureVector& totals) {
+  float f[std::max<int>(kThaiFeatureCount, kAsciiFeatureCount)];
+  int last = -1;  // the reading of the last piece before, of a chunk not standing aside
+  for (std::size_t k = 0; k < used_; ++k) {
+    const Chunk& c = chunks_[k];
+    Scan(c, line);
+    if (chosen_[k] < 0) {
+      latin_.Features(chunk_text_, f);
+      for (int i = 0; i < kAsciiFeatureCount; ++i) totals[kAsciiOffset + i] += f[i];
+      totals[kJoinOffset + kAside] += 1;
+      continue;
+    }
+    const Choice& choice = c.best[chosen_[k] >> 1][chosen_[k] & 1];
+    for (int p = 0; p < choice.pieces;) {
+      const bool thai = choice.thai >> p & 1;
+      int q = p;
+      while (q + 1 < choice.pieces && ((choice.thai >> (q + 1) & 1) == thai)) ++q;
+      if (thai) {
+        thai_.Features(choice.cut[p], choice.cut[q + 1], f);
+        for (int i = 0; i < kThaiFeatureCount; ++i) totals[kThaiOffset + i] += f[i];
+      } else {
+        latin_.Features(chunk_text_.substr(choice.cut[p], choice.cut[q + 1] - choice.cut[p]), f);
+        for (int i = 0; i < kAsciiFeatureCount; ++i) totals[kAsciiOffset + i] += f[i];
+      }
+      if (p > 0) totals[kJoinOffset + kSwitchInChunk] += 1;
+      else if (last >= 0 && last != static_cast<int>(thai)) totals[kJoinOffset + kSwitchAtSpace] += 1;
+      last = thai;
+      p = q + 1;
+    }
+  }
+}
+
+std::string Splitter::Describe(std::string_view line, const Run& run, bool thai) {
+  // Both readings of the run, as a piece of its chunk.
+  std::size_t k = 0;
+  while (k + 1 < used_ && chunks_[k].end <= run.begin) ++k;
+  Scan(chunks_[k], line);
+  const std::size_t b = run.begin - chunks_[k].begin, e = run.end - chunks_[k].begin;
+  float t[kThaiFeatureCount], a[kAsciiFeatureCount];
+  thai_.Features(b, e, t);
+  latin_.Features(chunk_text_.substr(b, e - b), a);
+  const float thai_cost = Dot(weights_.data() + kThaiOffset, t, kThaiFeatureCount);
+  const float ascii_cost = Dot(weights_.data() + kAsciiOffset, a, kAsciiFeatureCount);
+  std::string why(thai ? "Thai \"" : "ASCII \"");
+  why.append(line.substr(run.begin, run.end - run.begin)).append("\" (");
+  const int breaks = static_cast<int>(t[kThaiBreaks]);
+  why.append(breaks == 0 ? "keeps the Thai rules"
+                         : std::to_string(breaks) + (breaks == 1 ? " break" : " breaks") + " of the Thai rules");
+  if (t[kThaiLetters] > 0 && thai_.has_dictionary())
+    why.append(", ")
+        .append(std::to_string(static_cast<int>(t[kThaiInWords])))
+        .append(" of ")
+        .append(std::to_string(static_cast<int>(t[kThaiLetters])))
+        .append(" letters in ")
+        .append(std::to_string(static_cast<int>(t[kThaiWords])))
+        .append(" dictionary words");
+  if (const char* shape = LatinEvidence::Shape(chunk_text_.substr(b, e - b))) {
+    why.append(", ").append(shape);
+  } else {
+    const int runs = static_cast<int>(a[kAsciiKnown] + a[kAsciiUnknown]);
+    if (runs > 0)
+      why.append(", ")
+          .append(std::to_string(static_cast<int>(a[kAsciiKnown])))
+          .append(" of ")
+          .append(std::to_string(runs))
+          .append(" words in the word list");
+  }
+  char costs[96];
+  std::snprintf(costs, sizeof costs, "; Thai %.1f, ASCII %.1f", static_cast<double>(thai_cost),
+                static_cast<double>(ascii_cost));
+  why.append(costs);
+  if (thai ? thai_cost > ascii_cost : ascii_cost > thai_cost) why.append(", taken with its neighbours");
+  return why.append(")");
+}
 
 std::string Splitter::Explain(std::string_view line) {
-  std::string why;
   std::vector<Run> runs;
-  Decide(line, true, &why, runs);
+  Decide(line, {}, runs);
+  std::string why;
+  for (const Run& r : runs) {
+    if (!why.empty()) why.append(" | ");
+    why.append(Describe(line, r, r.thai));
+  }
   return why;
 }
 

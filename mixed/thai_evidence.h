@@ -1,51 +1,66 @@
-// Evidence that a run of keymapped codes is Thai, read from the run's TIS-620 form with
-// libthai: the input-sequence rules of WTT 2.0 (th_isaccept), the word breaker with its
-// dictionary (th_brk_find_breaks), and a model of which character follows which, counted
-// from the words of that same dictionary when it is loaded.
+// Evidence that a piece of keymapped codes is Thai, read from its TIS-620 form with
+// libthai: the input-sequence rules of WTT 2.0 (th_isaccept, asked once for every pair
+// of codes and kept in a table), the words of libthai's dictionary (the best cut of the
+// piece's letters into them), and a model of which character follows which, counted
+// from those same words.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-struct _ThBrk;
-struct _Trie;
+#include "mixed/features.h"
+#include "mixed/thai_dictionary.h"
 
 namespace mixed {
 
 class ThaiEvidence {
  public:
-  // Loads libthai's dictionary from its default place. Without it (libthai-data not
-  // installed) the character model is flat and DictionaryCoverage() answers -1.
-  ThaiEvidence();
-  ~ThaiEvidence();
-  ThaiEvidence(const ThaiEvidence&) = delete;
-  ThaiEvidence& operator=(const ThaiEvidence&) = delete;
+  // Reads the dictionary at `dictionary` (empty or unreadable: no dictionary, a flat
+  // character model, and no word features).
+  explicit ThaiEvidence(const std::string& dictionary = ThaiDictionary::DefaultPath());
 
-  bool has_dictionary() const { return trie_ != nullptr; }
+  bool has_dictionary() const { return !dictionary_.empty(); }
+  std::size_t dictionary_words() const { return dictionary_.words(); }
 
-  struct Reading {
-    double cost = 0;      // -log P of the run as Thai, in nats, violations included
-    int violations = 0;   // places where WTT 2.0 rejects the character after the one before
-  };
-  // Reads the keymapped codes 33..126 of `keymapped` as Thai.
-  Reading Read(std::string_view keymapped) const;
-
-  struct Words {
-    int words = 0;       // dictionary words of two or more letters
-    int covered = 0;     // letters in them
-    int letters = 0;     // Thai letters of the run (digits and signs not counted)
-  };
-  // How libthai's word breaker cuts the run's Thai letters, and which of the pieces are
-  // words of its dictionary. All zero without a dictionary.
-  Words DictionaryWords(std::string_view keymapped) const;
+  // Prepares a chunk of keymapped codes 33..126 for Features(). The chunk must stay
+  // alive until the next Scan.
+  void Scan(std::string_view keymapped);
+  // The features of the scanned chunk's codes [begin, end) read as Thai, into
+  // out[0..kThaiFeatureCount).
+  void Features(std::size_t begin, std::size_t end, float* out);
 
  private:
-  static constexpr int kSymbols = 96;  // 0 boundary, 1..91 TIS-620 0xA1..0xFB, 92 digit, 93 punctuation
-  std::array<std::array<float, kSymbols>, kSymbols> cost_{};
-  _ThBrk* breaker_ = nullptr;
-  _Trie* trie_ = nullptr;
+  // The best cut of the letters of [start, j) into dictionary words and letters outside
+  // them: fewest letters outside, then fewest words.
+  struct Cut {
+    std::int32_t outside = 0, words = 0, in_words = 0, runs = 0;
+    bool reached = false, any_letter = false, first_outside = false, last_outside = false;
+    bool in_run = false;  // the letter before is outside, with no digit or sign between
+  };
+  const std::vector<Cut>& CutsFrom(std::size_t start);
+
+  ThaiDictionary dictionary_;
+  static constexpr int kSymbols = 94;  // 0 boundary, 1..91 TIS-620 0xA1..0xFB, 92 digit, 93 sign
+  std::array<std::uint8_t, 128> symbol_{};   // by keymapped code
+  std::array<std::uint8_t, 128> tis_{};      // by keymapped code
+  std::array<std::array<float, kSymbols>, kSymbols> pair_cost_{};
+  std::array<std::array<bool, 128>, 128> accept_{};  // [previous code, or 0x20 at the start][code]
+
+  // The scanned chunk: prefix counts over its codes, and the dictionary words starting
+  // at each code (their ends, in word_ends_[word_from_[i]..word_from_[i + 1])).
+  std::string_view chunk_;
+  std::vector<std::uint8_t> tis_codes_;
+  std::vector<std::int32_t> letters_, digits_, signs_, breaks_;
+  std::vector<double> pairs_;
+  std::vector<std::uint32_t> word_from_;
+  std::vector<std::uint32_t> word_ends_;
+  static constexpr int kStarts = 6;
+  std::size_t start_of_[kStarts] = {};
+  std::vector<Cut> cuts_[kStarts];
+  int starts_used_ = 0;
 };
 
 }  // namespace mixed

@@ -5,6 +5,7 @@
 //   usage: mixed_accuracy PREFIX [--words PATH] [--errors N]
 //   --words PATH: the word list ("" for none: the built-in letter-pair model alone)
 //   --errors N:   also print the first N wrong runs with their lines and the evidence
+//   --labels PATH: write the decided labels, one line per line of PREFIX.txt, as in PREFIX.truth
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -13,20 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/mixed/tally.h"
 #include "mixed/splitter.h"
-
-namespace {
-
-struct Tally {
-  long runs = 0, runs_right = 0;
-  long codes = 0, codes_right = 0;
-  long ascii_runs = 0, ascii_converted = 0;
-  long thai_runs = 0, thai_left = 0;
-  long english_words = 0, english_converted = 0;
-  long lines = 0;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -36,9 +25,11 @@ int main(int argc, char** argv) {
   const std::string prefix = argv[1];
   mixed::Options options;
   long show_errors = 0;
+  std::string labels_path;
   for (int i = 2; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--words")) options.word_list = argv[i + 1];
     else if (!std::strcmp(argv[i], "--errors")) show_errors = std::atol(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--labels")) labels_path = argv[i + 1];
   }
   std::ifstream text(prefix + ".txt"), truth(prefix + ".truth");
   if (!text || !truth) {
@@ -49,70 +40,23 @@ int main(int argc, char** argv) {
   mixed::Splitter splitter(options);
   const auto loaded = std::chrono::steady_clock::now();
 
-  Tally t;
+  std::ofstream labels_out;
+  if (!labels_path.empty()) labels_out.open(labels_path);
+  mixed_bench::Tally t;
   std::string line, labels;
   std::vector<mixed::Run> runs;
-  std::vector<char> decided;
   while (std::getline(text, line) && std::getline(truth, labels)) {
-    ++t.lines;
     splitter.Split(line, runs);
-    decided.assign(line.size(), '.');
-    for (const auto& r : runs)
-      for (std::size_t i = r.begin; i < r.end; ++i) decided[i] = r.thai ? 'T' : 'A';
-    // A code that both readings give alike ('.') is right either way; '!' in a run is one.
-    auto right = [&](std::size_t i) { return labels[i] == '.' || line[i] == '!' || decided[i] == labels[i]; };
-    for (std::size_t i = 0; i < line.size(); ++i)
-      if (labels[i] != '.' && line[i] != '!') {
-        ++t.codes;
-        t.codes_right += right(i);
-      }
-    // Truth runs: maximal stretches of one label, spaces between them included.
-    for (std::size_t i = 0; i < line.size();) {
-      if (labels[i] == '.') {
-        ++i;
-        continue;
-      }
-      const char kind = labels[i];
-      std::size_t e = i, last = i;
-      bool ok = true;
-      while (e < line.size() && (labels[e] == kind || labels[e] == '.')) {
-        if (labels[e] == kind) last = e;
-        ok &= right(e);
-        ++e;
-      }
-      e = last + 1;
-      ++t.runs;
-      t.runs_right += ok;
-      if (kind == 'A') {
-        ++t.ascii_runs;
-        t.ascii_converted += !ok;
-        // English words: letter stretches of the ASCII run.
-        for (std::size_t w = i; w < e;) {
-          if (!std::isalpha(static_cast<unsigned char>(line[w]))) {
-            ++w;
-            continue;
-          }
-          std::size_t we = w;
-          bool converted = false;
-          while (we < e && std::isalpha(static_cast<unsigned char>(line[we]))) converted |= decided[we++] == 'T';
-          ++t.english_words;
-          t.english_converted += converted;
-          w = we;
-        }
-      } else {
-        ++t.thai_runs;
-        t.thai_left += !ok;
-      }
-      if (!ok && show_errors > 0) {
-        --show_errors;
-        std::printf("wrong %s run \"%s\" in line %ld:\n  %s\n  %s\n", kind == 'T' ? "Thai" : "ASCII",
-                    line.substr(i, e - i).c_str(), t.lines, line.c_str(), splitter.Explain(line).c_str());
-      }
-      i = e;
-    }
+    const std::string decided = mixed_bench::Decided(line.size(), runs);
+    if (labels_out) labels_out << decided << '\n';
+    mixed_bench::Count(line, labels, decided, t, [&](std::size_t b, std::size_t e, bool thai) {
+      if (show_errors-- <= 0) return;
+      std::printf("wrong %s run \"%s\" in line %ld:\n  %s\n  %s\n", thai ? "Thai" : "ASCII",
+                  line.substr(b, e - b).c_str(), t.lines, line.c_str(), splitter.Explain(line).c_str());
+    });
   }
   const auto end = std::chrono::steady_clock::now();
-  auto pct = [](long a, long b) { return b ? 100.0 * static_cast<double>(a) / static_cast<double>(b) : 0.0; };
+  const auto pct = mixed_bench::Percent;
   std::printf("mixed-text accuracy on %s (%ld lines), word list: %s (%zu words)\n", prefix.c_str(), t.lines,
               options.word_list.empty() ? "none" : options.word_list.c_str(), splitter.latin().words());
   std::printf("  runs right                 %7ld of %7ld  %7.3f %%   (goal >= 99.5 %%)\n", t.runs_right, t.runs,
@@ -123,7 +67,7 @@ int main(int argc, char** argv) {
   std::printf("  Thai runs left as ASCII    %7ld of %7ld  %7.3f %%\n", t.thai_left, t.thai_runs,
               pct(t.thai_left, t.thai_runs));
   std::printf("  English words converted    %7ld of %7ld  %7.2f per 1000 (goal < 1)\n", t.english_converted,
-              t.english_words, t.english_words ? 1000.0 * static_cast<double>(t.english_converted) / static_cast<double>(t.english_words) : 0.0);
+              t.english_words, mixed_bench::PerThousand(t.english_converted, t.english_words));
   std::printf("  chunks %llu, of them from the cache %llu\n", static_cast<unsigned long long>(splitter.chunks_seen()), static_cast<unsigned long long>(splitter.cache_hits()));
   std::printf("  loading %.0f ms, splitting %.0f ms\n",
               std::chrono::duration<double, std::milli>(loaded - start).count(),

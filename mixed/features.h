@@ -1,0 +1,95 @@
+// What the splitter knows of a piece of a line under each reading, as numbers: the
+// reading's cost is the dot product of these with weights fitted on a tuning corpus
+// (mixed/weights.h, written by bench/mixed/mixed_train).
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace mixed {
+
+// A piece read as keymapped Thai.
+enum ThaiFeature : int {
+  kThaiBias,          // 1 for each piece
+  kThaiCodes,         // codes in the piece
+  kThaiLetters,       // Thai consonants, vowels and marks
+  kThaiDigits,        // Thai digits
+  kThaiSigns,         // codes that stand for ASCII signs (W Z X { * 2 M)
+  kThaiBreaks,        // places where the WTT 2.0 input rules reject a character
+  kThaiPairs,         // -log P under the character-pair model of the dictionary's words, nats
+  kThaiWords,         // dictionary words (two or more letters) on the best cut of its letters
+  kThaiInWords,       // letters inside those words
+  kThaiOutside,       // letters outside any dictionary word
+  kThaiOutsideRuns,   // stretches of such letters
+  kThaiFirstOutside,  // its first letter is outside the words
+  kThaiLastOutside,   // its last letter is outside the words
+  kThaiOneCode,       // the piece is one code
+  kThaiTwoCodes,      // the piece is two codes
+  kThaiDigitsAndLetters,  // Thai digits and letters in one piece
+  kThaiFeatureCount
+};
+
+// A piece read as real ASCII.
+enum AsciiFeature : int {
+  kAsciiBias,
+  kAsciiCodes,
+  kAsciiKnown,            // letter runs found in the word list
+  kAsciiKnownLetters,
+  kAsciiUnknown,          // letter runs not in the word list
+  kAsciiUnknownLetters,
+  kAsciiUnknownPairs,     // -log P of the unknown runs under the English letter-pair model, nats
+  kAsciiCapitalised,      // Thai, Firefox: a capital, then small letters
+  kAsciiCapitals,         // VPN, THE: capitals only, two or more
+  kAsciiCaseChanges,      // tHai, iPhone: changes of case after the first letter
+  kAsciiOneLetter,        // letter runs of one letter
+  kAsciiDigits,
+  kAsciiLetterBesideDigit,
+  kAsciiPunctuation,      // . , : ; ! ?
+  kAsciiBrackets,         // ( ) [ ] " '
+  kAsciiJoiners,          // - / _ @ & +
+  kAsciiOtherSigns,       // # $ % ^ * = { } | \ ` ~ < >
+  kAsciiSignInsideWord,   // a sign other than a joiner or full stop between two letters
+  kAsciiSignBeforeLetter, // the piece starts with a sign, not a bracket, before a letter or digit
+  kAsciiUrl,              // with a scheme or www.
+  kAsciiHostPath,         // example.org/page
+  kAsciiEmail,
+  kAsciiNumber,           // 12, 1,234.50, 3.5%, 25/12/2024, 10:30
+  kAsciiFileName,         // readme.txt, /usr/share/dict
+  kAsciiIdentifier,       // snake_case, getValue(), utf8, --help
+  kAsciiOneCode,
+  kAsciiTwoCodes,
+  kAsciiSignsOnly,        // no letter or digit
+  kAsciiFeatureCount
+};
+
+// How pieces join: changes of reading, and chunks that stand aside.
+enum JoinFeature : int {
+  kSwitchInChunk,   // the reading changes between two pieces of one chunk
+  kSwitchAtSpace,   // the reading changes from one chunk to the next
+  kAside,           // a number, URL or e-mail address read as ASCII, taking no part in its
+                    // neighbours' context
+  kJoinFeatureCount
+};
+
+// All weights, or all feature totals of a line's reading, in one vector: the Thai ones,
+// then the ASCII ones, then the joins.
+inline constexpr int kThaiOffset = 0;
+inline constexpr int kAsciiOffset = kThaiFeatureCount;
+inline constexpr int kJoinOffset = kAsciiOffset + kAsciiFeatureCount;
+inline constexpr int kFeatureCount = kJoinOffset + kJoinFeatureCount;
+using FeatureVector = std::array<float, kFeatureCount>;
+
+// Names of the features in the order of FeatureVector, for the weights file.
+inline constexpr std::array<const char*, kFeatureCount> kFeatureNames = {
+    "ThaiBias", "ThaiCodes", "ThaiLetters", "ThaiDigits", "ThaiSigns", "ThaiBreaks", "ThaiPairs", "ThaiWords",
+    "ThaiInWords", "ThaiOutside", "ThaiOutsideRuns", "ThaiFirstOutside", "ThaiLastOutside", "ThaiOneCode",
+    "ThaiTwoCodes", "ThaiDigitsAndLetters",
+    "AsciiBias", "AsciiCodes", "AsciiKnown", "AsciiKnownLetters", "AsciiUnknown", "AsciiUnknownLetters",
+    "AsciiUnknownPairs", "AsciiCapitalised", "AsciiCapitals", "AsciiCaseChanges", "AsciiOneLetter", "AsciiDigits",
+    "AsciiLetterBesideDigit", "AsciiPunctuation", "AsciiBrackets", "AsciiJoiners", "AsciiOtherSigns",
+    "AsciiSignInsideWord", "AsciiSignBeforeLetter", "AsciiUrl", "AsciiHostPath", "AsciiEmail", "AsciiNumber",
+    "AsciiFileName", "AsciiIdentifier", "AsciiOneCode", "AsciiTwoCodes", "AsciiSignsOnly",
+    "SwitchInChunk", "SwitchAtSpace", "Aside",
+};
+
+}  // namespace mixed
