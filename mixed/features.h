@@ -23,6 +23,10 @@ enum ThaiFeature : int {
   kThaiOutsideRuns,   // stretches of such letters
   kThaiFirstOutside,  // its first letter is outside the words
   kThaiLastOutside,   // its last letter is outside the words
+  kThaiLoneFirst,     // its first letter is outside the words, and the next one inside a word
+  kThaiLoneLast,      // its last letter is outside the words, and the one before inside a word
+  kThaiShortWords,    // dictionary words of two or three letters
+  kThaiLongWordLetters,  // letters in dictionary words of four or more
   kThaiOneCode,       // the piece is one code
   kThaiTwoCodes,      // the piece is two codes
   kThaiDigitsAndLetters,  // Thai digits and letters in one piece
@@ -82,7 +86,8 @@ using FeatureVector = std::array<float, kFeatureCount>;
 // Names of the features in the order of FeatureVector, for the weights file.
 inline constexpr std::array<const char*, kFeatureCount> kFeatureNames = {
     "ThaiBias", "ThaiCodes", "ThaiLetters", "ThaiDigits", "ThaiSigns", "ThaiBreaks", "ThaiPairs", "ThaiWords",
-    "ThaiInWords", "ThaiOutside", "ThaiOutsideRuns", "ThaiFirstOutside", "ThaiLastOutside", "ThaiOneCode",
+    "ThaiInWords", "ThaiOutside", "ThaiOutsideRuns", "ThaiFirstOutside", "ThaiLastOutside", "ThaiLoneFirst",
+    "ThaiLoneLast", "ThaiShortWords", "ThaiLongWordLetters", "ThaiOneCode",
     "ThaiTwoCodes", "ThaiDigitsAndLetters",
     "AsciiBias", "AsciiCodes", "AsciiKnown", "AsciiKnownLetters", "AsciiUnknown", "AsciiUnknownLetters",
     "AsciiUnknownPairs", "AsciiCapitalised", "AsciiCapitals", "AsciiCaseChanges", "AsciiOneLetter", "AsciiDigits",

@@ -43,6 +43,24 @@ struct Splitter::Choice {
   std::uint8_t thai = 0;
 };
 
+template <typename OnSegment>
+void ForEachSegment(const Splitter::Choice& choice, OnSegment on_segment) {
+  for (int p = 0; p < choice.pieces;) {
+    const bool thai = choice.thai >> p & 1;
+    int q = p;
+    while (q + 1 < choice.pieces && ((choice.thai >> (q + 1) & 1) == thai)) ++q;
+    on_segment(choice.cut[p], choice.cut[q + 1], thai);
+    p = q + 1;
+  }
+}
+
+// The changes of reading inside a chunk.
+int Switches(const Splitter::Choice& choice) {
+  int switches = 0;
+  for (int p = 1; p < choice.pieces; ++p) switches += (choice.thai >> p & 1) != (choice.thai >> (p - 1) & 1);
+  return switches;
+}
+
 struct Splitter::Chunk {
   std::size_t begin = 0, end = 0;  // in the line
   Choice best[2][2];               // the cheapest with its [first piece Thai][last piece Thai]
@@ -93,7 +111,10 @@ float Splitter::SegmentCost(std::size_t begin, std::size_t end, bool thai) {
   return cost;
 }
 
-void Splitter::Evaluate(Chunk& c, std::string_view labels) {
+// Calls on_option(choice) for each way to cut the current chunk into pieces and read
+// each piece, its cost not set.
+template <typename OnOption>
+void Splitter::ForEachOption(OnOption on_option) const {
   const std::string_view text = chunk_text_;
   const std::size_t n = text.size();
   std::size_t a = 0, z = n;
@@ -109,29 +130,6 @@ void Splitter::Evaluate(Chunk& c, std::string_view labels) {
     if (y == 0) break;
   }
   if (ys[ny - 1] != z) ys[ny++] = z;
-
-  thai_.Scan(text);
-  latin_.NewChunk();
-  segments_.clear();
-  chunk_stands_aside_ = false;
-  const bool labelled = !labels.empty();
-  if (labelled) {
-    labelled_thai_.assign(n + 1, 0);
-    labelled_ascii_.assign(n + 1, 0);
-    for (std::size_t i = 0; i < n; ++i) {
-      const char l = text[i] == '!' ? '.' : labels[c.begin + i];
-      labelled_thai_[i + 1] = labelled_thai_[i] + (l == 'T');
-      labelled_ascii_[i + 1] = labelled_ascii_[i] + (l == 'A');
-    }
-  }
-  auto missed = [&](std::size_t b, std::size_t e, bool thai) {
-    if (!labelled) return 0.0f;
-    return thai ? ascii_missed_ * static_cast<float>(labelled_ascii_[e] - labelled_ascii_[b])
-                : thai_missed_ * static_cast<float>(labelled_thai_[e] - labelled_thai_[b]);
-  };
-
-  for (auto& row : c.best) row[0] = row[1] = Choice{};
-  const float switch_in_chunk = weights_[kJoinOffset + kSwitchInChunk];
   for (int i = 0; i < nx; ++i)
     for (int j = 0; j < ny; ++j) {
       const std::size_t x = xs[i], y = ys[j];
@@ -141,40 +139,41 @@ void Splitter::Evaluate(Chunk& c, std::string_view labels) {
       for (const std::size_t cut : {x, y, n})
         if (cut > option.cut[option.pieces]) option.cut[++option.pieces] = static_cast<std::uint32_t>(cut);
       for (unsigned thai = 0; thai < (1u << option.pieces); ++thai) {
-        float cost = 0;
-        for (int p = 0; p < option.pieces;) {
-          const bool t = thai >> p & 1;
-          int q = p;
-          while (q + 1 < option.pieces && ((thai >> (q + 1) & 1) == t)) ++q;
-          cost += SegmentCost(option.cut[p], option.cut[q + 1], t) + missed(option.cut[p], option.cut[q + 1], t);
-          if (q + 1 < option.pieces) cost += switch_in_chunk;
-          p = q + 1;
-        }
-        const int f = thai & 1, l = thai >> (option.pieces - 1) & 1;
-        if (cost < c.best[f][l].cost) {
-          c.best[f][l] = option;
-          c.best[f][l].cost = cost;
-          c.best[f][l].thai = static_cast<std::uint8_t>(thai);
-        }
+        option.thai = static_cast<std::uint8_t>(thai);
+        on_option(option);
       }
     }
-  c.aside = kNever;
-  const float whole = SegmentCost(0, n, false);
-  if (chunk_stands_aside_) c.aside = whole + weights_[kJoinOffset + kAside] + missed(0, n, false);
 }
 
-void Splitter::Scan(const Chunk& c, std::string_view line) {
-  chunk_text_ = line.substr(c.begin, c.end - c.begin);
+void Splitter::StartChunk(std::string_view line, std::size_t begin, std::size_t end) {
+  chunk_text_ = line.substr(begin, end - begin);
   thai_.Scan(chunk_text_);
   latin_.NewChunk();
   segments_.clear();
+  chunk_stands_aside_ = false;
 }
 
-void Splitter::Decide(std::string_view line, std::string_view labels, std::vector<Run>& runs) {
+void Splitter::Evaluate(Chunk& c) {
+  for (auto& row : c.best) row[0] = row[1] = Choice{};
+  const float switch_in_chunk = weights_[kJoinOffset + kSwitchInChunk];
+  ForEachOption([&](const Choice& option) {
+    float cost = 0;
+    ForEachSegment(option, [&](std::size_t b, std::size_t e, bool thai) { cost += SegmentCost(b, e, thai); });
+    cost += switch_in_chunk * static_cast<float>(Switches(option));
+    Choice& best = c.best[option.thai & 1][option.thai >> (option.pieces - 1) & 1];
+    if (cost < best.cost) {
+      best = option;
+      best.cost = cost;
+    }
+  });
+  const float whole = SegmentCost(0, chunk_text_.size(), false);
+  c.aside = chunk_stands_aside_ ? whole + weights_[kJoinOffset + kAside] : kNever;
+}
+
+void Splitter::Decide(std::string_view line, std::vector<Run>& runs) {
   runs.clear();
   used_ = 0;  // chunks_ keeps its elements from line to line
-  const bool labelled = !labels.empty();
-  if (!labelled && cache_stale_) {
+  if (cache_stale_) {
     for (auto& entry : cache_->entries) entry.size = 0xFF;
     cache_stale_ = false;
   }
@@ -193,7 +192,7 @@ void Splitter::Decide(std::string_view line, std::string_view labels, std::vecto
     chunk_text_ = line.substr(i, e - i);
     i = e;
     ChunkCache::Entry* cached = nullptr;
-    if (!labelled && chunk_text_.size() <= kLongestCached) {
+    if (chunk_text_.size() <= kLongestCached) {
       cached = &cache_->entries[Hash(chunk_text_) & (ChunkCache::kSize - 1)];
       if (cached->size == chunk_text_.size() && std::memcmp(cached->key, chunk_text_.data(), chunk_text_.size()) == 0) {
         ++cache_hits_;
@@ -202,7 +201,8 @@ void Splitter::Decide(std::string_view line, std::string_view labels, std::vecto
         continue;
       }
     }
-    Evaluate(c, labels);
+    StartChunk(line, c.begin, c.end);
+    Evaluate(c);
     if (cached) {
       cached->size = static_cast<std::uint8_t>(chunk_text_.size());
       std::memcpy(cached->key, chunk_text_.data(), chunk_text_.size());
@@ -261,64 +261,74 @@ void Splitter::Decide(std::string_view line, std::string_view labels, std::vecto
       runs.push_back(Run{c.begin, c.end, false});
       continue;
     }
-    const Choice& choice = c.best[chosen_[k] >> 1][chosen_[k] & 1];
-    for (int p = 0; p < choice.pieces;) {
-      const bool thai = choice.thai >> p & 1;
-      int q = p;
-      while (q + 1 < choice.pieces && ((choice.thai >> (q + 1) & 1) == thai)) ++q;
-      runs.push_back(Run{c.begin + choice.cut[p], c.begin + choice.cut[q + 1], thai});
-      p = q + 1;
-    }
+    ForEachSegment(c.best[chosen_[k] >> 1][chosen_[k] & 1], [&](std::size_t b, std::size_t e, bool thai) {
+      runs.push_back(Run{c.begin + b, c.begin + e, thai});
+    });
   }
 }
 
-void Splitter::Split(std::string_view line, std::vector<Run>& runs) { Decide(line, {}, runs); }
+void Splitter::Split(std::string_view line, std::vector<Run>& runs) { Decide(line, runs); }
 
-void Splitter::Choose(std::string_view line, std::string_view labels, float thai_missed, float ascii_missed,
-                      std::vector<Run>& runs, FeatureVector& totals) {
-  thai_missed_ = thai_missed;
-  ascii_missed_ = ascii_missed;
-  Decide(line, labels, runs);
-  AddFeatures(line, totals);
-}
-
-void Splitter::AddFeatures(std::string_view line, FeatureVector& totals) {
-  float f[std::max<int>(kThaiFeatureCount, kAsciiFeatureCount)];
-  int last = -1;  // the reading of the last piece before, of a chunk not standing aside
-  for (std::size_t k = 0; k < used_; ++k) {
-    const Chunk& c = chunks_[k];
-    Scan(c, line);
-    if (chosen_[k] < 0) {
-      latin_.Features(chunk_text_, f);
-      for (int i = 0; i < kAsciiFeatureCount; ++i) totals[kAsciiOffset + i] += f[i];
-      totals[kJoinOffset + kAside] += 1;
+void Splitter::Readings(std::string_view line, std::vector<ChunkReadings>& chunks) {
+  chunks.clear();
+  struct Piece {
+    std::size_t begin, end;
+    bool thai;
+    std::array<float, std::max<int>(kThaiFeatureCount, kAsciiFeatureCount)> features;
+  };
+  std::vector<Piece> pieces;
+  for (std::size_t i = 0; i < line.size();) {
+    if (!IsChunkCode(static_cast<unsigned char>(line[i]))) {
+      ++i;
       continue;
     }
-    const Choice& choice = c.best[chosen_[k] >> 1][chosen_[k] & 1];
-    for (int p = 0; p < choice.pieces;) {
-      const bool thai = choice.thai >> p & 1;
-      int q = p;
-      while (q + 1 < choice.pieces && ((choice.thai >> (q + 1) & 1) == thai)) ++q;
-      if (thai) {
-        thai_.Features(choice.cut[p], choice.cut[q + 1], f);
-        for (int i = 0; i < kThaiFeatureCount; ++i) totals[kThaiOffset + i] += f[i];
-      } else {
-        latin_.Features(chunk_text_.substr(choice.cut[p], choice.cut[q + 1] - choice.cut[p]), f);
-        for (int i = 0; i < kAsciiFeatureCount; ++i) totals[kAsciiOffset + i] += f[i];
+    std::size_t e = i;
+    while (e < line.size() && IsChunkCode(static_cast<unsigned char>(line[e]))) ++e;
+    ChunkReadings& chunk = chunks.emplace_back();
+    chunk.begin = i;
+    chunk.end = e;
+    StartChunk(line, i, e);
+    i = e;
+    pieces.clear();
+    auto add = [&](FeatureVector& totals, std::size_t b, std::size_t e, bool thai) {
+      auto it = std::find_if(pieces.begin(), pieces.end(),
+                             [&](const Piece& p) { return p.begin == b && p.end == e && p.thai == thai; });
+      if (it == pieces.end()) {
+        Piece& p = pieces.emplace_back(Piece{b, e, thai, {}});
+        if (thai) thai_.Features(b, e, p.features.data());
+        else latin_.Features(chunk_text_.substr(b, e - b), p.features.data());
+        it = pieces.end() - 1;
       }
-      if (p > 0) totals[kJoinOffset + kSwitchInChunk] += 1;
-      else if (last >= 0 && last != static_cast<int>(thai)) totals[kJoinOffset + kSwitchAtSpace] += 1;
-      last = thai;
-      p = q + 1;
+      const int offset = thai ? kThaiOffset : kAsciiOffset;
+      const int count = thai ? kThaiFeatureCount : kAsciiFeatureCount;
+      for (int f = 0; f < count; ++f) totals[offset + f] += it->features[f];
+    };
+    ForEachOption([&](const Choice& option) {
+      Reading& r = chunk.readings.emplace_back();
+      std::copy(std::begin(option.cut), std::end(option.cut), std::begin(r.cut));
+      r.pieces = option.pieces;
+      r.thai = option.thai;
+      ForEachSegment(option, [&](std::size_t b, std::size_t e, bool thai) { add(r.features, b, e, thai); });
+      r.features[kJoinOffset + kSwitchInChunk] = static_cast<float>(Switches(option));
+    });
+    SegmentCost(0, chunk_text_.size(), false);  // tells whether the chunk may stand aside
+    if (chunk_stands_aside_) {
+      Reading& r = chunk.readings.emplace_back();
+      r.cut[1] = static_cast<std::uint32_t>(chunk_text_.size());
+      r.pieces = 1;
+      r.aside = true;
+      add(r.features, 0, chunk_text_.size(), false);
+      r.features[kJoinOffset + kAside] = 1;
     }
   }
 }
 
-std::string Splitter::Describe(std::string_view line, const Run& run, bool thai) {
+std::string Splitter::Describe(std::string_view line, const Run& run) {
   // Both readings of the run, as a piece of its chunk.
+  const bool thai = run.thai;
   std::size_t k = 0;
   while (k + 1 < used_ && chunks_[k].end <= run.begin) ++k;
-  Scan(chunks_[k], line);
+  StartChunk(line, chunks_[k].begin, chunks_[k].end);
   const std::size_t b = run.begin - chunks_[k].begin, e = run.end - chunks_[k].begin;
   float t[kThaiFeatureCount], a[kAsciiFeatureCount];
   thai_.Features(b, e, t);
@@ -359,11 +369,11 @@ std::string Splitter::Describe(std::string_view line, const Run& run, bool thai)
 
 std::string Splitter::Explain(std::string_view line) {
   std::vector<Run> runs;
-  Decide(line, {}, runs);
+  Decide(line, runs);
   std::string why;
   for (const Run& r : runs) {
     if (!why.empty()) why.append(" | ");
-    why.append(Describe(line, r, r.thai));
+    why.append(Describe(line, r));
   }
   return why;
 }

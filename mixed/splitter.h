@@ -69,25 +69,38 @@ class Splitter {
   // for the letter-pair model alone, until set), and new ones, which empty the cache.
   const FeatureVector& weights() const { return weights_; }
   void SetWeights(const FeatureVector& weights);
-  // Like Split, and adds the feature totals of the reading chosen to `totals`. With
-  // `labels` (one a code: 'T' Thai, 'A' ASCII, anything else either), each code read
-  // against its label adds `thai_missed` (a Thai code left as ASCII) or `ascii_missed`
-  // (an ASCII code converted) to the cost of the reading: large to find the cheapest of
-  // the readings that agree with the labels best, negative to find the reading that
-  // most needs correcting.
-  void Choose(std::string_view line, std::string_view labels, float thai_missed, float ascii_missed,
-              std::vector<Run>& runs, FeatureVector& totals);
+  // Every way to read each chunk of a line, with the totals of its features (its
+  // pieces', the changes of reading inside the chunk, standing aside), for fitting the
+  // weights: the cost of a reading of the line is the sum of its chunks' readings' costs
+  // and kSwitchAtSpace's weight at each change of reading from one chunk to the next,
+  // where a chunk standing aside takes no part.
+  struct Reading {
+    FeatureVector features{};
+    std::uint32_t cut[4] = {};  // its pieces [cut[i], cut[i + 1]), offsets in the chunk
+    std::uint8_t pieces = 0;
+    std::uint8_t thai = 0;      // bit i: piece i Thai
+    bool aside = false;
+    bool first_thai() const { return thai & 1; }
+    bool last_thai() const { return thai >> (pieces - 1) & 1; }
+  };
+  struct ChunkReadings {
+    std::size_t begin = 0, end = 0;  // in the line
+    std::vector<Reading> readings;
+  };
+  void Readings(std::string_view line, std::vector<ChunkReadings>& chunks);
+
+  struct Choice;  // a way to read a chunk (defined with the splitter's code)
 
  private:
-  struct Choice;
   struct Chunk;
   struct ChunkCache;
-  void Evaluate(Chunk& chunk, std::string_view labels);
+  template <typename OnOption>
+  void ForEachOption(OnOption on_option) const;
+  void Evaluate(Chunk& chunk);
   float SegmentCost(std::size_t begin, std::size_t end, bool thai);
-  void Decide(std::string_view line, std::string_view labels, std::vector<Run>& runs);
-  void Scan(const Chunk& chunk, std::string_view line);
-  void AddFeatures(std::string_view line, FeatureVector& totals);
-  std::string Describe(std::string_view line, const Run& run, bool alone_thai);
+  void Decide(std::string_view line, std::vector<Run>& runs);
+  void StartChunk(std::string_view line, std::size_t begin, std::size_t end);
+  std::string Describe(std::string_view line, const Run& run);
 
   ThaiEvidence thai_;
   LatinEvidence latin_;
@@ -107,8 +120,6 @@ class Splitter {
   std::vector<Segment> segments_;
   std::string_view chunk_text_;
   bool chunk_stands_aside_ = false;  // the chunk read whole as ASCII is a number, URL or e-mail
-  float thai_missed_ = 0, ascii_missed_ = 0;
-  std::vector<std::uint32_t> labelled_thai_, labelled_ascii_;  // prefix counts over the chunk
 };
 
 }  // namespace mixed

@@ -132,22 +132,33 @@ const std::vector<ThaiEvidence::Cut>& ThaiEvidence::CutsFrom(std::size_t start) 
     if (!here.reached) continue;
     if (!IsLetter(tis_codes_[j])) {
       Cut c = here;
-      c.in_run = false;  // a letter after a digit or sign starts a new stretch
+      c.run = 0;  // a letter after a digit or sign starts a new stretch
+      c.run_after_word = c.first_run_open = false;
       relax(j + 1, c);
       continue;
     }
     Cut out = here;
-    out.runs += !here.in_run;
+    out.runs += here.run == 0;
+    out.run_after_word = here.run == 0 ? here.any_letter && !here.last_outside && IsLetter(tis_codes_[j - 1])
+                                       : here.run_after_word;
+    ++out.run;
     ++out.outside;
-    out.in_run = out.last_outside = true;
-    if (!here.any_letter) out.first_outside = true;
+    out.last_outside = true;
+    out.lone_last = out.run == 1 && out.run_after_word;
+    if (!here.any_letter) out.first_outside = out.first_run_open = true;
     out.any_letter = true;
     relax(j + 1, out);
     for (std::uint32_t w = word_from_[j]; w < word_from_[j + 1]; ++w) {
+      const auto letters = static_cast<std::int32_t>(word_ends_[w] - j);
       Cut in = here;
       ++in.words;
-      in.in_words += static_cast<std::int32_t>(word_ends_[w] - j);
-      in.in_run = in.last_outside = false;
+      in.in_words += letters;
+      if (letters <= 3) ++in.short_words;
+      else in.long_word_letters += letters;
+      in.run = 0;
+      in.last_outside = in.lone_last = in.run_after_word = false;
+      in.lone_first = here.lone_first || (here.first_run_open && here.run == 1);
+      in.first_run_open = false;
       in.any_letter = true;
       relax(word_ends_[w], in);
     }
@@ -181,6 +192,10 @@ void ThaiEvidence::Features(std::size_t begin, std::size_t end, float* f) {
   f[kThaiOutsideRuns] = static_cast<float>(c.runs);
   f[kThaiFirstOutside] = c.first_outside;
   f[kThaiLastOutside] = c.last_outside;
+  f[kThaiLoneFirst] = c.lone_first;
+  f[kThaiLoneLast] = c.lone_last;
+  f[kThaiShortWords] = static_cast<float>(c.short_words);
+  f[kThaiLongWordLetters] = static_cast<float>(c.long_word_letters);
 }
 
 }  // namespace mixed

@@ -36,9 +36,13 @@ class ThaiEvidence {
   // The best cut of the letters of [start, j) into dictionary words and letters outside
   // them: fewest letters outside, then fewest words.
   struct Cut {
-    std::int32_t outside = 0, words = 0, in_words = 0, runs = 0;
+    std::int32_t outside = 0, words = 0, in_words = 0, runs = 0, short_words = 0, long_word_letters = 0;
+    std::int32_t run = 0;        // letters outside just before, with no digit or sign between
     bool reached = false, any_letter = false, first_outside = false, last_outside = false;
-    bool in_run = false;  // the letter before is outside, with no digit or sign between
+    bool run_after_word = false;  // that stretch follows a word's last letter directly
+    bool lone_first = false;      // the first letter is outside, the next in a word
+    bool first_run_open = false;  // the stretch of the first letter goes on to here
+    bool lone_last = false;       // the last letter is outside, the one before in a word
   };
   const std::vector<Cut>& CutsFrom(std::size_t start);
 

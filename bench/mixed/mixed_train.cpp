@@ -1,19 +1,21 @@
 // Fits the weights of the mixed-text splitter (mixed/weights.h) on a tuning corpus made
-// by make_corpus.py, by the averaged structured perceptron: each line is read with the
-// weights so far, the best reading that agrees with the truth is found too, and where
-// they differ the weights move from the first towards the second. Training decodes
-// against a margin: a reading that gets a code wrong is made cheaper by the cost of
-// that mistake, so that the right one must win by at least that much.
-//   usage: mixed_train PREFIX [--words PATH] [--epochs N] [--dev PREFIX] [--name NAME]
-//   prints the weights as a C++ array named NAME, and per epoch the figures on the
-//   tuning corpus and on --dev (another tuning corpus: never the evaluation one) to
-//   standard error.
+// by make_corpus.py. The splitter's costs are read as a log-linear model of a line's
+// readings, P(reading) proportional to exp(-cost), whose weights are fitted to make the
+// readings that agree with the truth likely: the negative log-likelihood, with every
+// reading that gets a chunk wrong made likelier by a margin (twice as much where it
+// converts ASCII) and an L2 penalty, is minimised by L-BFGS. Every chunk's readings and
+// their features are computed once; the fitting then only sums and compares.
+//   usage: mixed_train PREFIX [--words PATH] [--l2 X] [--margin X] [--iterations N]
+//                             [--dev PREFIX] [--name NAME]
+//   prints the weights as a C++ array named NAME; to standard error, the progress and
+//   the figures on the tuning corpus and on --dev (another tuning corpus: never the
+//   evaluation one).
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <numeric>
-#include <random>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,10 @@
 #include "mixed/splitter.h"
 
 namespace {
+
+using mixed::FeatureVector;
+using mixed::kFeatureCount;
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 struct Corpus {
   std::vector<std::string> lines, labels;
@@ -37,8 +43,198 @@ bool Read(const std::string& prefix, Corpus& c) {
   return true;
 }
 
-// Costs of a mistake in training: converting English is the worse one.
-constexpr float kThaiLeftMargin = 1.0f, kAsciiConvertedMargin = 2.0f;
+struct Option {
+  FeatureVector features;
+  bool first_thai, last_thai, aside;
+  bool agrees;   // with the truth (or as close to it as any reading of the chunk comes)
+  float wrong;   // the margin's weight: 0 right, 1 a Thai code left, 2 an ASCII code converted
+};
+struct Line {
+  std::vector<std::vector<Option>> chunks;
+};
+
+// Every reading of every chunk of the corpus, with how it stands to the truth.
+std::vector<Line> Lattices(mixed::Splitter& splitter, const Corpus& c) {
+  std::vector<Line> lines(c.lines.size());
+  std::vector<mixed::Splitter::ChunkReadings> chunks;
+  for (std::size_t i = 0; i < c.lines.size(); ++i) {
+    const std::string& text = c.lines[i];
+    const std::string& labels = c.labels[i];
+    splitter.Readings(text, chunks);
+    for (const auto& chunk : chunks) {
+      auto& options = lines[i].chunks.emplace_back();
+      int fewest = std::numeric_limits<int>::max();
+      std::vector<int> misses;
+      for (const auto& r : chunk.readings) {
+        int thai_left = 0, ascii_converted = 0;
+        for (int p = 0; p < r.pieces; ++p) {
+          const bool thai = r.thai >> p & 1;
+          for (std::size_t k = chunk.begin + r.cut[p]; k < chunk.begin + r.cut[p + 1]; ++k) {
+            if (text[k] == '!') continue;
+            thai_left += !thai && labels[k] == 'T';
+            ascii_converted += thai && labels[k] == 'A';
+          }
+        }
+        misses.push_back(thai_left + ascii_converted);
+        fewest = std::min(fewest, misses.back());
+        options.push_back(Option{r.features, r.first_thai(), r.last_thai(), r.aside, false,
+                                 ascii_converted ? 2.0f : thai_left ? 1.0f : 0.0f});
+      }
+      for (std::size_t o = 0; o < options.size(); ++o) options[o].agrees = misses[o] == fewest;
+    }
+  }
+  return lines;
+}
+
+double LogAdd(double a, double b) {
+  if (a == -kInf) return b;
+  if (b == -kInf) return a;
+  return a > b ? a + std::log1p(std::exp(b - a)) : b + std::log1p(std::exp(a - b));
+}
+
+// log of the sum over the line's readings (those that agree with the truth, `clamped`)
+// of exp(-cost + margin * wrong); adds the expected features, times `sign`, to `gradient`.
+// States: 0 ASCII, 1 Thai, 2 no chunk yet that does not stand aside.
+double LogSum(const Line& line, const FeatureVector& w, bool clamped, double margin, double sign,
+              std::vector<double>& gradient) {
+  const std::size_t n = line.chunks.size();
+  if (n == 0) return 0;
+  const double switch_cost = w[mixed::kJoinOffset + mixed::kSwitchAtSpace];
+  std::vector<std::vector<double>> score(n);
+  for (std::size_t k = 0; k < n; ++k)
+    for (const Option& o : line.chunks[k]) {
+      double cost = 0;
+      for (int f = 0; f < kFeatureCount; ++f) cost += w[f] * o.features[f];
+      const bool allowed = !clamped || o.agrees;
+      score[k].push_back(allowed ? -cost + (clamped ? 0 : margin * o.wrong) : -kInf);
+    }
+  auto next = [](const Option& o, int state) { return o.aside ? state : static_cast<int>(o.last_thai); };
+  auto switched = [](const Option& o, int state) { return !o.aside && state != 2 && state != o.first_thai; };
+  std::vector<std::array<double, 3>> alpha(n + 1), beta(n + 1);
+  alpha[0] = {-kInf, -kInf, 0};
+  for (std::size_t k = 0; k < n; ++k) {
+    alpha[k + 1] = {-kInf, -kInf, -kInf};
+    for (int s = 0; s < 3; ++s) {
+      if (alpha[k][s] == -kInf) continue;
+      for (std::size_t o = 0; o < line.chunks[k].size(); ++o) {
+        const Option& opt = line.chunks[k][o];
+        const double v = alpha[k][s] + score[k][o] - (switched(opt, s) ? switch_cost : 0);
+        alpha[k + 1][next(opt, s)] = LogAdd(alpha[k + 1][next(opt, s)], v);
+      }
+    }
+  }
+  beta[n] = {0, 0, 0};
+  for (std::size_t k = n; k-- > 0;) {
+    beta[k] = {-kInf, -kInf, -kInf};
+    for (int s = 0; s < 3; ++s)
+      for (std::size_t o = 0; o < line.chunks[k].size(); ++o) {
+        const Option& opt = line.chunks[k][o];
+        const double v = beta[k + 1][next(opt, s)] + score[k][o] - (switched(opt, s) ? switch_cost : 0);
+        beta[k][s] = LogAdd(beta[k][s], v);
+      }
+  }
+  const double z = LogAdd(LogAdd(alpha[n][0], alpha[n][1]), alpha[n][2]);
+  for (std::size_t k = 0; k < n; ++k)
+    for (int s = 0; s < 3; ++s) {
+      if (alpha[k][s] == -kInf) continue;
+      for (std::size_t o = 0; o < line.chunks[k].size(); ++o) {
+        if (score[k][o] == -kInf) continue;
+        const Option& opt = line.chunks[k][o];
+        const bool sw = switched(opt, s);
+        const double p =
+            std::exp(alpha[k][s] + score[k][o] - (sw ? switch_cost : 0) + beta[k + 1][next(opt, s)] - z);
+        if (p < 1e-12) continue;
+        for (int f = 0; f < kFeatureCount; ++f) gradient[f] += sign * p * opt.features[f];
+        if (sw) gradient[mixed::kJoinOffset + mixed::kSwitchAtSpace] += sign * p;
+      }
+    }
+  return z;
+}
+
+// The objective and its gradient.
+double Objective(const std::vector<Line>& lines, const FeatureVector& w, double l2, double margin,
+                 std::vector<double>& gradient) {
+  gradient.assign(kFeatureCount, 0);
+  double loss = 0;
+  for (const Line& line : lines) {
+    // -log P(truth) = log Z(all, with margins) - log Z(agreeing); d/dw of -log Z = E[features].
+    loss += LogSum(line, w, false, margin, -1, gradient) - LogSum(line, w, true, 0, 1, gradient);
+  }
+  for (int f = 0; f < kFeatureCount; ++f) {
+    loss += 0.5 * l2 * w[f] * w[f];
+    gradient[f] += l2 * w[f];
+  }
+  return loss;
+}
+
+// Minimises by L-BFGS with a backtracking line search.
+FeatureVector Fit(const std::vector<Line>& lines, double l2, double margin, int iterations) {
+  FeatureVector w{};
+  // A start that reads every piece the same: changes of reading cost a little.
+  w[mixed::kJoinOffset + mixed::kSwitchAtSpace] = 1;
+  w[mixed::kJoinOffset + mixed::kSwitchInChunk] = 1;
+  std::vector<double> g, g_new;
+  double loss = Objective(lines, w, l2, margin, g);
+  constexpr int kMemory = 10;
+  std::vector<std::vector<double>> s_list, y_list;
+  std::vector<double> rho;
+  for (int it = 0; it < iterations; ++it) {
+    // Two-loop recursion: the direction -H g.
+    std::vector<double> q(g), a(s_list.size());
+    for (std::size_t i = s_list.size(); i-- > 0;) {
+      double dot = 0;
+      for (int f = 0; f < kFeatureCount; ++f) dot += s_list[i][f] * q[f];
+      a[i] = rho[i] * dot;
+      for (int f = 0; f < kFeatureCount; ++f) q[f] -= a[i] * y_list[i][f];
+    }
+    double gamma = 1e-3;
+    if (!s_list.empty()) {
+      double sy = 0, yy = 0;
+      for (int f = 0; f < kFeatureCount; ++f) sy += s_list.back()[f] * y_list.back()[f], yy += y_list.back()[f] * y_list.back()[f];
+      gamma = sy / yy;
+    }
+    for (auto& v : q) v *= gamma;
+    for (std::size_t i = 0; i < s_list.size(); ++i) {
+      double dot = 0;
+      for (int f = 0; f < kFeatureCount; ++f) dot += y_list[i][f] * q[f];
+      const double b = rho[i] * dot;
+      for (int f = 0; f < kFeatureCount; ++f) q[f] += s_list[i][f] * (a[i] - b);
+    }
+    double slope = 0;
+    for (int f = 0; f < kFeatureCount; ++f) slope -= g[f] * q[f];
+    if (slope >= 0) {  // not a descent direction: start over from the gradient
+      s_list.clear(), y_list.clear(), rho.clear();
+      for (int f = 0; f < kFeatureCount; ++f) q[f] = g[f] * 1e-3;
+      slope = 0;
+      for (int f = 0; f < kFeatureCount; ++f) slope -= g[f] * q[f];
+    }
+    double step = 1, new_loss = 0;
+    FeatureVector trial;
+    for (int tries = 0; tries < 30; ++tries, step /= 2) {
+      for (int f = 0; f < kFeatureCount; ++f) trial[f] = static_cast<float>(w[f] - step * q[f]);
+      new_loss = Objective(lines, trial, l2, margin, g_new);
+      if (new_loss <= loss + 1e-4 * step * slope) break;
+    }
+    std::vector<double> s(kFeatureCount), y(kFeatureCount);
+    double sy = 0;
+    for (int f = 0; f < kFeatureCount; ++f) {
+      s[f] = trial[f] - w[f];
+      y[f] = g_new[f] - g[f];
+      sy += s[f] * y[f];
+    }
+    const double improvement = loss - new_loss;
+    w = trial;
+    loss = new_loss;
+    g = g_new;
+    if (sy > 1e-10) {
+      s_list.push_back(s), y_list.push_back(y), rho.push_back(1 / sy);
+      if (s_list.size() > kMemory) s_list.erase(s_list.begin()), y_list.erase(y_list.begin()), rho.erase(rho.begin());
+    }
+    if (it % 10 == 0 || improvement < 1e-3) std::fprintf(stderr, "  iteration %3d: loss %.3f\n", it, loss);
+    if (improvement < 1e-3 && improvement >= 0) break;
+  }
+  return w;
+}
 
 mixed_bench::Tally Evaluate(mixed::Splitter& splitter, const Corpus& c) {
   mixed_bench::Tally t;
@@ -51,9 +247,9 @@ mixed_bench::Tally Evaluate(mixed::Splitter& splitter, const Corpus& c) {
   return t;
 }
 
-void Report(const char* what, int epoch, const mixed_bench::Tally& t) {
-  std::fprintf(stderr, "epoch %2d %-5s runs right %7.3f %%, lines right %7.3f %%, English words converted %.2f per 1000\n",
-               epoch, what, mixed_bench::Percent(t.runs_right, t.runs), mixed_bench::Percent(t.lines_right, t.lines),
+void Report(const char* what, const mixed_bench::Tally& t) {
+  std::fprintf(stderr, "  %-5s runs right %7.3f %%, lines right %7.3f %%, English words converted %.2f per 1000\n",
+               what, mixed_bench::Percent(t.runs_right, t.runs), mixed_bench::Percent(t.lines_right, t.lines),
                mixed_bench::PerThousand(t.english_converted, t.english_words));
 }
 
@@ -61,15 +257,20 @@ void Report(const char* what, int epoch, const mixed_bench::Tally& t) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: mixed_train PREFIX [--words PATH] [--epochs N] [--dev PREFIX] [--name NAME]\n");
+    std::fprintf(stderr,
+                 "usage: mixed_train PREFIX [--words PATH] [--l2 X] [--margin X] [--iterations N] [--dev PREFIX] "
+                 "[--name NAME]\n");
     return 2;
   }
   mixed::Options options;
-  int epochs = 10;
+  double l2 = 1, margin = 1;
+  int iterations = 300;
   std::string dev_prefix, name = "kWeights";
   for (int i = 2; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--words")) options.word_list = argv[i + 1];
-    else if (!std::strcmp(argv[i], "--epochs")) epochs = std::atoi(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--l2")) l2 = std::atof(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--margin")) margin = std::atof(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--iterations")) iterations = std::atoi(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--dev")) dev_prefix = argv[i + 1];
     else if (!std::strcmp(argv[i], "--name")) name = argv[i + 1];
   }
@@ -79,60 +280,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   mixed::Splitter splitter(options);
-  mixed::FeatureVector w{}, sum{}, best{};
-  long steps = 0;
-  double best_score = -1;
-  std::vector<std::size_t> order(train.lines.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::mt19937 random(1);
-  std::vector<mixed::Run> runs;
-  for (int epoch = 1; epoch <= epochs; ++epoch) {
-    std::shuffle(order.begin(), order.end(), random);
-    splitter.SetWeights(w);
-    for (const std::size_t i : order) {
-      const std::string& line = train.lines[i];
-      const std::string& labels = train.labels[i];
-      mixed::FeatureVector guess{}, truth{};
-      splitter.Choose(line, labels, -kThaiLeftMargin, -kAsciiConvertedMargin, runs, guess);
-      const std::string decided = mixed_bench::Decided(line.size(), runs);
-      bool wrong = false;
-      for (std::size_t k = 0; k < line.size() && !wrong; ++k)
-        wrong = labels[k] != '.' && line[k] != '!' && decided[k] != labels[k];
-      if (wrong) {
-        splitter.Choose(line, labels, 1e4f, 1e4f, runs, truth);
-        for (int f = 0; f < mixed::kFeatureCount; ++f) w[f] += guess[f] - truth[f];
-        splitter.SetWeights(w);
-      }
-      for (int f = 0; f < mixed::kFeatureCount; ++f) sum[f] += w[f];
-      ++steps;
-    }
-    mixed::FeatureVector average;
-    for (int f = 0; f < mixed::kFeatureCount; ++f) average[f] = sum[f] / static_cast<float>(steps);
-    splitter.SetWeights(average);
-    const mixed_bench::Tally on_train = Evaluate(splitter, train);
-    Report("tune", epoch, on_train);
-    mixed_bench::Tally on_dev = on_train;
-    if (!dev.lines.empty()) {
-      on_dev = Evaluate(splitter, dev);
-      Report("dev", epoch, on_dev);
-    }
-    // The epoch chosen by the runs right on the development corpus, less the English
-    // words converted (per 1,000) counted as much as a tenth of a per cent of runs.
-    const double score = mixed_bench::Percent(on_dev.runs_right, on_dev.runs) -
-                         0.1 * mixed_bench::PerThousand(on_dev.english_converted, on_dev.english_words);
-    if (score > best_score) {
-      best_score = score;
-      best = average;
-    }
-  }
-  // Scaled so that a change of reading at a space costs 1: only the ratios matter.
-  const float scale = std::abs(best[mixed::kJoinOffset + mixed::kSwitchAtSpace]) > 1e-6f
-                          ? std::abs(best[mixed::kJoinOffset + mixed::kSwitchAtSpace])
-                          : 1.0f;
+  const std::vector<Line> lines = Lattices(splitter, train);
+  const FeatureVector w = Fit(lines, l2, margin, iterations);
+  splitter.SetWeights(w);
+  Report("tune", Evaluate(splitter, train));
+  if (!dev.lines.empty()) Report("dev", Evaluate(splitter, dev));
+
   std::printf("inline constexpr std::array<float, kFeatureCount> %s = {\n", name.c_str());
-  for (int f = 0; f < mixed::kFeatureCount; ++f) {
+  for (int f = 0; f < kFeatureCount; ++f) {
     char number[32];
-    std::snprintf(number, sizeof number, "%.6g", static_cast<double>(best[f] / scale));
+    std::snprintf(number, sizeof number, "%.6g", static_cast<double>(w[f]));
     const bool point = std::strpbrk(number, ".e") != nullptr;
     std::printf("    %s%sf,  // %s\n", number, point ? "" : ".0", mixed::kFeatureNames[f]);
   }
