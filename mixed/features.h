@@ -30,6 +30,7 @@ enum ThaiFeature : int {
   kThaiOneCode,       // the piece is one code
   kThaiTwoCodes,      // the piece is two codes
   kThaiDigitsAndLetters,  // Thai digits and letters in one piece
+  kThaiNumber,        // Thai digits, with commas, full stops or solidi between them
   kThaiFeatureCount
 };
 
@@ -46,6 +47,7 @@ enum AsciiFeature : int {
   kAsciiCapitals,         // VPN, THE: capitals only, two or more
   kAsciiCaseChanges,      // tHai, iPhone: changes of case after the first letter
   kAsciiOneLetter,        // letter runs of one letter
+  kAsciiLoneLetter,       // the piece is one letter, not the words a and I
   kAsciiDigits,
   kAsciiLetterBesideDigit,
   kAsciiPunctuation,      // . , : ; ! ?
@@ -69,6 +71,9 @@ enum AsciiFeature : int {
 // How pieces join: changes of reading, and chunks that stand aside.
 enum JoinFeature : int {
   kSwitchInChunk,   // the reading changes between two pieces of one chunk
+  kSwitchToOpening,    // ...from Thai to an ASCII piece that starts with ( [ { < " ' `
+  kSwitchFromClosing,  // ...to Thai from an ASCII piece that ends with . , : ; ! ? ) ] } > %
+  kSwitchAtAlnum,      // ...where the ASCII side has a letter or digit
   kSwitchAtSpace,   // the reading changes from one chunk to the next
   kAside,           // a number, URL or e-mail address read as ASCII, taking no part in its
                     // neighbours' context
@@ -88,13 +93,13 @@ inline constexpr std::array<const char*, kFeatureCount> kFeatureNames = {
     "ThaiBias", "ThaiCodes", "ThaiLetters", "ThaiDigits", "ThaiSigns", "ThaiBreaks", "ThaiPairs", "ThaiWords",
     "ThaiInWords", "ThaiOutside", "ThaiOutsideRuns", "ThaiFirstOutside", "ThaiLastOutside", "ThaiLoneFirst",
     "ThaiLoneLast", "ThaiShortWords", "ThaiLongWordLetters", "ThaiOneCode",
-    "ThaiTwoCodes", "ThaiDigitsAndLetters",
+    "ThaiTwoCodes", "ThaiDigitsAndLetters", "ThaiNumber",
     "AsciiBias", "AsciiCodes", "AsciiKnown", "AsciiKnownLetters", "AsciiUnknown", "AsciiUnknownLetters",
-    "AsciiUnknownPairs", "AsciiCapitalised", "AsciiCapitals", "AsciiCaseChanges", "AsciiOneLetter", "AsciiDigits",
+    "AsciiUnknownPairs", "AsciiCapitalised", "AsciiCapitals", "AsciiCaseChanges", "AsciiOneLetter", "AsciiLoneLetter", "AsciiDigits",
     "AsciiLetterBesideDigit", "AsciiPunctuation", "AsciiBrackets", "AsciiJoiners", "AsciiOtherSigns",
     "AsciiSignInsideWord", "AsciiSignBeforeLetter", "AsciiUrl", "AsciiHostPath", "AsciiEmail", "AsciiNumber",
     "AsciiFileName", "AsciiIdentifier", "AsciiOneCode", "AsciiTwoCodes", "AsciiSignsOnly",
-    "SwitchInChunk", "SwitchAtSpace", "Aside",
+    "SwitchInChunk", "SwitchToOpening", "SwitchFromClosing", "SwitchAtAlnum", "SwitchAtSpace", "Aside",
 };
 
 }  // namespace mixed

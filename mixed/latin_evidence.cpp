@@ -321,6 +321,7 @@ void LatinEvidence::Features(std::string_view s, float* f) {
     ++i;
   }
   f[kAsciiSignsOnly] = !alnum;
+  f[kAsciiLoneLetter] = s.size() == 1 && IsLetter(s[0]) && s[0] != 'a' && s[0] != 'A' && s[0] != 'I';
   f[kAsciiSignBeforeLetter] = s.size() >= 2 && !IsAlnum(s[0]) && !IsAnyOf(s[0], "([{\"'<`") && IsAlnum(s[1]);
   if (!alnum) return;
   if (IsUrl(s)) {

@@ -14,11 +14,24 @@ namespace {
 constexpr float kNever = std::numeric_limits<float>::infinity();
 // Cuts are tried at up to this many places inside the leading and the trailing signs.
 constexpr std::size_t kMostCuts = 4;
+// Signs inside a chunk's core read as ASCII between Thai pieces: at most this many.
+constexpr int kMostInside = 2;
 // Chunks up to this long are kept in the cache.
 constexpr std::size_t kLongestCached = 56;
 
 bool IsChunkCode(unsigned char c) { return c > 0x20 && c < 0x7F; }
 bool IsAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+// The keys of the Thai digits in the keymapped font.
+bool IsThaiDigitKey(char c) { return std::string_view("Q\"#$%()~=|").find(c) != std::string_view::npos; }
+
+// A solidus or a hyphen inside a chunk, or a colon between two Thai digits, may be an
+// ASCII sign between two Thai pieces (เปิด/ปิด, ๒๕/๑๒/๒๕๖๗, ๑๐:๓๐): signs the keymapped
+// font has no code for, or typed in a Latin font.
+bool MayStandInside(std::string_view text, std::size_t k) {
+  const char c = text[k];
+  if (c == '/' || c == '-') return true;
+  return (c == ':' || c == '.' || c == ',') && IsThaiDigitKey(text[k - 1]) && IsThaiDigitKey(text[k + 1]);
+}
 
 std::uint64_t Hash(std::string_view s) {
   std::uint64_t h = 1469598103934665603ull;
@@ -37,8 +50,9 @@ float Dot(const float* w, const float* f, int n) {
 // One way to read a chunk: its pieces [cut[i], cut[i + 1]) for i < pieces, offsets in
 // the chunk, piece i Thai where bit i of `thai` is set.
 struct Splitter::Choice {
+  static constexpr int kMostPieces = 3 + 2 * kMostInside;
   float cost = kNever;
-  std::uint32_t cut[4] = {};
+  std::uint32_t cut[kMostPieces + 1] = {};
   std::uint8_t pieces = 0;
   std::uint8_t thai = 0;
 };
@@ -54,11 +68,21 @@ void ForEachSegment(const Splitter::Choice& choice, OnSegment on_segment) {
   }
 }
 
-// The changes of reading inside a chunk.
-int Switches(const Splitter::Choice& choice) {
-  int switches = 0;
-  for (int p = 1; p < choice.pieces; ++p) switches += (choice.thai >> p & 1) != (choice.thai >> (p - 1) & 1);
-  return switches;
+// The features of the changes of reading inside a chunk `text` read as `choice`, into
+// out[kSwitchInChunk..kSwitchAtAlnum], which are zero.
+void SwitchFeatures(const Splitter::Choice& choice, std::string_view text, float* out) {
+  auto opening = [](char c) { return std::string_view("([{<\"'`").find(c) != std::string_view::npos; };
+  auto closing = [](char c) { return std::string_view(".,:;!?)]}>%").find(c) != std::string_view::npos; };
+  for (int p = 1; p < choice.pieces; ++p) {
+    const bool before = choice.thai >> (p - 1) & 1, after = choice.thai >> p & 1;
+    if (before == after) continue;
+    out[kSwitchInChunk] += 1;
+    const std::size_t at = choice.cut[p];
+    const char ascii = before ? text[at] : text[at - 1];  // the ASCII code at the change
+    if (before && opening(ascii)) out[kSwitchToOpening] += 1;
+    if (after && closing(ascii)) out[kSwitchFromClosing] += 1;
+    if (IsAlnum(ascii)) out[kSwitchAtAlnum] += 1;
+  }
 }
 
 struct Splitter::Chunk {
@@ -143,6 +167,50 @@ void Splitter::ForEachOption(OnOption on_option) const {
         on_option(option);
       }
     }
+  // Signs inside the core read as ASCII, the rest of the core as Thai, the leading and
+  // trailing signs either way.
+  std::size_t ks[kMostInside];
+  int nk = 0;
+  for (std::size_t k = a + 1; k + 1 < z && nk < kMostInside; ++k)
+    if (MayStandInside(text, k)) ks[nk++] = k;
+  for (unsigned subset = 1; subset < (1u << nk); ++subset) {
+    std::size_t inside[kMostInside];
+    int ni = 0;
+    bool apart = true;
+    for (int k = 0; k < nk; ++k)
+      if (subset >> k & 1) {
+        if (ni > 0 && ks[k] == inside[ni - 1] + 1) apart = false;
+        inside[ni++] = ks[k];
+      }
+    if (!apart) continue;
+    for (int i = 0; i < nx; ++i)
+      for (int j = 0; j < ny; ++j) {
+        const std::size_t x = xs[i], y = ys[j];
+        Choice option;
+        unsigned thai = 0;
+        int pieces = 0;
+        auto piece = [&](std::size_t end, bool is_thai) {
+          option.cut[++pieces] = static_cast<std::uint32_t>(end);
+          if (is_thai) thai |= 1u << (pieces - 1);
+        };
+        const bool lead = x > 0, trail = y < n;
+        for (unsigned edges = 0; edges < 4; ++edges) {
+          if ((!lead && (edges & 1)) || (!trail && (edges & 2))) continue;
+          thai = 0;
+          pieces = 0;
+          if (lead) piece(x, edges & 1);
+          for (int k = 0; k < ni; ++k) {
+            piece(inside[k], true);
+            piece(inside[k] + 1, false);
+          }
+          piece(y, true);
+          if (trail) piece(n, edges & 2);
+          option.pieces = static_cast<std::uint8_t>(pieces);
+          option.thai = static_cast<std::uint8_t>(thai);
+          on_option(option);
+        }
+      }
+  }
 }
 
 void Splitter::StartChunk(std::string_view line, std::size_t begin, std::size_t end) {
@@ -155,11 +223,14 @@ void Splitter::StartChunk(std::string_view line, std::size_t begin, std::size_t 
 
 void Splitter::Evaluate(Chunk& c) {
   for (auto& row : c.best) row[0] = row[1] = Choice{};
-  const float switch_in_chunk = weights_[kJoinOffset + kSwitchInChunk];
   ForEachOption([&](const Choice& option) {
     float cost = 0;
     ForEachSegment(option, [&](std::size_t b, std::size_t e, bool thai) { cost += SegmentCost(b, e, thai); });
-    cost += switch_in_chunk * static_cast<float>(Switches(option));
+    if (option.pieces > 1) {
+      float joins[kJoinFeatureCount] = {};
+      SwitchFeatures(option, chunk_text_, joins);
+      cost += Dot(weights_.data() + kJoinOffset, joins, kJoinFeatureCount);
+    }
     Choice& best = c.best[option.thai & 1][option.thai >> (option.pieces - 1) & 1];
     if (cost < best.cost) {
       best = option;
@@ -300,7 +371,7 @@ void Splitter::Readings(std::string_view line, std::vector<ChunkReadings>& chunk
         it = pieces.end() - 1;
       }
       const int offset = thai ? kThaiOffset : kAsciiOffset;
-      const int count = thai ? kThaiFeatureCount : kAsciiFeatureCount;
+      const int count = thai ? static_cast<int>(kThaiFeatureCount) : static_cast<int>(kAsciiFeatureCount);
       for (int f = 0; f < count; ++f) totals[offset + f] += it->features[f];
     };
     ForEachOption([&](const Choice& option) {
@@ -309,7 +380,7 @@ void Splitter::Readings(std::string_view line, std::vector<ChunkReadings>& chunk
       r.pieces = option.pieces;
       r.thai = option.thai;
       ForEachSegment(option, [&](std::size_t b, std::size_t e, bool thai) { add(r.features, b, e, thai); });
-      r.features[kJoinOffset + kSwitchInChunk] = static_cast<float>(Switches(option));
+      SwitchFeatures(option, chunk_text_, r.features.data() + kJoinOffset);
     });
     SegmentCost(0, chunk_text_.size(), false);  // tells whether the chunk may stand aside
     if (chunk_stands_aside_) {

@@ -76,7 +76,7 @@ class Splitter {
   // where a chunk standing aside takes no part.
   struct Reading {
     FeatureVector features{};
-    std::uint32_t cut[4] = {};  // its pieces [cut[i], cut[i + 1]), offsets in the chunk
+    std::uint32_t cut[8] = {};  // its pieces [cut[i], cut[i + 1]), offsets in the chunk
     std::uint8_t pieces = 0;
     std::uint8_t thai = 0;      // bit i: piece i Thai
     bool aside = false;

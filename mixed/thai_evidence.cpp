@@ -184,6 +184,13 @@ void ThaiEvidence::Features(std::size_t begin, std::size_t end, float* f) {
   f[kThaiOneCode] = n == 1;
   f[kThaiTwoCodes] = n == 2;
   f[kThaiDigitsAndLetters] = f[kThaiDigits] > 0 && f[kThaiLetters] > 0;
+  f[kThaiNumber] = f[kThaiLetters] == 0 && IsThaiDigit(tis_[first]) && IsThaiDigit(tis_[last]) &&
+                   f[kThaiDigits] + f[kThaiSigns] == f[kThaiCodes];
+  if (f[kThaiNumber] > 0)
+    for (std::size_t i = begin; i < end; ++i) {
+      const int t = tis_codes_[i];
+      if (!IsThaiDigit(t) && t != ',' && t != '.' && t != '/') f[kThaiNumber] = 0;
+    }
   if (f[kThaiLetters] == 0) return;
   const Cut& c = CutsFrom(begin)[end];
   f[kThaiWords] = static_cast<float>(c.words);

@@ -61,7 +61,7 @@ class ThaiEvidence {
   std::vector<double> pairs_;
   std::vector<std::uint32_t> word_from_;
   std::vector<std::uint32_t> word_ends_;
-  static constexpr int kStarts = 6;
+  static constexpr int kStarts = 12;
   std::size_t start_of_[kStarts] = {};
   std::vector<Cut> cuts_[kStarts];
   int starts_used_ = 0;

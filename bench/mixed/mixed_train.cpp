@@ -263,7 +263,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   mixed::Options options;
-  double l2 = 1, margin = 1;
+  double l2 = 0.1, margin = 1;
   int iterations = 300;
   std::string dev_prefix, name = "kWeights";
   for (int i = 2; i + 1 < argc; i += 2) {
