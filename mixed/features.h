@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 
 namespace mixed {
 
@@ -65,7 +66,8 @@ enum AsciiFeature : int {
   kAsciiOneCode,
   kAsciiTwoCodes,
   kAsciiSignsOnly,        // no letter or digit
-  kAsciiFeatureCount
+  kAsciiOneSign,          // the piece is the one sign kSigns[i - kAsciiOneSign], for each sign
+  kAsciiFeatureCount = kAsciiOneSign + 32
 };
 
 // How pieces join: changes of reading, and chunks that stand aside.
@@ -74,32 +76,37 @@ enum JoinFeature : int {
   kSwitchToOpening,    // ...from Thai to an ASCII piece that starts with ( [ { < " ' `
   kSwitchFromClosing,  // ...to Thai from an ASCII piece that ends with . , : ; ! ? ) ] } > %
   kSwitchAtAlnum,      // ...where the ASCII side has a letter or digit
+  kSwitchAtRareSign,   // ...where the ASCII side has a sign other than ( ) [ ] " ' . , : ; ! ? % - /
+  kSwitchInNumber,     // ...at an ASCII sign between two Thai digits
   kSwitchAtSpace,   // the reading changes from one chunk to the next
   kAside,           // a number, URL or e-mail address read as ASCII, taking no part in its
                     // neighbours' context
   kJoinFeatureCount
 };
 
+// The 32 ASCII signs, in the order of the features kAsciiOneSign...
+inline constexpr char kSigns[] = "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
+static_assert(sizeof kSigns == 33);
+
 // All weights, or all feature totals of a line's reading, in one vector: the Thai ones,
-// then the ASCII ones, then the joins.
+// the Thai ones of short pieces (up to kLongestShortPiece codes, which have weights of
+// their own), the same two for ASCII, then the joins.
+inline constexpr std::size_t kLongestShortPiece = 3;
 inline constexpr int kThaiOffset = 0;
-inline constexpr int kAsciiOffset = kThaiFeatureCount;
-inline constexpr int kJoinOffset = kAsciiOffset + kAsciiFeatureCount;
+inline constexpr int kThaiShortOffset = kThaiOffset + kThaiFeatureCount;
+inline constexpr int kAsciiOffset = kThaiShortOffset + kThaiFeatureCount;
+inline constexpr int kAsciiShortOffset = kAsciiOffset + kAsciiFeatureCount;
+inline constexpr int kJoinOffset = kAsciiShortOffset + kAsciiFeatureCount;
 inline constexpr int kFeatureCount = kJoinOffset + kJoinFeatureCount;
 using FeatureVector = std::array<float, kFeatureCount>;
 
-// Names of the features in the order of FeatureVector, for the weights file.
-inline constexpr std::array<const char*, kFeatureCount> kFeatureNames = {
-    "ThaiBias", "ThaiCodes", "ThaiLetters", "ThaiDigits", "ThaiSigns", "ThaiBreaks", "ThaiPairs", "ThaiWords",
-    "ThaiInWords", "ThaiOutside", "ThaiOutsideRuns", "ThaiFirstOutside", "ThaiLastOutside", "ThaiLoneFirst",
-    "ThaiLoneLast", "ThaiShortWords", "ThaiLongWordLetters", "ThaiOneCode",
-    "ThaiTwoCodes", "ThaiDigitsAndLetters", "ThaiNumber",
-    "AsciiBias", "AsciiCodes", "AsciiKnown", "AsciiKnownLetters", "AsciiUnknown", "AsciiUnknownLetters",
-    "AsciiUnknownPairs", "AsciiCapitalised", "AsciiCapitals", "AsciiCaseChanges", "AsciiOneLetter", "AsciiLoneLetter", "AsciiDigits",
-    "AsciiLetterBesideDigit", "AsciiPunctuation", "AsciiBrackets", "AsciiJoiners", "AsciiOtherSigns",
-    "AsciiSignInsideWord", "AsciiSignBeforeLetter", "AsciiUrl", "AsciiHostPath", "AsciiEmail", "AsciiNumber",
-    "AsciiFileName", "AsciiIdentifier", "AsciiOneCode", "AsciiTwoCodes", "AsciiSignsOnly",
-    "SwitchInChunk", "SwitchToOpening", "SwitchFromClosing", "SwitchAtAlnum", "SwitchAtSpace", "Aside",
-};
+// Where the weights of a piece of `codes` codes start.
+constexpr int ThaiOffset(std::size_t codes) { return codes <= kLongestShortPiece ? kThaiShortOffset : kThaiOffset; }
+constexpr int AsciiOffset(std::size_t codes) {
+  return codes <= kLongestShortPiece ? kAsciiShortOffset : kAsciiOffset;
+}
+
+// The name of feature i of FeatureVector, for the weights file.
+std::string FeatureName(int i);
 
 }  // namespace mixed

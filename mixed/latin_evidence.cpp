@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "mixed/letter_pairs.h"
@@ -322,6 +323,8 @@ void LatinEvidence::Features(std::string_view s, float* f) {
   }
   f[kAsciiSignsOnly] = !alnum;
   f[kAsciiLoneLetter] = s.size() == 1 && IsLetter(s[0]) && s[0] != 'a' && s[0] != 'A' && s[0] != 'I';
+  if (s.size() == 1 && !alnum)
+    if (const char* sign = std::strchr(kSigns, s[0])) f[kAsciiOneSign + (sign - kSigns)] = 1;
   f[kAsciiSignBeforeLetter] = s.size() >= 2 && !IsAlnum(s[0]) && !IsAnyOf(s[0], "([{\"'<`") && IsAlnum(s[1]);
   if (!alnum) return;
   if (IsUrl(s)) {

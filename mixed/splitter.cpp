@@ -78,10 +78,18 @@ void SwitchFeatures(const Splitter::Choice& choice, std::string_view text, float
     if (before == after) continue;
     out[kSwitchInChunk] += 1;
     const std::size_t at = choice.cut[p];
-    const char ascii = before ? text[at] : text[at - 1];  // the ASCII code at the change
+    const std::size_t sign = before ? at : at - 1;  // the ASCII code at the change
+    const char ascii = text[sign];
+    const int ascii_piece = before ? p : p - 1;
+    if (choice.cut[ascii_piece + 1] - choice.cut[ascii_piece] == 1 && sign > 0 && sign + 1 < text.size() &&
+        IsThaiDigitKey(text[sign - 1]) && IsThaiDigitKey(text[sign + 1])) {
+      out[kSwitchInNumber] += 1;
+      continue;
+    }
     if (before && opening(ascii)) out[kSwitchToOpening] += 1;
     if (after && closing(ascii)) out[kSwitchFromClosing] += 1;
     if (IsAlnum(ascii)) out[kSwitchAtAlnum] += 1;
+    else if (std::string_view("()[]\"'.,:;!?%-/").find(ascii) == std::string_view::npos) out[kSwitchAtRareSign] += 1;
   }
 }
 
@@ -106,8 +114,8 @@ struct Splitter::ChunkCache {
 
 Splitter::Splitter(const Options& options)
     : thai_(options.dictionary), latin_(options.word_list), cache_(std::make_unique<ChunkCache>()) {
-  const auto& built_in = latin_.words() > 0 ? kWeightsWithWordList : kWeightsLetterPairsOnly;
-  std::copy(built_in.begin(), built_in.end(), weights_.begin());
+  const float* built_in = latin_.words() > 0 ? kWeightsWithWordList : kWeightsLetterPairsOnly;
+  std::copy(built_in, built_in + kFeatureCount, weights_.begin());
 }
 
 Splitter::~Splitter() = default;
@@ -124,10 +132,10 @@ float Splitter::SegmentCost(std::size_t begin, std::size_t end, bool thai) {
   float cost;
   if (thai) {
     thai_.Features(begin, end, f);
-    cost = Dot(weights_.data() + kThaiOffset, f, kThaiFeatureCount);
+    cost = Dot(weights_.data() + ThaiOffset(end - begin), f, kThaiFeatureCount);
   } else {
     latin_.Features(chunk_text_.substr(begin, end - begin), f);
-    cost = Dot(weights_.data() + kAsciiOffset, f, kAsciiFeatureCount);
+    cost = Dot(weights_.data() + AsciiOffset(end - begin), f, kAsciiFeatureCount);
     if (begin == 0 && end == chunk_text_.size())
       chunk_stands_aside_ = f[kAsciiUrl] + f[kAsciiHostPath] + f[kAsciiEmail] + f[kAsciiNumber] > 0;
   }
@@ -370,7 +378,7 @@ void Splitter::Readings(std::string_view line, std::vector<ChunkReadings>& chunk
         else latin_.Features(chunk_text_.substr(b, e - b), p.features.data());
         it = pieces.end() - 1;
       }
-      const int offset = thai ? kThaiOffset : kAsciiOffset;
+      const int offset = thai ? ThaiOffset(e - b) : AsciiOffset(e - b);
       const int count = thai ? static_cast<int>(kThaiFeatureCount) : static_cast<int>(kAsciiFeatureCount);
       for (int f = 0; f < count; ++f) totals[offset + f] += it->features[f];
     };
@@ -404,8 +412,8 @@ std::string Splitter::Describe(std::string_view line, const Run& run) {
   float t[kThaiFeatureCount], a[kAsciiFeatureCount];
   thai_.Features(b, e, t);
   latin_.Features(chunk_text_.substr(b, e - b), a);
-  const float thai_cost = Dot(weights_.data() + kThaiOffset, t, kThaiFeatureCount);
-  const float ascii_cost = Dot(weights_.data() + kAsciiOffset, a, kAsciiFeatureCount);
+  const float thai_cost = Dot(weights_.data() + ThaiOffset(e - b), t, kThaiFeatureCount);
+  const float ascii_cost = Dot(weights_.data() + AsciiOffset(e - b), a, kAsciiFeatureCount);
   std::string why(thai ? "Thai \"" : "ASCII \"");
   why.append(line.substr(run.begin, run.end - run.begin)).append("\" (");
   const int breaks = static_cast<int>(t[kThaiBreaks]);

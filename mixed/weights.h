@@ -3,130 +3,364 @@
 // of every source); do not edit.
 #pragma once
 
-#include <array>
+#include <iterator>
 
 #include "mixed/features.h"
 
 namespace mixed {
 
 // With the word list.
-inline constexpr std::array<float, kFeatureCount> kWeightsWithWordList = {
-    0.700466f,  // ThaiBias
-    -0.520354f,  // ThaiCodes
-    -2.51066f,  // ThaiLetters
-    2.98568f,  // ThaiDigits
-    -0.995381f,  // ThaiSigns
-    2.30284f,  // ThaiBreaks
-    0.464142f,  // ThaiPairs
-    6.88197f,  // ThaiWords
-    -4.19717f,  // ThaiInWords
-    1.68651f,  // ThaiOutside
-    5.0643f,  // ThaiOutsideRuns
-    -0.463186f,  // ThaiFirstOutside
-    -2.56941f,  // ThaiLastOutside
-    -1.91086f,  // ThaiLoneFirst
-    2.31723f,  // ThaiLoneLast
-    3.18738f,  // ThaiShortWords
-    0.694805f,  // ThaiLongWordLetters
-    3.47442f,  // ThaiOneCode
-    0.941452f,  // ThaiTwoCodes
-    2.83736f,  // ThaiDigitsAndLetters
-    1.68696f,  // ThaiNumber
-    -1.26956f,  // AsciiBias
-    0.520354f,  // AsciiCodes
-    5.15092f,  // AsciiKnown
-    -4.60111f,  // AsciiKnownLetters
-    3.94862f,  // AsciiUnknown
-    -5.6125f,  // AsciiUnknownLetters
-    1.08391f,  // AsciiUnknownPairs
-    -3.11425f,  // AsciiCapitalised
-    -5.85246f,  // AsciiCapitals
-    5.22338f,  // AsciiCaseChanges
-    2.57597f,  // AsciiOneLetter
-    8.2692f,  // AsciiLoneLetter
-    -1.38673f,  // AsciiDigits
-    4.88436f,  // AsciiLetterBesideDigit
-    -0.441309f,  // AsciiPunctuation
-    4.32409f,  // AsciiBrackets
-    2.77013f,  // AsciiJoiners
-    5.46771f,  // AsciiOtherSigns
-    6.02098f,  // AsciiSignInsideWord
-    4.83928f,  // AsciiSignBeforeLetter
-    0.0119757f,  // AsciiUrl
-    2.17543e-06f,  // AsciiHostPath
-    -0.00601188f,  // AsciiEmail
-    -0.0365703f,  // AsciiNumber
-    -0.991433f,  // AsciiFileName
-    -2.04112f,  // AsciiIdentifier
-    -1.92086f,  // AsciiOneCode
-    0.361001f,  // AsciiTwoCodes
-    1.8472f,  // AsciiSignsOnly
-    0.144415f,  // SwitchInChunk
-    1.95682f,  // SwitchToOpening
-    3.74089f,  // SwitchFromClosing
-    5.27492f,  // SwitchAtAlnum
-    0.750915f,  // SwitchAtSpace
-    -1.23902f,  // Aside
+inline constexpr float kWeightsWithWordList[] = {
+    -0.0748255f,  // ThaiBias
+    -1.02075f,  // ThaiCodes
+    -2.02114f,  // ThaiLetters
+    0.366558f,  // ThaiDigits
+    0.633819f,  // ThaiSigns
+    5.27786f,  // ThaiBreaks
+    0.709498f,  // ThaiPairs
+    8.62877f,  // ThaiWords
+    -5.0015f,  // ThaiInWords
+    2.98053f,  // ThaiOutside
+    1.05089f,  // ThaiOutsideRuns
+    -4.04991f,  // ThaiFirstOutside
+    -4.28552f,  // ThaiLastOutside
+    4.52372f,  // ThaiLoneFirst
+    5.35142f,  // ThaiLoneLast
+    2.07906f,  // ThaiShortWords
+    0.252531f,  // ThaiLongWordLetters
+    0.0f,  // ThaiOneCode
+    0.0f,  // ThaiTwoCodes
+    9.19666f,  // ThaiDigitsAndLetters
+    -0.105566f,  // ThaiNumber
+    1.63011f,  // ShortThaiBias
+    -1.19883f,  // ShortThaiCodes
+    -3.74442f,  // ShortThaiLetters
+    3.39727f,  // ShortThaiDigits
+    -0.851679f,  // ShortThaiSigns
+    1.55641f,  // ShortThaiBreaks
+    0.920549f,  // ShortThaiPairs
+    5.70209f,  // ShortThaiWords
+    -5.0411f,  // ShortThaiInWords
+    1.29662f,  // ShortThaiOutside
+    1.28906f,  // ShortThaiOutsideRuns
+    0.131507f,  // ShortThaiFirstOutside
+    0.851155f,  // ShortThaiLastOutside
+    0.411026f,  // ShortThaiLoneFirst
+    1.13065f,  // ShortThaiLoneLast
+    5.70209f,  // ShortThaiShortWords
+    0.0f,  // ShortThaiLongWordLetters
+    2.70455f,  // ShortThaiOneCode
+    0.680143f,  // ShortThaiTwoCodes
+    1.4214f,  // ShortThaiDigitsAndLetters
+    -1.43139f,  // ShortThaiNumber
+    -1.21363f,  // AsciiBias
+    0.781168f,  // AsciiCodes
+    7.25547f,  // AsciiKnown
+    -5.1737f,  // AsciiKnownLetters
+    -0.526296f,  // AsciiUnknown
+    -2.89398f,  // AsciiUnknownLetters
+    0.701832f,  // AsciiUnknownPairs
+    -0.158213f,  // AsciiCapitalised
+    0.15829f,  // AsciiCapitals
+    4.35045f,  // AsciiCaseChanges
+    4.5277f,  // AsciiOneLetter
+    0.0f,  // AsciiLoneLetter
+    -1.23358f,  // AsciiDigits
+    6.76902f,  // AsciiLetterBesideDigit
+    1.5712f,  // AsciiPunctuation
+    2.33839f,  // AsciiBrackets
+    3.06099f,  // AsciiJoiners
+    3.11164f,  // AsciiOtherSigns
+    6.37788f,  // AsciiSignInsideWord
+    2.84573f,  // AsciiSignBeforeLetter
+    0.0117523f,  // AsciiUrl
+    5.06013e-07f,  // AsciiHostPath
+    -0.0064137f,  // AsciiEmail
+    -0.270456f,  // AsciiNumber
+    -0.0709394f,  // AsciiFileName
+    -3.24102f,  // AsciiIdentifier
+    0.0f,  // AsciiOneCode
+    0.0f,  // AsciiTwoCodes
+    5.65723f,  // AsciiSignsOnly
+    0.0f,  // AsciiOneSign ! (0x21)
+    0.0f,  // AsciiOneSign " (0x22)
+    0.0f,  // AsciiOneSign # (0x23)
+    0.0f,  // AsciiOneSign $ (0x24)
+    0.0f,  // AsciiOneSign % (0x25)
+    0.0f,  // AsciiOneSign & (0x26)
+    0.0f,  // AsciiOneSign ' (0x27)
+    0.0f,  // AsciiOneSign ( (0x28)
+    0.0f,  // AsciiOneSign ) (0x29)
+    0.0f,  // AsciiOneSign * (0x2A)
+    0.0f,  // AsciiOneSign + (0x2B)
+    0.0f,  // AsciiOneSign , (0x2C)
+    0.0f,  // AsciiOneSign - (0x2D)
+    0.0f,  // AsciiOneSign . (0x2E)
+    0.0f,  // AsciiOneSign / (0x2F)
+    0.0f,  // AsciiOneSign : (0x3A)
+    0.0f,  // AsciiOneSign ; (0x3B)
+    0.0f,  // AsciiOneSign < (0x3C)
+    0.0f,  // AsciiOneSign = (0x3D)
+    0.0f,  // AsciiOneSign > (0x3E)
+    0.0f,  // AsciiOneSign ? (0x3F)
+    0.0f,  // AsciiOneSign @ (0x40)
+    0.0f,  // AsciiOneSign [ (0x5B)
+    0.0f,  // AsciiOneSign \ (0x5C)
+    0.0f,  // AsciiOneSign ] (0x5D)
+    0.0f,  // AsciiOneSign ^ (0x5E)
+    0.0f,  // AsciiOneSign _ (0x5F)
+    0.0f,  // AsciiOneSign ` (0x60)
+    0.0f,  // AsciiOneSign { (0x7B)
+    0.0f,  // AsciiOneSign | (0x7C)
+    0.0f,  // AsciiOneSign } (0x7D)
+    0.0f,  // AsciiOneSign ~ (0x7E)
+    -0.193833f,  // ShortAsciiBias
+    1.43837f,  // ShortAsciiCodes
+    0.883011f,  // ShortAsciiKnown
+    -4.54813f,  // ShortAsciiKnownLetters
+    2.19099f,  // ShortAsciiUnknown
+    -1.88847f,  // ShortAsciiUnknownLetters
+    0.375113f,  // ShortAsciiUnknownPairs
+    1.23518f,  // ShortAsciiCapitalised
+    -1.23273f,  // ShortAsciiCapitals
+    1.23289f,  // ShortAsciiCaseChanges
+    6.6284f,  // ShortAsciiOneLetter
+    6.96205f,  // ShortAsciiLoneLetter
+    -1.15589f,  // ShortAsciiDigits
+    2.70666f,  // ShortAsciiLetterBesideDigit
+    1.2525f,  // ShortAsciiPunctuation
+    2.04488f,  // ShortAsciiBrackets
+    2.19862f,  // ShortAsciiJoiners
+    3.53506f,  // ShortAsciiOtherSigns
+    1.3991f,  // ShortAsciiSignInsideWord
+    4.96991f,  // ShortAsciiSignBeforeLetter
+    0.0f,  // ShortAsciiUrl
+    0.0f,  // ShortAsciiHostPath
+    0.0f,  // ShortAsciiEmail
+    -0.142849f,  // ShortAsciiNumber
+    0.0f,  // ShortAsciiFileName
+    -1.50419f,  // ShortAsciiIdentifier
+    -1.53464f,  // ShortAsciiOneCode
+    1.04938f,  // ShortAsciiTwoCodes
+    1.88404f,  // ShortAsciiSignsOnly
+    0.638135f,  // ShortAsciiOneSign ! (0x21)
+    4.27064f,  // ShortAsciiOneSign " (0x22)
+    0.0283118f,  // ShortAsciiOneSign # (0x23)
+    0.026684f,  // ShortAsciiOneSign $ (0x24)
+    -5.90723f,  // ShortAsciiOneSign % (0x25)
+    0.0528775f,  // ShortAsciiOneSign & (0x26)
+    2.22702f,  // ShortAsciiOneSign ' (0x27)
+    4.17374f,  // ShortAsciiOneSign ( (0x28)
+    2.2592f,  // ShortAsciiOneSign ) (0x29)
+    1.85409f,  // ShortAsciiOneSign * (0x2A)
+    0.251162f,  // ShortAsciiOneSign + (0x2B)
+    -2.09782f,  // ShortAsciiOneSign , (0x2C)
+    -0.925746f,  // ShortAsciiOneSign - (0x2D)
+    1.77362f,  // ShortAsciiOneSign . (0x2E)
+    -3.44038f,  // ShortAsciiOneSign / (0x2F)
+    -6.86767f,  // ShortAsciiOneSign : (0x3A)
+    -2.47046f,  // ShortAsciiOneSign ; (0x3B)
+    1.14315e-06f,  // ShortAsciiOneSign < (0x3C)
+    0.0239792f,  // ShortAsciiOneSign = (0x3D)
+    0.000115981f,  // ShortAsciiOneSign > (0x3E)
+    -0.0379731f,  // ShortAsciiOneSign ? (0x3F)
+    0.869337f,  // ShortAsciiOneSign @ (0x40)
+    1.44393f,  // ShortAsciiOneSign [ (0x5B)
+    -1.07574e-06f,  // ShortAsciiOneSign \ (0x5C)
+    0.000627749f,  // ShortAsciiOneSign ] (0x5D)
+    0.559241f,  // ShortAsciiOneSign ^ (0x5E)
+    0.0f,  // ShortAsciiOneSign _ (0x5F)
+    -6.88875f,  // ShortAsciiOneSign ` (0x60)
+    0.907211f,  // ShortAsciiOneSign { (0x7B)
+    0.0190154f,  // ShortAsciiOneSign | (0x7C)
+    0.0f,  // ShortAsciiOneSign } (0x7D)
+    0.0293546f,  // ShortAsciiOneSign ~ (0x7E)
+    0.676843f,  // SwitchInChunk
+    -0.0135328f,  // SwitchToOpening
+    5.68601f,  // SwitchFromClosing
+    2.93559f,  // SwitchAtAlnum
+    5.31744f,  // SwitchAtRareSign
+    -1.26888f,  // SwitchInNumber
+    0.519296f,  // SwitchAtSpace
+    -5.41625f,  // Aside
 };
+static_assert(std::size(kWeightsWithWordList) == kFeatureCount);
 
 // With the built-in letter-pair model alone.
-inline constexpr std::array<float, kFeatureCount> kWeightsLetterPairsOnly = {
-    0.237785f,  // ThaiBias
-    -0.734037f,  // ThaiCodes
-    -2.62998f,  // ThaiLetters
-    3.29505f,  // ThaiDigits
-    -1.39913f,  // ThaiSigns
-    5.57161f,  // ThaiBreaks
-    0.515914f,  // ThaiPairs
-    6.7407f,  // ThaiWords
-    -4.00366f,  // ThaiInWords
-    1.37368f,  // ThaiOutside
-    4.66417f,  // ThaiOutsideRuns
-    0.157573f,  // ThaiFirstOutside
-    -1.65547f,  // ThaiLastOutside
-    -1.31949f,  // ThaiLoneFirst
-    1.86197f,  // ThaiLoneLast
-    3.17245f,  // ThaiShortWords
-    0.659221f,  // ThaiLongWordLetters
-    3.3252f,  // ThaiOneCode
-    2.55532f,  // ThaiTwoCodes
-    1.97135f,  // ThaiDigitsAndLetters
-    2.71649f,  // ThaiNumber
-    -0.919804f,  // AsciiBias
-    0.734037f,  // AsciiCodes
+inline constexpr float kWeightsLetterPairsOnly[] = {
+    -0.704191f,  // ThaiBias
+    -0.741811f,  // ThaiCodes
+    -2.60421f,  // ThaiLetters
+    1.23674f,  // ThaiDigits
+    0.625462f,  // ThaiSigns
+    6.30791f,  // ThaiBreaks
+    0.804118f,  // ThaiPairs
+    8.24378f,  // ThaiWords
+    -4.85411f,  // ThaiInWords
+    2.24991f,  // ThaiOutside
+    2.02401f,  // ThaiOutsideRuns
+    -2.78948f,  // ThaiFirstOutside
+    -4.23252f,  // ThaiLastOutside
+    2.62651f,  // ThaiLoneFirst
+    5.18647f,  // ThaiLoneLast
+    2.41098f,  // ThaiShortWords
+    0.277744f,  // ThaiLongWordLetters
+    0.0f,  // ThaiOneCode
+    0.0f,  // ThaiTwoCodes
+    8.71678f,  // ThaiDigitsAndLetters
+    -0.102049f,  // ThaiNumber
+    1.60328f,  // ShortThaiBias
+    -1.65681f,  // ShortThaiCodes
+    -4.1607f,  // ShortThaiLetters
+    5.17254f,  // ShortThaiDigits
+    -2.6687f,  // ShortThaiSigns
+    1.02536f,  // ShortThaiBreaks
+    1.0553f,  // ShortThaiPairs
+    4.53351f,  // ShortThaiWords
+    -4.12673f,  // ShortThaiInWords
+    -0.0341357f,  // ShortThaiOutside
+    2.66255f,  // ShortThaiOutsideRuns
+    1.25243f,  // ShortThaiFirstOutside
+    1.07997f,  // ShortThaiLastOutside
+    1.57753f,  // ShortThaiLoneFirst
+    1.40507f,  // ShortThaiLoneLast
+    4.53351f,  // ShortThaiShortWords
+    0.0f,  // ShortThaiLongWordLetters
+    2.62874f,  // ShortThaiOneCode
+    1.20894f,  // ShortThaiTwoCodes
+    1.15283f,  // ShortThaiDigitsAndLetters
+    -1.69618f,  // ShortThaiNumber
+    0.720443f,  // AsciiBias
+    0.487842f,  // AsciiCodes
     0.0f,  // AsciiKnown
     0.0f,  // AsciiKnownLetters
-    -1.51257f,  // AsciiUnknown
-    -7.54765f,  // AsciiUnknownLetters
-    1.50352f,  // AsciiUnknownPairs
-    0.5132f,  // AsciiCapitalised
-    -5.32135f,  // AsciiCapitals
-    8.55383f,  // AsciiCaseChanges
-    3.63087f,  // AsciiOneLetter
-    4.68483f,  // AsciiLoneLetter
-    -0.589614f,  // AsciiDigits
-    4.8307f,  // AsciiLetterBesideDigit
-    -1.52221f,  // AsciiPunctuation
-    3.72848f,  // AsciiBrackets
-    1.94882f,  // AsciiJoiners
-    4.71628f,  // AsciiOtherSigns
-    3.05199f,  // AsciiSignInsideWord
-    4.43952f,  // AsciiSignBeforeLetter
-    0.0133567f,  // AsciiUrl
-    -1.87565e-06f,  // AsciiHostPath
-    -0.000249185f,  // AsciiEmail
-    -0.52177f,  // AsciiNumber
-    0.0469209f,  // AsciiFileName
-    -2.49903f,  // AsciiIdentifier
-    -4.49988f,  // AsciiOneCode
-    -0.706302f,  // AsciiTwoCodes
-    4.719f,  // AsciiSignsOnly
-    -0.0901611f,  // SwitchInChunk
-    1.39964f,  // SwitchToOpening
-    5.70622f,  // SwitchFromClosing
-    3.66578f,  // SwitchAtAlnum
-    0.987656f,  // SwitchAtSpace
-    -3.12287f,  // Aside
+    0.545232f,  // AsciiUnknown
+    -8.47789f,  // AsciiUnknownLetters
+    1.65436f,  // AsciiUnknownPairs
+    0.621528f,  // AsciiCapitalised
+    -4.24722f,  // AsciiCapitals
+    9.53089f,  // AsciiCaseChanges
+    2.73827f,  // AsciiOneLetter
+    0.0f,  // AsciiLoneLetter
+    -1.05474f,  // AsciiDigits
+    6.87988f,  // AsciiLetterBesideDigit
+    -0.257789f,  // AsciiPunctuation
+    3.00535f,  // AsciiBrackets
+    3.06104f,  // AsciiJoiners
+    4.21194f,  // AsciiOtherSigns
+    4.4024f,  // AsciiSignInsideWord
+    2.26865f,  // AsciiSignBeforeLetter
+    0.0158608f,  // AsciiUrl
+    -1.06679e-05f,  // AsciiHostPath
+    -0.00161872f,  // AsciiEmail
+    -0.526732f,  // AsciiNumber
+    0.175092f,  // AsciiFileName
+    -1.43079f,  // AsciiIdentifier
+    0.0f,  // AsciiOneCode
+    0.0f,  // AsciiTwoCodes
+    8.92396f,  // AsciiSignsOnly
+    0.0f,  // AsciiOneSign ! (0x21)
+    0.0f,  // AsciiOneSign " (0x22)
+    0.0f,  // AsciiOneSign # (0x23)
+    0.0f,  // AsciiOneSign $ (0x24)
+    0.0f,  // AsciiOneSign % (0x25)
+    0.0f,  // AsciiOneSign & (0x26)
+    0.0f,  // AsciiOneSign ' (0x27)
+    0.0f,  // AsciiOneSign ( (0x28)
+    0.0f,  // AsciiOneSign ) (0x29)
+    0.0f,  // AsciiOneSign * (0x2A)
+    0.0f,  // AsciiOneSign + (0x2B)
+    0.0f,  // AsciiOneSign , (0x2C)
+    0.0f,  // AsciiOneSign - (0x2D)
+    0.0f,  // AsciiOneSign . (0x2E)
+    0.0f,  // AsciiOneSign / (0x2F)
+    0.0f,  // AsciiOneSign : (0x3A)
+    0.0f,  // AsciiOneSign ; (0x3B)
+    0.0f,  // AsciiOneSign < (0x3C)
+    0.0f,  // AsciiOneSign = (0x3D)
+    0.0f,  // AsciiOneSign > (0x3E)
+    0.0f,  // AsciiOneSign ? (0x3F)
+    0.0f,  // AsciiOneSign @ (0x40)
+    0.0f,  // AsciiOneSign [ (0x5B)
+    0.0f,  // AsciiOneSign \ (0x5C)
+    0.0f,  // AsciiOneSign ] (0x5D)
+    0.0f,  // AsciiOneSign ^ (0x5E)
+    0.0f,  // AsciiOneSign _ (0x5F)
+    0.0f,  // AsciiOneSign ` (0x60)
+    0.0f,  // AsciiOneSign { (0x7B)
+    0.0f,  // AsciiOneSign | (0x7C)
+    0.0f,  // AsciiOneSign } (0x7D)
+    0.0f,  // AsciiOneSign ~ (0x7E)
+    -1.64829f,  // ShortAsciiBias
+    1.91081f,  // ShortAsciiCodes
+    0.0f,  // ShortAsciiKnown
+    0.0f,  // ShortAsciiKnownLetters
+    -8.56676f,  // ShortAsciiUnknown
+    -5.73231f,  // ShortAsciiUnknownLetters
+    1.49015f,  // ShortAsciiUnknownPairs
+    4.27931f,  // ShortAsciiCapitalised
+    -3.33821f,  // ShortAsciiCapitals
+    4.02339f,  // ShortAsciiCaseChanges
+    7.42779f,  // ShortAsciiOneLetter
+    5.69294f,  // ShortAsciiLoneLetter
+    -0.463626f,  // ShortAsciiDigits
+    5.51637f,  // ShortAsciiLetterBesideDigit
+    0.129605f,  // ShortAsciiPunctuation
+    1.95865f,  // ShortAsciiBrackets
+    2.27837f,  // ShortAsciiJoiners
+    3.74004f,  // ShortAsciiOtherSigns
+    0.278526f,  // ShortAsciiSignInsideWord
+    4.81662f,  // ShortAsciiSignBeforeLetter
+    0.0f,  // ShortAsciiUrl
+    0.0f,  // ShortAsciiHostPath
+    0.0f,  // ShortAsciiEmail
+    -1.55793f,  // ShortAsciiNumber
+    0.0f,  // ShortAsciiFileName
+    -3.12265f,  // ShortAsciiIdentifier
+    -3.26997f,  // ShortAsciiOneCode
+    -0.315562f,  // ShortAsciiTwoCodes
+    5.73899f,  // ShortAsciiSignsOnly
+    0.731488f,  // ShortAsciiOneSign ! (0x21)
+    5.0175f,  // ShortAsciiOneSign " (0x22)
+    0.0192591f,  // ShortAsciiOneSign # (0x23)
+    0.0197263f,  // ShortAsciiOneSign $ (0x24)
+    -6.07472f,  // ShortAsciiOneSign % (0x25)
+    0.0754426f,  // ShortAsciiOneSign & (0x26)
+    0.0935246f,  // ShortAsciiOneSign ' (0x27)
+    4.19731f,  // ShortAsciiOneSign ( (0x28)
+    1.24672f,  // ShortAsciiOneSign ) (0x29)
+    1.56067f,  // ShortAsciiOneSign * (0x2A)
+    0.25575f,  // ShortAsciiOneSign + (0x2B)
+    -1.55475f,  // ShortAsciiOneSign , (0x2C)
+    -1.12836f,  // ShortAsciiOneSign - (0x2D)
+    2.40367f,  // ShortAsciiOneSign . (0x2E)
+    -3.34815f,  // ShortAsciiOneSign / (0x2F)
+    -6.58636f,  // ShortAsciiOneSign : (0x3A)
+    -3.07281f,  // ShortAsciiOneSign ; (0x3B)
+    -0.000150545f,  // ShortAsciiOneSign < (0x3C)
+    0.0211492f,  // ShortAsciiOneSign = (0x3D)
+    9.93441e-05f,  // ShortAsciiOneSign > (0x3E)
+    -0.0391596f,  // ShortAsciiOneSign ? (0x3F)
+    0.98248f,  // ShortAsciiOneSign @ (0x40)
+    0.469159f,  // ShortAsciiOneSign [ (0x5B)
+    -5.49619e-07f,  // ShortAsciiOneSign \ (0x5C)
+    4.44325e-05f,  // ShortAsciiOneSign ] (0x5D)
+    0.645173f,  // ShortAsciiOneSign ^ (0x5E)
+    0.0f,  // ShortAsciiOneSign _ (0x5F)
+    -7.43048f,  // ShortAsciiOneSign ` (0x60)
+    1.12515f,  // ShortAsciiOneSign { (0x7B)
+    0.0111201f,  // ShortAsciiOneSign | (0x7C)
+    0.0f,  // ShortAsciiOneSign } (0x7D)
+    0.030403f,  // ShortAsciiOneSign ~ (0x7E)
+    0.595439f,  // SwitchInChunk
+    -0.124262f,  // SwitchToOpening
+    4.52244f,  // SwitchFromClosing
+    1.63061f,  // SwitchAtAlnum
+    4.52564f,  // SwitchAtRareSign
+    -1.1233f,  // SwitchInNumber
+    0.912413f,  // SwitchAtSpace
+    -5.58171f,  // Aside
 };
+static_assert(std::size(kWeightsLetterPairsOnly) == kFeatureCount);
 
 }  // namespace mixed

@@ -286,13 +286,13 @@ int main(int argc, char** argv) {
   Report("tune", Evaluate(splitter, train));
   if (!dev.lines.empty()) Report("dev", Evaluate(splitter, dev));
 
-  std::printf("inline constexpr std::array<float, kFeatureCount> %s = {\n", name.c_str());
+  std::printf("inline constexpr float %s[] = {\n", name.c_str());
   for (int f = 0; f < kFeatureCount; ++f) {
     char number[32];
     std::snprintf(number, sizeof number, "%.6g", static_cast<double>(w[f]));
     const bool point = std::strpbrk(number, ".e") != nullptr;
-    std::printf("    %s%sf,  // %s\n", number, point ? "" : ".0", mixed::kFeatureNames[f]);
+    std::printf("    %s%sf,  // %s\n", number, point ? "" : ".0", mixed::FeatureName(f).c_str());
   }
-  std::printf("};\n");
+  std::printf("};\nstatic_assert(std::size(%s) == kFeatureCount);\n", name.c_str());
   return 0;
 }

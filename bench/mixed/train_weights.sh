@@ -23,7 +23,7 @@ python3 "$here/make_corpus.py" --cache "$cache" --out "$work/dev" --half tune --
   echo "// of every source); do not edit."
   echo "#pragma once"
   echo
-  echo "#include <array>"
+  echo "#include <iterator>"
   echo
   echo '#include "mixed/features.h"'
   echo
