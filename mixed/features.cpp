@@ -6,7 +6,7 @@ namespace mixed {
 namespace {
 
 constexpr const char* kThaiNames[kThaiFeatureCount] = {
-    "Bias", "Codes", "Letters", "Digits", "Signs", "Breaks", "Pairs", "Words", "InWords", "Outside",
+    "Bias", "Codes", "Letters", "Digits", "Signs", "Breaks", "Pairs", "NotLookedUp", "Words", "InWords", "Outside",
     "OutsideRuns", "FirstOutside", "LastOutside", "LoneFirst", "LoneLast", "ShortWords", "LongWordLetters",
     "OneCode", "TwoCodes", "DigitsAndLetters", "Number",
 };

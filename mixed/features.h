@@ -18,6 +18,7 @@ enum ThaiFeature : int {
   kThaiSigns,         // codes that stand for ASCII signs (W Z X { * 2 M)
   kThaiBreaks,        // places where the WTT 2.0 input rules reject a character
   kThaiPairs,         // -log P under the character-pair model of the dictionary's words, nats
+  kThaiNotLookedUp,   // letters, but a break of the rules: the dictionary is not asked
   kThaiWords,         // dictionary words (two or more letters) on the best cut of its letters
   kThaiInWords,       // letters inside those words
   kThaiOutside,       // letters outside any dictionary word

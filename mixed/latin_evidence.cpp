@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "mixed/char_set.h"
 #include "mixed/letter_pairs.h"
 
 namespace mixed {
@@ -16,7 +17,8 @@ bool IsLetter(char c) { return IsLower(c) || IsUpper(c); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAlnum(char c) { return IsLetter(c) || IsDigit(c); }
 char Lower(char c) { return IsUpper(c) ? static_cast<char>(c + 32) : c; }
-bool IsAnyOf(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
+constexpr CharSet kPunctuation(".,:;!?"), kBrackets("()[]\"'"), kJoiners("-/_@&+"), kInsideWord("'-./&@_"),
+    kOpening("([{\"'<`"), kNumberJoints(",.:/-x"), kShapeCodes("./0123456789");
 
 std::uint64_t Hash(std::string_view s) {
   std::uint64_t h = 1469598103934665603ull;
@@ -69,7 +71,7 @@ bool IsNumber(std::string_view s) {
     while (i < s.size() && IsDigit(s[i])) ++i;
     if (i == s.size()) return true;
     if (s[i] == '%' && i + 1 == s.size()) return true;
-    if (std::string_view(",.:/-x").find(s[i]) == std::string_view::npos) return false;
+    if (!kNumberJoints.Has(s[i])) return false;
     ++i;
     if (i >= s.size() || !IsDigit(s[i])) return false;
   }
@@ -193,9 +195,10 @@ LatinEvidence::LatinEvidence(const std::string& word_list) {
   for (std::size_t w = 0; w < pool_.size();) {
     const auto e = pool_.find('\n', w);
     const std::string_view word(pool_.data() + w, e - w);
-    for (std::size_t i = Hash(word) & (size - 1);; i = (i + 1) & (size - 1))
+    const std::uint64_t hash = Hash(word);
+    for (std::size_t i = hash & (size - 1);; i = (i + 1) & (size - 1))
       if (slots_[i] == 0) {
-        slots_[i] = static_cast<std::uint32_t>(w + 1);
+        slots_[i] = (hash >> 32 << 32) | static_cast<std::uint32_t>(w + 1);
         break;
       }
     w = e + 1;
@@ -205,10 +208,13 @@ LatinEvidence::LatinEvidence(const std::string& word_list) {
 bool LatinEvidence::Contains(std::string_view word) const {
   if (slots_.empty()) return false;
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = Hash(word) & mask;; i = (i + 1) & mask) {
-    const std::uint32_t slot = slots_[i];
+  const std::uint64_t hash = Hash(word);
+  const auto check = static_cast<std::uint32_t>(hash >> 32);
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const std::uint64_t slot = slots_[i];
     if (slot == 0) return false;
-    const std::size_t at = slot - 1;
+    if (static_cast<std::uint32_t>(slot >> 32) != check) continue;
+    const std::size_t at = (slot & 0xFFFFFFFFu) - 1;
     if (pool_.compare(at, word.size(), word) == 0 && pool_[at + word.size()] == '\n') return true;
   }
 }
@@ -249,34 +255,46 @@ const char* LatinEvidence::Shape(std::string_view s) {
   return nullptr;
 }
 
-const LatinEvidence::Looked& LatinEvidence::Look(std::string_view word) {
-  for (int i = 0; i < memo_used_; ++i)
-    if (memo_[i].at == word.data() && memo_[i].size == word.size()) return memo_[i];
-  Looked& l = memo_[memo_used_ < kMemo ? memo_used_++ : kMemo - 1];
-  l.at = word.data();
-  l.size = word.size();
+const LatinEvidence::Looked& LatinEvidence::Look(std::size_t at, std::size_t size) {
+  Looked& l = memo_[at];
+  if (l.chunk == chunk_number_ && l.size == size) return l;
+  const std::string_view word = chunk_.substr(at, size);
+  l.chunk = chunk_number_;
+  l.size = static_cast<std::uint32_t>(size);
   l.known = Knows(word);
   l.pairs = l.known ? 0.0f : static_cast<float>(LetterCost(word));
   return l;
 }
 
-void LatinEvidence::Features(std::string_view s, float* f) {
-  for (int i = 0; i < kAsciiFeatureCount; ++i) f[i] = 0;
-  f[kAsciiBias] = 1;
-  f[kAsciiCodes] = static_cast<float>(s.size());
-  f[kAsciiOneCode] = s.size() == 1;
-  f[kAsciiTwoCodes] = s.size() == 2;
-  bool alnum = false;
+void LatinEvidence::NewChunk(std::string_view chunk) {
+  chunk_ = chunk;
+  ++chunk_number_;
+  if (memo_.size() < chunk.size()) memo_.resize(chunk.size());
+  core_begin_ = 0;
+  core_end_ = chunk.size();
+  while (core_begin_ < core_end_ && !IsAlnum(chunk[core_begin_])) ++core_begin_;
+  while (core_end_ > core_begin_ && !IsAlnum(chunk[core_end_ - 1])) --core_end_;
+  core_done_ = false;
+}
+
+void LatinEvidence::AddSign(char c, float* f) {
+  if (kPunctuation.Has(c)) f[kAsciiPunctuation] += 1;
+  else if (kBrackets.Has(c)) f[kAsciiBrackets] += 1;
+  else if (kJoiners.Has(c)) f[kAsciiJoiners] += 1;
+  else f[kAsciiOtherSigns] += 1;
+}
+
+void LatinEvidence::AddBody(std::size_t begin, std::size_t end, float* f) {
+  const std::string_view s = chunk_.substr(begin, end - begin);
   char prev_kind = 0;  // 'a' letter, '0' digit, '.' sign
   for (std::size_t i = 0; i < s.size();) {
     const char c = s[i];
     if (IsLetter(c)) {
-      alnum = true;
       std::size_t e = i;
       // A word: letters, with apostrophes between letters (don't, Thai's).
       while (e < s.size() && (IsLetter(s[e]) || (s[e] == '\'' && e > i && e + 1 < s.size() && IsLetter(s[e + 1])))) ++e;
       const std::string_view word = s.substr(i, e - i);
-      const Looked& l = Look(word);
+      const Looked& l = Look(begin + i, word.size());
       const auto size = static_cast<float>(word.size());
       if (l.known) {
         f[kAsciiKnown] += 1;
@@ -305,28 +323,56 @@ void LatinEvidence::Features(std::string_view s, float* f) {
       continue;
     }
     if (IsDigit(c)) {
-      alnum = true;
       f[kAsciiDigits] += 1;
       prev_kind = '0';
       ++i;
       continue;
     }
-    if (IsAnyOf(c, ".,:;!?")) f[kAsciiPunctuation] += 1;
-    else if (IsAnyOf(c, "()[]\"'")) f[kAsciiBrackets] += 1;
-    else if (IsAnyOf(c, "-/_@&+")) f[kAsciiJoiners] += 1;
-    else f[kAsciiOtherSigns] += 1;
+    AddSign(c, f);
     // A sign between two letters is rare in Latin text but for a few joiners.
-    if (prev_kind == 'a' && i + 1 < s.size() && IsLetter(s[i + 1]) && !IsAnyOf(c, "'-./&@_"))
+    if (prev_kind == 'a' && i + 1 < s.size() && IsLetter(s[i + 1]) && !kInsideWord.Has(c))
       f[kAsciiSignInsideWord] += 1;
     prev_kind = '.';
     ++i;
   }
+}
+
+void LatinEvidence::Features(std::size_t begin, std::size_t end, float* f) {
+  const std::string_view s = chunk_.substr(begin, end - begin);
+  bool alnum = core_begin_ < core_end_ && begin <= core_begin_ && end >= core_end_;
+  if (alnum) {
+    // The letters and digits, and the signs between them, read once for every piece that
+    // holds them; only signs lie outside.
+    if (!core_done_) {
+      std::fill(core_, core_ + kAsciiFeatureCount, 0.0f);
+      AddBody(core_begin_, core_end_, core_);
+      core_done_ = true;
+    }
+    std::copy(core_, core_ + kAsciiFeatureCount, f);
+    for (std::size_t i = begin; i < core_begin_; ++i) AddSign(chunk_[i], f);
+    for (std::size_t i = core_end_; i < end; ++i) AddSign(chunk_[i], f);
+  } else {
+    std::fill(f, f + kAsciiFeatureCount, 0.0f);
+    AddBody(begin, end, f);
+    for (const char c : s) alnum |= IsAlnum(c);
+  }
+  f[kAsciiBias] = 1;
+  f[kAsciiCodes] = static_cast<float>(s.size());
+  f[kAsciiOneCode] = s.size() == 1;
+  f[kAsciiTwoCodes] = s.size() == 2;
   f[kAsciiSignsOnly] = !alnum;
   f[kAsciiLoneLetter] = s.size() == 1 && IsLetter(s[0]) && s[0] != 'a' && s[0] != 'A' && s[0] != 'I';
   if (s.size() == 1 && !alnum)
     if (const char* sign = std::strchr(kSigns, s[0])) f[kAsciiOneSign + (sign - kSigns)] = 1;
-  f[kAsciiSignBeforeLetter] = s.size() >= 2 && !IsAlnum(s[0]) && !IsAnyOf(s[0], "([{\"'<`") && IsAlnum(s[1]);
+  f[kAsciiSignBeforeLetter] = s.size() >= 2 && !IsAlnum(s[0]) && !kOpening.Has(s[0]) && IsAlnum(s[1]);
   if (!alnum) return;
+  // Every shape but the identifier's holds a full stop, a solidus or a digit.
+  bool may_have_shape = false;
+  for (const char c : s) may_have_shape |= kShapeCodes.Has(c);
+  if (!may_have_shape) {
+    if (IsIdentifier(s)) f[kAsciiIdentifier] = 1;
+    return;
+  }
   if (IsUrl(s)) {
     const bool full = s.find("://") != std::string_view::npos || StartsWith(s, "www.");
     f[full ? kAsciiUrl : kAsciiHostPath] = 1;

@@ -21,12 +21,13 @@ class LatinEvidence {
 
   std::size_t words() const { return word_count_; }
 
-  // The features of `text` read as ASCII, into out[0..kAsciiFeatureCount).
-  void Features(std::string_view text, float* out);
-  // Its shape: "URL", "e-mail", "number", "file name", "identifier", or null.
+  // Takes a chunk of codes 33..126 for Features(); it must stay alive until the next.
+  void NewChunk(std::string_view chunk);
+  // The features of the chunk's codes [begin, end) read as ASCII, into
+  // out[0..kAsciiFeatureCount).
+  void Features(std::size_t begin, std::size_t end, float* out);
+  // The shape of `text`: "URL", "e-mail", "number", "file name", "identifier", or null.
   static const char* Shape(std::string_view text);
-  // Forgets the words looked up for the chunk before; pieces of one chunk share them.
-  void NewChunk() { memo_used_ = 0; }
 
   // Whether `word` (letters and apostrophes) is in the word list as it is written, or
   // in lower case when it is capitalised or in capitals.
@@ -36,20 +37,30 @@ class LatinEvidence {
   double LetterCost(std::string_view letters) const;
   bool Contains(std::string_view word) const;
 
+  // The word list's answer for the word of `size` letters at `at` in the chunk, asked
+  // once for all the pieces of the chunk.
   struct Looked {
-    const char* at;
-    std::size_t size;
-    bool known;
-    float pairs;
+    std::uint64_t chunk = 0;
+    std::uint32_t size = 0;
+    bool known = false;
+    float pairs = 0;
   };
-  const Looked& Look(std::string_view word);
+  const Looked& Look(std::size_t at, std::size_t size);
+  void AddBody(std::size_t begin, std::size_t end, float* f);
+  static void AddSign(char c, float* f);
 
   float pair_cost_[28][28] = {};
-  static constexpr int kMemo = 32;
-  Looked memo_[kMemo] = {};
-  int memo_used_ = 0;
+  std::string_view chunk_;
+  std::uint64_t chunk_number_ = 0;
+  std::vector<Looked> memo_;  // by the offset of the word in the chunk
+  // The chunk's core, from its first to its last letter or digit, and its features.
+  std::size_t core_begin_ = 0, core_end_ = 0;
+  bool core_done_ = false;
+  float core_[kAsciiFeatureCount] = {};
   std::string pool_;                    // the words, each ended by '\n'
-  std::vector<std::uint32_t> slots_;    // open addressing: pool offset + 1, 0 = empty
+  // Open addressing: the word's hash in the high half, its pool offset + 1 in the low
+  // half; 0 empty.
+  std::vector<std::uint64_t> slots_;
   std::size_t word_count_ = 0;
 };
 

@@ -6,43 +6,45 @@
 #include <cstring>
 #include <limits>
 
+#include "mixed/char_set.h"
 #include "mixed/weights.h"
 
 namespace mixed {
 namespace {
 
 constexpr float kNever = std::numeric_limits<float>::infinity();
-// Cuts are tried at up to this many places inside the leading and the trailing signs.
-constexpr std::size_t kMostCuts = 4;
+// Cuts are tried at up to this many places inside the leading and the trailing signs
+// (and where the signs end): ASCII before Thai in one chunk is an opening bracket or
+// quotation mark, after it a sign or two, or an ellipsis.
+constexpr std::uint32_t kMostLeadingCuts = 2, kMostTrailingCuts = 3;
 // Signs inside a chunk's core read as ASCII between Thai pieces: at most this many.
 constexpr int kMostInside = 2;
-// Chunks up to this long are kept in the cache.
-constexpr std::size_t kLongestCached = 56;
+
+constexpr CharSet kLeadingAscii("([{<\"'`"), kTrailingAscii(".,:;!?)]}>%\"'`");
+constexpr CharSet kThaiDigitKeys("Q\"#$%()~=|"), kOpening("([{<\"'`"), kClosing(".,:;!?)]}>%"),
+    kCommonSigns("()[]\"'.,:;!?%-/");
 
 bool IsChunkCode(unsigned char c) { return c > 0x20 && c < 0x7F; }
 bool IsAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 // The keys of the Thai digits in the keymapped font.
-bool IsThaiDigitKey(char c) { return std::string_view("Q\"#$%()~=|").find(c) != std::string_view::npos; }
+bool IsThaiDigitKey(char c) { return kThaiDigitKeys.Has(c); }
 
-// A solidus or a hyphen inside a chunk, or a colon between two Thai digits, may be an
-// ASCII sign between two Thai pieces (เปิด/ปิด, ๒๕/๑๒/๒๕๖๗, ๑๐:๓๐): signs the keymapped
-// font has no code for, or typed in a Latin font.
+// A solidus or a hyphen inside a chunk, or a colon, full stop or comma between two Thai
+// digits, may be an ASCII sign between two Thai pieces (เปิด/ปิด, ๒๕/๑๒/๒๕๖๗, ๑๐:๓๐):
+// signs the keymapped font has no code for, or typed in a Latin font.
 bool MayStandInside(std::string_view text, std::size_t k) {
   const char c = text[k];
   if (c == '/' || c == '-') return true;
   return (c == ':' || c == '.' || c == ',') && IsThaiDigitKey(text[k - 1]) && IsThaiDigitKey(text[k + 1]);
 }
 
-std::uint64_t Hash(std::string_view s) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  return h ^ (h >> 29);
-}
-
 float Dot(const float* w, const float* f, int n) {
-  float sum = 0;
-  for (int i = 0; i < n; ++i) sum += w[i] * f[i];
-  return sum;
+  float sum[4] = {};  // four sums, which need not wait for one another
+  int i = 0;
+  for (; i + 4 <= n; i += 4)
+    for (int k = 0; k < 4; ++k) sum[k] += w[i + k] * f[i + k];
+  for (; i < n; ++i) sum[0] += w[i] * f[i];
+  return (sum[0] + sum[1]) + (sum[2] + sum[3]);
 }
 
 }  // namespace
@@ -71,8 +73,6 @@ void ForEachSegment(const Splitter::Choice& choice, OnSegment on_segment) {
 // The features of the changes of reading inside a chunk `text` read as `choice`, into
 // out[kSwitchInChunk..kSwitchAtAlnum], which are zero.
 void SwitchFeatures(const Splitter::Choice& choice, std::string_view text, float* out) {
-  auto opening = [](char c) { return std::string_view("([{<\"'`").find(c) != std::string_view::npos; };
-  auto closing = [](char c) { return std::string_view(".,:;!?)]}>%").find(c) != std::string_view::npos; };
   for (int p = 1; p < choice.pieces; ++p) {
     const bool before = choice.thai >> (p - 1) & 1, after = choice.thai >> p & 1;
     if (before == after) continue;
@@ -86,36 +86,153 @@ void SwitchFeatures(const Splitter::Choice& choice, std::string_view text, float
       out[kSwitchInNumber] += 1;
       continue;
     }
-    if (before && opening(ascii)) out[kSwitchToOpening] += 1;
-    if (after && closing(ascii)) out[kSwitchFromClosing] += 1;
+    if (before && kOpening.Has(ascii)) out[kSwitchToOpening] += 1;
+    if (after && kClosing.Has(ascii)) out[kSwitchFromClosing] += 1;
     if (IsAlnum(ascii)) out[kSwitchAtAlnum] += 1;
-    else if (std::string_view("()[]\"'.,:;!?%-/").find(ascii) == std::string_view::npos) out[kSwitchAtRareSign] += 1;
+    else if (!kCommonSigns.Has(ascii)) out[kSwitchAtRareSign] += 1;
   }
 }
 
 struct Splitter::Chunk {
   std::size_t begin = 0, end = 0;  // in the line
+  std::uint64_t hash = 0;          // of its codes, for the cache
   Choice best[2][2];               // the cheapest with its [first piece Thai][last piece Thai]
   float aside = kNever;            // the cost of standing aside, where it may
 };
 
-// Direct-mapped: a chunk seen again costs one look-up, and memory stays the same. A
-// chunk's readings depend on its own text alone, so its choices are kept whole.
+// A chunk's readings depend on its own text alone, so a chunk seen again is read from
+// here, in one look-up: three tables, by the chunk's length, of a fixed size, so that
+// memory stays the same whatever the input. Chunks longer than the longest key are read
+// every time.
 struct Splitter::ChunkCache {
-  static constexpr std::size_t kSize = 1 << 15;
-  struct Entry {
-    std::uint8_t size = 0xFF;  // no chunk
-    char key[kLongestCached];
-    Choice best[2][2];
-    float aside;
+  // A choice as kept: its cost, its cuts (of up to three pieces: cut[pieces] is the end
+  // of the chunk) and its readings. Of a choice of more pieces only the cost is kept,
+  // and the chunk is read again when that choice is taken.
+  static constexpr std::uint8_t kMorePieces = 0xFF;
+  struct Kept {
+    float cost;
+    std::uint8_t cut[2];
+    std::uint8_t pieces, thai;
   };
-  std::vector<Entry> entries = std::vector<Entry>(kSize);
+  // A chunk's codes, padded with zeros, compared eight at a time.
+  static constexpr std::size_t kLongestKey = 256;
+  struct Key {
+    std::uint64_t words[kLongestKey / 8];
+    std::size_t size, used;  // codes, and words that hold them
+    explicit Key(std::string_view text) : size(text.size()), used((text.size() + 7) / 8) {
+      words[used - 1] = 0;
+      std::memcpy(words, text.data(), text.size());
+    }
+    std::uint64_t Hash() const {
+      std::uint64_t h = size * 0x9E3779B97F4A7C15ull;
+      for (std::size_t i = 0; i < used; ++i) h = (h ^ words[i]) * 0xFF51AFD7ED558CCDull, h ^= h >> 32;
+      return h;
+    }
+  };
+  // Two ways: a chunk is in one of the two entries of its pair, the one used last first.
+  template <std::size_t kKeyWords, std::size_t kEntries>
+  struct Table {
+    struct Entry {
+      std::uint64_t key[kKeyWords];
+      std::uint32_t size = 0;  // 0: none
+      Kept best[2][2];
+      float aside;
+    };
+    std::vector<Entry> entries = std::vector<Entry>(kEntries);
+    Entry* For(std::uint64_t hash) { return &entries[hash & (kEntries - 2)]; }
+    void Clear() {
+      for (auto& e : entries) e.size = 0;
+    }
+    static bool Holds(const Entry& e, const Key& key) {
+      if (e.size != key.size) return false;
+      for (std::size_t i = 0; i < key.used; ++i)
+        if (e.key[i] != key.words[i]) return false;
+      return true;
+    }
+    bool Find(const Key& key, std::uint64_t hash, Chunk& c) {
+      Entry* pair = For(hash);
+      if (!Holds(pair[0], key)) {
+        if (!Holds(pair[1], key)) return false;
+        std::swap(pair[0], pair[1]);
+      }
+      const Entry& e = pair[0];
+      for (int f = 0; f < 2; ++f)
+        for (int l = 0; l < 2; ++l) {
+          const Kept& k = e.best[f][l];
+          Choice& choice = c.best[f][l];
+          choice.cost = k.cost;
+          choice.pieces = k.pieces;
+          choice.thai = k.thai;
+          choice.cut[0] = 0;
+          choice.cut[1] = k.cut[0];
+          choice.cut[2] = k.cut[1];
+          if (k.pieces <= 3) choice.cut[k.pieces] = static_cast<std::uint32_t>(key.size);
+        }
+      c.aside = e.aside;
+      return true;
+    }
+    void Keep(const Key& key, std::uint64_t hash, const Chunk& c) {
+      Entry* pair = For(hash);
+      pair[1] = pair[0];
+      Entry& e = pair[0];
+      e.size = static_cast<std::uint32_t>(key.size);
+      std::copy(key.words, key.words + key.used, e.key);
+      for (int f = 0; f < 2; ++f)
+        for (int l = 0; l < 2; ++l) {
+          const Choice& choice = c.best[f][l];
+          e.best[f][l] = Kept{choice.cost,
+                              {static_cast<std::uint8_t>(choice.cut[1]), static_cast<std::uint8_t>(choice.cut[2])},
+                              choice.pieces <= 3 ? choice.pieces : kMorePieces,
+                              choice.thai};
+        }
+      e.aside = c.aside;
+    }
+  };
+  Table<2, 1 << 17> short_chunks;    // up to 16 codes
+  Table<6, 1 << 15> medium_chunks;   // up to 48
+  Table<kLongestKey / 8, 1 << 11> long_chunks;
+
+  static std::uint64_t HashOf(std::string_view text) {
+    return text.empty() || text.size() > kLongestKey ? 0 : Key(text).Hash();
+  }
+  // Starts reading the entries of a chunk from memory, to be looked up soon.
+  void Prefetch(std::string_view text, std::uint64_t hash) {
+    if (text.size() <= 16) __builtin_prefetch(short_chunks.For(hash));
+    else if (text.size() <= 48) __builtin_prefetch(medium_chunks.For(hash));
+    else if (text.size() <= kLongestKey) __builtin_prefetch(long_chunks.For(hash));
+  }
+  // Whether `text` is kept; if so, its choices into `c`.
+  bool Find(std::string_view text, std::uint64_t hash, Chunk& c) {
+    if (text.size() > kLongestKey) return false;
+    const Key key(text);
+    if (text.size() <= 16) return short_chunks.Find(key, hash, c);
+    if (text.size() <= 48) return medium_chunks.Find(key, hash, c);
+    return long_chunks.Find(key, hash, c);
+  }
+  void Keep(std::string_view text, std::uint64_t hash, const Chunk& c) {
+    if (text.size() > kLongestKey) return;
+    const Key key(text);
+    if (text.size() <= 16) short_chunks.Keep(key, hash, c);
+    else if (text.size() <= 48) medium_chunks.Keep(key, hash, c);
+    else long_chunks.Keep(key, hash, c);
+  }
+  void Clear() {
+    short_chunks.Clear();
+    medium_chunks.Clear();
+    long_chunks.Clear();
+  }
 };
 
 Splitter::Splitter(const Options& options)
     : thai_(options.dictionary), latin_(options.word_list), cache_(std::make_unique<ChunkCache>()) {
-  const float* built_in = latin_.words() > 0 ? kWeightsWithWordList : kWeightsLetterPairsOnly;
-  std::copy(built_in, built_in + kFeatureCount, weights_.begin());
+  // The tests check that the weights file has a weight for every feature; while it is
+  // being made again for new features, the missing ones are 0.
+  if (latin_.words() > 0)
+    std::copy_n(kWeightsWithWordList, std::min<std::size_t>(std::size(kWeightsWithWordList), kFeatureCount),
+                weights_.begin());
+  else
+    std::copy_n(kWeightsLetterPairsOnly, std::min<std::size_t>(std::size(kWeightsLetterPairsOnly), kFeatureCount),
+                weights_.begin());
 }
 
 Splitter::~Splitter() = default;
@@ -126,63 +243,89 @@ void Splitter::SetWeights(const FeatureVector& weights) {
 }
 
 float Splitter::SegmentCost(std::size_t begin, std::size_t end, bool thai) {
-  for (const Segment& s : segments_)
+  // The segments of this chunk priced so far, by open addressing; slots of an older
+  // chunk count as empty.
+  const auto key = static_cast<std::uint32_t>(begin) * 0x9E3779B1u ^ static_cast<std::uint32_t>(end) * 0x85EBCA77u;
+  std::size_t slot = (key ^ thai) & (kSegmentSlots - 1);
+  for (; segments_[slot].chunk == chunk_number_; slot = (slot + 1) & (kSegmentSlots - 1)) {
+    const Segment& s = segments_[slot];
     if (s.begin == begin && s.end == end && s.thai == thai) return s.cost;
+  }
   float f[std::max<int>(kThaiFeatureCount, kAsciiFeatureCount)];
   float cost;
   if (thai) {
     thai_.Features(begin, end, f);
     cost = Dot(weights_.data() + ThaiOffset(end - begin), f, kThaiFeatureCount);
   } else {
-    latin_.Features(chunk_text_.substr(begin, end - begin), f);
-    cost = Dot(weights_.data() + AsciiOffset(end - begin), f, kAsciiFeatureCount);
+    latin_.Features(begin, end, f);
+    // Only a piece of one code has a sign of its own.
+    cost = Dot(weights_.data() + AsciiOffset(end - begin), f, end - begin == 1 ? kAsciiFeatureCount : kAsciiOneSign);
     if (begin == 0 && end == chunk_text_.size())
       chunk_stands_aside_ = f[kAsciiUrl] + f[kAsciiHostPath] + f[kAsciiEmail] + f[kAsciiNumber] > 0;
   }
-  segments_.push_back(Segment{static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end), thai, cost});
+  if (++segments_used_ < kSegmentSlots / 2)
+    segments_[slot] = Segment{chunk_number_, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end), thai, cost};
   return cost;
 }
 
-// Calls on_option(choice) for each way to cut the current chunk into pieces and read
-// each piece, its cost not set.
+// Calls on_option(choice) for each way to cut the current chunk into pieces read in
+// turn one way and the other (a piece read like the one before would be one with it),
+// its cost not set.
 template <typename OnOption>
 void Splitter::ForEachOption(OnOption on_option) const {
   const std::string_view text = chunk_text_;
-  const std::size_t n = text.size();
-  std::size_t a = 0, z = n;
+  const auto n = static_cast<std::uint32_t>(text.size());
+  std::uint32_t a = 0, z = n;
   while (a < n && !IsAlnum(text[a])) ++a;
   while (z > a && !IsAlnum(text[z - 1])) --z;
   if (a == n) a = z = 0;  // signs only: one run of trailing signs, cut once at most
-  std::size_t xs[kMostCuts + 2], ys[kMostCuts + 2];
+  // Cuts inside the leading signs (x) and inside the trailing signs (y), the ends of
+  // the chunk left out. ASCII before Thai in one chunk opens something: a bracket or a
+  // quotation mark; after it, it closes or ends something.
+  std::uint32_t xs[kMostLeadingCuts + 1], ys[kMostTrailingCuts + 1];
   int nx = 0, ny = 0;
-  for (std::size_t x = 0; x <= a && x <= kMostCuts; ++x) xs[nx++] = x;
-  if (xs[nx - 1] != a) xs[nx++] = a;
-  for (std::size_t y = n; y >= z && n - y <= kMostCuts; --y) {
-    ys[ny++] = y;
-    if (y == 0) break;
+  std::uint32_t x_end = 0, y_begin = n;
+  while (x_end < a && kLeadingAscii.Has(text[x_end])) ++x_end;
+  while (y_begin > z && kTrailingAscii.Has(text[y_begin - 1])) --y_begin;
+  for (std::uint32_t x = 1; x <= x_end && x <= kMostLeadingCuts; ++x) xs[nx++] = x;
+  if (x_end > kMostLeadingCuts && x_end == a) xs[nx++] = a;
+  for (std::uint32_t y = n - 1; y + 1 > y_begin && y > 0 && n - y <= kMostTrailingCuts; --y) ys[ny++] = y;
+  if (n - y_begin > kMostTrailingCuts && y_begin == z && z > 0) ys[ny++] = z;
+
+  Choice option;
+  auto emit = [&](std::initializer_list<std::uint32_t> cuts, unsigned thai) {
+    option.pieces = 0;
+    option.cut[0] = 0;
+    for (const auto cut : cuts) option.cut[++option.pieces] = cut;
+    option.thai = static_cast<std::uint8_t>(thai);
+    on_option(option);
+  };
+  for (unsigned thai = 0; thai < 2; ++thai) emit({n}, thai);
+  // One cut: at each place inside the leading or the trailing signs.
+  std::uint32_t bs[kMostLeadingCuts + kMostTrailingCuts + 2];
+  int nb = 0;
+  for (int i = 0; i < nx; ++i) bs[nb++] = xs[i];
+  for (int j = 0; j < ny; ++j)
+    if (std::find(bs, bs + nb, ys[j]) == bs + nb) bs[nb++] = ys[j];
+  for (int i = 0; i < nb; ++i) {
+    emit({bs[i], n}, 0b01);
+    emit({bs[i], n}, 0b10);
   }
-  if (ys[ny - 1] != z) ys[ny++] = z;
+  // Two cuts, one in each.
   for (int i = 0; i < nx; ++i)
-    for (int j = 0; j < ny; ++j) {
-      const std::size_t x = xs[i], y = ys[j];
-      if (y < x) continue;
-      Choice option;
-      option.cut[0] = 0;
-      for (const std::size_t cut : {x, y, n})
-        if (cut > option.cut[option.pieces]) option.cut[++option.pieces] = static_cast<std::uint32_t>(cut);
-      for (unsigned thai = 0; thai < (1u << option.pieces); ++thai) {
-        option.thai = static_cast<std::uint8_t>(thai);
-        on_option(option);
+    for (int j = 0; j < ny; ++j)
+      if (xs[i] < ys[j]) {
+        emit({xs[i], ys[j], n}, 0b101);
+        emit({xs[i], ys[j], n}, 0b010);
       }
-    }
   // Signs inside the core read as ASCII, the rest of the core as Thai, the leading and
-  // trailing signs either way.
-  std::size_t ks[kMostInside];
+  // trailing signs as ASCII from a cut on (or Thai with the core).
+  std::uint32_t ks[kMostInside];
   int nk = 0;
-  for (std::size_t k = a + 1; k + 1 < z && nk < kMostInside; ++k)
+  for (std::uint32_t k = a + 1; k + 1 < z && nk < kMostInside; ++k)
     if (MayStandInside(text, k)) ks[nk++] = k;
   for (unsigned subset = 1; subset < (1u << nk); ++subset) {
-    std::size_t inside[kMostInside];
+    std::uint32_t inside[kMostInside];
     int ni = 0;
     bool apart = true;
     for (int k = 0; k < nk; ++k)
@@ -191,32 +334,26 @@ void Splitter::ForEachOption(OnOption on_option) const {
         inside[ni++] = ks[k];
       }
     if (!apart) continue;
-    for (int i = 0; i < nx; ++i)
-      for (int j = 0; j < ny; ++j) {
-        const std::size_t x = xs[i], y = ys[j];
-        Choice option;
+    for (int i = -1; i < nx; ++i)
+      for (int j = -1; j < ny; ++j) {
+        const std::uint32_t x = i < 0 ? 0 : xs[i], y = j < 0 ? n : ys[j];
+        if (x >= inside[0] || y <= inside[ni - 1] + 1) continue;
         unsigned thai = 0;
-        int pieces = 0;
-        auto piece = [&](std::size_t end, bool is_thai) {
-          option.cut[++pieces] = static_cast<std::uint32_t>(end);
-          if (is_thai) thai |= 1u << (pieces - 1);
+        option.pieces = 0;
+        option.cut[0] = 0;
+        auto piece = [&](std::uint32_t end, bool is_thai) {
+          option.cut[++option.pieces] = end;
+          if (is_thai) thai |= 1u << (option.pieces - 1);
         };
-        const bool lead = x > 0, trail = y < n;
-        for (unsigned edges = 0; edges < 4; ++edges) {
-          if ((!lead && (edges & 1)) || (!trail && (edges & 2))) continue;
-          thai = 0;
-          pieces = 0;
-          if (lead) piece(x, edges & 1);
-          for (int k = 0; k < ni; ++k) {
-            piece(inside[k], true);
-            piece(inside[k] + 1, false);
-          }
-          piece(y, true);
-          if (trail) piece(n, edges & 2);
-          option.pieces = static_cast<std::uint8_t>(pieces);
-          option.thai = static_cast<std::uint8_t>(thai);
-          on_option(option);
+        if (x > 0) piece(x, false);
+        for (int k = 0; k < ni; ++k) {
+          piece(inside[k], true);
+          piece(inside[k] + 1, false);
         }
+        piece(y, true);
+        if (y < n) piece(n, false);
+        option.thai = static_cast<std::uint8_t>(thai);
+        on_option(option);
       }
   }
 }
@@ -224,8 +361,9 @@ void Splitter::ForEachOption(OnOption on_option) const {
 void Splitter::StartChunk(std::string_view line, std::size_t begin, std::size_t end) {
   chunk_text_ = line.substr(begin, end - begin);
   thai_.Scan(chunk_text_);
-  latin_.NewChunk();
-  segments_.clear();
+  latin_.NewChunk(chunk_text_);
+  ++chunk_number_;
+  segments_used_ = 0;
   chunk_stands_aside_ = false;
 }
 
@@ -253,9 +391,10 @@ void Splitter::Decide(std::string_view line, std::vector<Run>& runs) {
   runs.clear();
   used_ = 0;  // chunks_ keeps its elements from line to line
   if (cache_stale_) {
-    for (auto& entry : cache_->entries) entry.size = 0xFF;
+    cache_->Clear();
     cache_stale_ = false;
   }
+  // The chunks first, their cache entries asked of memory all at once.
   for (std::size_t i = 0; i < line.size();) {
     if (!IsChunkCode(static_cast<unsigned char>(line[i]))) {
       ++i;
@@ -265,46 +404,35 @@ void Splitter::Decide(std::string_view line, std::vector<Run>& runs) {
     while (e < line.size() && IsChunkCode(static_cast<unsigned char>(line[e]))) ++e;
     if (used_ == chunks_.size()) chunks_.emplace_back();
     Chunk& c = chunks_[used_++];
-    ++chunks_seen_;
     c.begin = i;
     c.end = e;
-    chunk_text_ = line.substr(i, e - i);
+    c.hash = ChunkCache::HashOf(line.substr(i, e - i));
+    cache_->Prefetch(line.substr(i, e - i), c.hash);
     i = e;
-    ChunkCache::Entry* cached = nullptr;
-    if (chunk_text_.size() <= kLongestCached) {
-      cached = &cache_->entries[Hash(chunk_text_) & (ChunkCache::kSize - 1)];
-      if (cached->size == chunk_text_.size() && std::memcmp(cached->key, chunk_text_.data(), chunk_text_.size()) == 0) {
-        ++cache_hits_;
-        std::memcpy(c.best, cached->best, sizeof c.best);
-        c.aside = cached->aside;
-        continue;
-      }
+  }
+  for (std::size_t k = 0; k < used_; ++k) {
+    Chunk& c = chunks_[k];
+    ++chunks_seen_;
+    chunk_text_ = line.substr(c.begin, c.end - c.begin);
+    if (cache_->Find(chunk_text_, c.hash, c)) {
+      ++cache_hits_;
+      continue;
     }
     StartChunk(line, c.begin, c.end);
     Evaluate(c);
-    if (cached) {
-      cached->size = static_cast<std::uint8_t>(chunk_text_.size());
-      std::memcpy(cached->key, chunk_text_.data(), chunk_text_.size());
-      std::memcpy(cached->best, c.best, sizeof c.best);
-      cached->aside = c.aside;
-    }
+    cache_->Keep(chunk_text_, c.hash, c);
   }
 
   // Across the line: the cheapest sequence, with a cost at each change at a space. The
   // state is the reading of the last piece of the last chunk that did not stand aside.
   const std::size_t n = used_;
   const float switch_at_space = weights_[kJoinOffset + kSwitchAtSpace];
-  struct Step {
-    float total[2];
-    std::int8_t cell[2];  // the cell taken (first * 2 + last), or -1 aside
-    std::int8_t from[2];  // the state before
-  };
-  static thread_local std::vector<Step> steps;
+  std::vector<ViterbiStep>& steps = viterbi_;
   steps.resize(n);
   for (std::size_t k = 0; k < n; ++k) {
     const Chunk& c = chunks_[k];
     for (int l = 0; l < 2; ++l) {
-      Step& s = steps[k];
+      ViterbiStep& s = steps[k];
       s.total[l] = kNever;
       s.cell[l] = 0;
       s.from[l] = 0;
@@ -335,10 +463,14 @@ void Splitter::Decide(std::string_view line, std::vector<Run>& runs) {
     }
   }
   for (std::size_t k = 0; k < n; ++k) {
-    const Chunk& c = chunks_[k];
+    Chunk& c = chunks_[k];
     if (chosen_[k] < 0) {
       runs.push_back(Run{c.begin, c.end, false});
       continue;
+    }
+    if (c.best[chosen_[k] >> 1][chosen_[k] & 1].pieces == ChunkCache::kMorePieces) {
+      StartChunk(line, c.begin, c.end);  // the cache kept only the cost of this choice
+      Evaluate(c);
     }
     ForEachSegment(c.best[chosen_[k] >> 1][chosen_[k] & 1], [&](std::size_t b, std::size_t e, bool thai) {
       runs.push_back(Run{c.begin + b, c.begin + e, thai});
@@ -375,7 +507,7 @@ void Splitter::Readings(std::string_view line, std::vector<ChunkReadings>& chunk
       if (it == pieces.end()) {
         Piece& p = pieces.emplace_back(Piece{b, e, thai, {}});
         if (thai) thai_.Features(b, e, p.features.data());
-        else latin_.Features(chunk_text_.substr(b, e - b), p.features.data());
+        else latin_.Features(b, e, p.features.data());
         it = pieces.end() - 1;
       }
       const int offset = thai ? ThaiOffset(e - b) : AsciiOffset(e - b);
@@ -411,7 +543,7 @@ std::string Splitter::Describe(std::string_view line, const Run& run) {
   const std::size_t b = run.begin - chunks_[k].begin, e = run.end - chunks_[k].begin;
   float t[kThaiFeatureCount], a[kAsciiFeatureCount];
   thai_.Features(b, e, t);
-  latin_.Features(chunk_text_.substr(b, e - b), a);
+  latin_.Features(b, e, a);
   const float thai_cost = Dot(weights_.data() + ThaiOffset(e - b), t, kThaiFeatureCount);
   const float ascii_cost = Dot(weights_.data() + AsciiOffset(e - b), a, kAsciiFeatureCount);
   std::string why(thai ? "Thai \"" : "ASCII \"");

@@ -111,13 +111,23 @@ class Splitter {
   std::vector<Chunk> chunks_;
   std::size_t used_ = 0;
   std::vector<int> chosen_;  // per chunk: the cell of its best choices taken, or -1 aside
+  struct ViterbiStep {
+    float total[2];       // the cheapest reading so far, by the state after the chunk
+    std::int8_t cell[2];  // the cell taken (first * 2 + last), or -1 aside
+    std::int8_t from[2];  // the state before
+  };
+  std::vector<ViterbiStep> viterbi_;
   // The segments of the chunk being evaluated: [begin, end) under one reading.
   struct Segment {
+    std::uint64_t chunk = 0;  // chunk_number_ when priced
     std::uint32_t begin, end;
     bool thai;
     float cost;
   };
-  std::vector<Segment> segments_;
+  static constexpr std::size_t kSegmentSlots = 128;
+  std::vector<Segment> segments_ = std::vector<Segment>(kSegmentSlots);
+  std::uint64_t chunk_number_ = 0;
+  std::size_t segments_used_ = 0;
   std::string_view chunk_text_;
   bool chunk_stands_aside_ = false;  // the chunk read whole as ASCII is a number, URL or e-mail
 };

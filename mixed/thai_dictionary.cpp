@@ -83,7 +83,7 @@ ThaiDictionary::ThaiDictionary(const std::string& path) {
     std::size_t lo = r.lo;
     // Sorted, so a word that ends here comes first.
     if (words[lo].size() == r.depth) {
-      nodes_[static_cast<std::size_t>(r.node)].terminal = true;
+      nodes_[static_cast<std::size_t>(r.node)].base |= kTerminal;
       ++lo;
     }
     for (std::size_t i = lo; i < r.hi; ++i) {
@@ -104,7 +104,7 @@ ThaiDictionary::ThaiDictionary(const std::string& path) {
         }
       if (fits) break;
     }
-    nodes_[static_cast<std::size_t>(r.node)].base = base;
+    nodes_[static_cast<std::size_t>(r.node)].base |= base;
     for (const auto c : codes) {
       nodes_[static_cast<std::size_t>(base + c)].check = r.node;
       next_free[static_cast<std::size_t>(base + c)] = base + c + 1;

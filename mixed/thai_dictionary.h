@@ -40,10 +40,10 @@ class ThaiDictionary {
     for (std::size_t i = begin; i < n; ++i) {
       const int code = detail::kThaiCode[tis[i]];
       if (code == 0) return;
-      const std::int32_t t = nodes_[static_cast<std::size_t>(s)].base + code;
+      const std::int32_t t = (nodes_[static_cast<std::size_t>(s)].base & kBase) + code;
       if (t >= static_cast<std::int32_t>(nodes_.size()) || nodes_[static_cast<std::size_t>(t)].check != s) return;
       s = t;
-      if (nodes_[static_cast<std::size_t>(s)].terminal && i > begin) on_word(i + 1);
+      if ((nodes_[static_cast<std::size_t>(s)].base & kTerminal) && i > begin) on_word(i + 1);
     }
   }
 
@@ -59,9 +59,10 @@ class ThaiDictionary {
   }
 
  private:
+  // base: where the children start, with kTerminal set when a word ends at the node.
+  static constexpr std::int32_t kTerminal = 1 << 30, kBase = kTerminal - 1;
   struct Node {
     std::int32_t base = 0, check = -1;
-    bool terminal = false;
   };
   std::vector<Node> nodes_;
   std::vector<std::uint8_t> pool_;  // the words, each ended by a 0

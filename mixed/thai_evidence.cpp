@@ -1,5 +1,6 @@
 #include "mixed/thai_evidence.h"
 
+#include <algorithm>
 #include <cmath>
 #include <thai/thinp.h>
 
@@ -84,84 +85,78 @@ void ThaiEvidence::Scan(std::string_view keymapped) {
   chunk_ = keymapped;
   const std::size_t n = keymapped.size();
   tis_codes_.resize(n);
-  letters_.assign(n + 1, 0);
-  digits_.assign(n + 1, 0);
-  signs_.assign(n + 1, 0);
-  breaks_.assign(n + 1, 0);
-  pairs_.assign(n + 1, 0);
+  letters_.resize(n + 1);
+  digits_.resize(n + 1);
+  signs_.resize(n + 1);
+  breaks_.resize(n + 1);
+  pairs_.resize(n + 1);
+  letters_[0] = digits_[0] = signs_[0] = breaks_[0] = 0;
+  pairs_[0] = 0;
+  std::int32_t letters = 0, digits = 0, signs = 0, breaks = 0;
+  float pairs = 0;
+  unsigned prev = 0x20;
   for (std::size_t i = 0; i < n; ++i) {
-    const auto k = static_cast<unsigned char>(keymapped[i]) & 0x7F;
+    const unsigned k = static_cast<unsigned char>(keymapped[i]) & 0x7F;
     const int t = tis_[k];
     tis_codes_[i] = static_cast<std::uint8_t>(t);
-    letters_[i + 1] = letters_[i] + IsLetter(t);
-    digits_[i + 1] = digits_[i] + IsThaiDigit(t);
-    signs_[i + 1] = signs_[i] + (t < 0xA1);
+    letters += IsLetter(t);
+    digits += IsThaiDigit(t);
+    signs += t < 0xA1;
     if (i > 0) {
-      const auto p = static_cast<unsigned char>(keymapped[i - 1]) & 0x7F;
-      breaks_[i + 1] = breaks_[i] + !accept_[p][k];
-      pairs_[i + 1] = pairs_[i] + pair_cost_[symbol_[p]][symbol_[k]];
+      breaks += !accept_[prev][k];
+      pairs += pair_cost_[symbol_[prev]][symbol_[k]];
     }
+    letters_[i + 1] = letters;
+    digits_[i + 1] = digits;
+    signs_[i + 1] = signs;
+    breaks_[i + 1] = breaks;
+    pairs_[i + 1] = pairs;
+    prev = k;
   }
-  word_from_.assign(n + 1, 0);
-  word_ends_.clear();
-  for (std::size_t i = 0; i < n; ++i) {
-    word_from_[i] = static_cast<std::uint32_t>(word_ends_.size());
-    if (IsLetter(tis_codes_[i]))
-      dictionary_.WordsFrom(tis_codes_.data(), i, n,
-                            [&](std::size_t end) { word_ends_.push_back(static_cast<std::uint32_t>(end)); });
-  }
-  word_from_[n] = static_cast<std::uint32_t>(word_ends_.size());
+  word_from_.resize(n);
+  word_count_.assign(n, kNotLookedUp);
+  words_used_ = 0;
   starts_used_ = 0;
 }
 
-const std::vector<ThaiEvidence::Cut>& ThaiEvidence::CutsFrom(std::size_t start) {
+void ThaiEvidence::LookUp(std::size_t i) {
+  // No word of the dictionary is longer than kLongestWord: room for one ending at each.
+  constexpr std::size_t kLongestWord = 64;
+  const std::size_t from = words_used_;
+  if (word_ends_.size() < from + kLongestWord) word_ends_.resize(2 * (from + kLongestWord));
+  std::uint32_t* out = word_ends_.data() + from;
+  std::size_t count = 0;
+  dictionary_.WordsFrom(tis_codes_.data(), i, std::min(chunk_.size(), i + kLongestWord),
+                        [&](std::size_t end) { out[count++] = static_cast<std::uint32_t>(end); });
+  words_used_ = from + count;
+  word_from_[i] = static_cast<std::uint32_t>(from);
+  word_count_[i] = static_cast<std::uint16_t>(count);
+}
+
+const std::vector<ThaiEvidence::Step>& ThaiEvidence::BestCuts(std::size_t start) {
   for (int i = 0; i < starts_used_; ++i)
     if (start_of_[i] == start) return cuts_[i];
   const int slot = starts_used_ < kStarts ? starts_used_++ : static_cast<int>(start % kStarts);
   start_of_[slot] = start;
-  std::vector<Cut>& cuts = cuts_[slot];
+  std::vector<Step>& cuts = cuts_[slot];
   const std::size_t n = chunk_.size();
-  cuts.assign(n + 1, Cut{});
-  cuts[start].reached = true;
-  auto relax = [&](std::size_t at, const Cut& c) {
-    Cut& t = cuts[at];
-    if (!t.reached || c.outside < t.outside || (c.outside == t.outside && c.words < t.words)) t = c;
+  cuts.resize(n + 1);
+  std::fill(cuts.begin() + static_cast<std::ptrdiff_t>(start), cuts.end(), Step{});
+  cuts[start].key = 0;
+  auto relax = [&](std::size_t at, std::uint32_t key, std::size_t length, std::uint8_t kind) {
+    if (key < cuts[at].key) cuts[at] = Step{key, static_cast<std::uint16_t>(length), kind};
   };
   for (std::size_t j = start; j < n; ++j) {
-    const Cut here = cuts[j];
-    if (!here.reached) continue;
+    const std::uint32_t key = cuts[j].key;
+    if (key == kUnreached) continue;
     if (!IsLetter(tis_codes_[j])) {
-      Cut c = here;
-      c.run = 0;  // a letter after a digit or sign starts a new stretch
-      c.run_after_word = c.first_run_open = false;
-      relax(j + 1, c);
+      relax(j + 1, key, 1, kSignStep);
       continue;
     }
-    Cut out = here;
-    out.runs += here.run == 0;
-    out.run_after_word = here.run == 0 ? here.any_letter && !here.last_outside && IsLetter(tis_codes_[j - 1])
-                                       : here.run_after_word;
-    ++out.run;
-    ++out.outside;
-    out.last_outside = true;
-    out.lone_last = out.run == 1 && out.run_after_word;
-    if (!here.any_letter) out.first_outside = out.first_run_open = true;
-    out.any_letter = true;
-    relax(j + 1, out);
-    for (std::uint32_t w = word_from_[j]; w < word_from_[j + 1]; ++w) {
-      const auto letters = static_cast<std::int32_t>(word_ends_[w] - j);
-      Cut in = here;
-      ++in.words;
-      in.in_words += letters;
-      if (letters <= 3) ++in.short_words;
-      else in.long_word_letters += letters;
-      in.run = 0;
-      in.last_outside = in.lone_last = in.run_after_word = false;
-      in.lone_first = here.lone_first || (here.first_run_open && here.run == 1);
-      in.first_run_open = false;
-      in.any_letter = true;
-      relax(word_ends_[w], in);
-    }
+    relax(j + 1, key + (1u << 16), 1, kOutsideStep);
+    if (word_count_[j] == kNotLookedUp) LookUp(j);
+    for (std::uint32_t w = word_from_[j]; w < word_from_[j] + word_count_[j]; ++w)
+      relax(word_ends_[w], key + 1, word_ends_[w] - j, kWordStep);
   }
   return cuts;
 }
@@ -192,17 +187,61 @@ void ThaiEvidence::Features(std::size_t begin, std::size_t end, float* f) {
       if (!IsThaiDigit(t) && t != ',' && t != '.' && t != '/') f[kThaiNumber] = 0;
     }
   if (f[kThaiLetters] == 0) return;
-  const Cut& c = CutsFrom(begin)[end];
-  f[kThaiWords] = static_cast<float>(c.words);
-  f[kThaiInWords] = static_cast<float>(c.in_words);
-  f[kThaiOutside] = static_cast<float>(c.outside);
-  f[kThaiOutsideRuns] = static_cast<float>(c.runs);
-  f[kThaiFirstOutside] = c.first_outside;
-  f[kThaiLastOutside] = c.last_outside;
-  f[kThaiLoneFirst] = c.lone_first;
-  f[kThaiLoneLast] = c.lone_last;
-  f[kThaiShortWords] = static_cast<float>(c.short_words);
-  f[kThaiLongWordLetters] = static_cast<float>(c.long_word_letters);
+  // Only a piece that keeps the rules is looked for in the dictionary.
+  if (f[kThaiBreaks] > 0) {
+    f[kThaiNotLookedUp] = 1;
+    return;
+  }
+  // The best cut's steps, then what they show, read from the first.
+  const std::vector<Step>& cuts = BestCuts(begin);
+  path_.clear();
+  for (std::size_t j = end; j > begin; j -= cuts[j].length) path_.push_back(cuts[j]);
+  int outside = 0, words = 0, in_words = 0, runs = 0, short_words = 0, long_word_letters = 0;
+  int run = 0;                  // letters outside just before, with no digit or sign between
+  bool any_letter = false, first_outside = false, last_outside = false;
+  bool run_after_word = false;  // that stretch follows a word's last letter directly
+  bool first_run_open = false;  // the stretch of the first letter goes on to here
+  bool lone_first = false, lone_last = false;
+  std::size_t j = begin;
+  for (auto step = path_.rbegin(); step != path_.rend(); j += step->length, ++step) {
+    switch (step->kind) {
+      case kSignStep:  // a letter after a digit or sign starts a new stretch
+        run = 0;
+        run_after_word = first_run_open = false;
+        break;
+      case kOutsideStep:
+        if (run == 0) {
+          ++runs;
+          run_after_word = any_letter && !last_outside && IsLetter(tis_codes_[j - 1]);
+        }
+        ++run;
+        ++outside;
+        last_outside = true;
+        lone_last = run == 1 && run_after_word;
+        if (!any_letter) first_outside = first_run_open = true;
+        any_letter = true;
+        break;
+      default:
+        ++words;
+        in_words += step->length;
+        if (step->length <= 3) ++short_words;
+        else long_word_letters += step->length;
+        if (first_run_open && run == 1) lone_first = true;
+        run = 0;
+        last_outside = lone_last = run_after_word = first_run_open = false;
+        any_letter = true;
+    }
+  }
+  f[kThaiWords] = static_cast<float>(words);
+  f[kThaiInWords] = static_cast<float>(in_words);
+  f[kThaiOutside] = static_cast<float>(outside);
+  f[kThaiOutsideRuns] = static_cast<float>(runs);
+  f[kThaiFirstOutside] = first_outside;
+  f[kThaiLastOutside] = last_outside;
+  f[kThaiLoneFirst] = lone_first;
+  f[kThaiLoneLast] = lone_last;
+  f[kThaiShortWords] = static_cast<float>(short_words);
+  f[kThaiLongWordLetters] = static_cast<float>(long_word_letters);
 }
 
 }  // namespace mixed

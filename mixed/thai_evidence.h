@@ -34,17 +34,16 @@ class ThaiEvidence {
 
  private:
   // The best cut of the letters of [start, j) into dictionary words and letters outside
-  // them: fewest letters outside, then fewest words.
-  struct Cut {
-    std::int32_t outside = 0, words = 0, in_words = 0, runs = 0, short_words = 0, long_word_letters = 0;
-    std::int32_t run = 0;        // letters outside just before, with no digit or sign between
-    bool reached = false, any_letter = false, first_outside = false, last_outside = false;
-    bool run_after_word = false;  // that stretch follows a word's last letter directly
-    bool lone_first = false;      // the first letter is outside, the next in a word
-    bool first_run_open = false;  // the stretch of the first letter goes on to here
-    bool lone_last = false;       // the last letter is outside, the one before in a word
+  // them, for every j: fewest letters outside, then fewest words, the first found of
+  // equals. Each j keeps the cost of the best and the step that reached it.
+  static constexpr std::uint32_t kUnreached = 0xFFFFFFFF;
+  enum : std::uint8_t { kSignStep, kOutsideStep, kWordStep };
+  struct Step {
+    std::uint32_t key = kUnreached;  // letters outside << 16 | words: the lower the better
+    std::uint16_t length = 0;        // codes of the step into j: a word's letters, or 1
+    std::uint8_t kind = kSignStep;
   };
-  const std::vector<Cut>& CutsFrom(std::size_t start);
+  const std::vector<Step>& BestCuts(std::size_t start);
 
   ThaiDictionary dictionary_;
   static constexpr int kSymbols = 94;  // 0 boundary, 1..91 TIS-620 0xA1..0xFB, 92 digit, 93 sign
@@ -53,17 +52,25 @@ class ThaiEvidence {
   std::array<std::array<float, kSymbols>, kSymbols> pair_cost_{};
   std::array<std::array<bool, 128>, 128> accept_{};  // [previous code, or 0x20 at the start][code]
 
+  // The dictionary words starting at code i of the chunk, looked up at the first need:
+  // their ends, word_ends_[word_from_[i]..word_from_[i] + word_count_[i]).
+  void LookUp(std::size_t i);
+
   // The scanned chunk: prefix counts over its codes, and the dictionary words starting
-  // at each code (their ends, in word_ends_[word_from_[i]..word_from_[i + 1])).
+  // at its codes.
   std::string_view chunk_;
   std::vector<std::uint8_t> tis_codes_;
   std::vector<std::int32_t> letters_, digits_, signs_, breaks_;
-  std::vector<double> pairs_;
+  std::vector<float> pairs_;
   std::vector<std::uint32_t> word_from_;
-  std::vector<std::uint32_t> word_ends_;
+  std::vector<std::uint16_t> word_count_;  // kNotLookedUp before the first need
+  static constexpr std::uint16_t kNotLookedUp = 0xFFFF;
+  std::vector<std::uint32_t> word_ends_;  // of which words_used_ hold this chunk's
+  std::size_t words_used_ = 0;
   static constexpr int kStarts = 12;
   std::size_t start_of_[kStarts] = {};
-  std::vector<Cut> cuts_[kStarts];
+  std::vector<Step> cuts_[kStarts];
+  std::vector<Step> path_;  // the steps of one best cut, last first
   int starts_used_ = 0;
 };
 

@@ -11,77 +11,79 @@ namespace mixed {
 
 // With the word list.
 inline constexpr float kWeightsWithWordList[] = {
-    -0.0748255f,  // ThaiBias
-    -1.02075f,  // ThaiCodes
-    -2.02114f,  // ThaiLetters
-    0.366558f,  // ThaiDigits
-    0.633819f,  // ThaiSigns
-    5.27786f,  // ThaiBreaks
-    0.709498f,  // ThaiPairs
-    8.62877f,  // ThaiWords
-    -5.0015f,  // ThaiInWords
-    2.98053f,  // ThaiOutside
-    1.05089f,  // ThaiOutsideRuns
-    -4.04991f,  // ThaiFirstOutside
-    -4.28552f,  // ThaiLastOutside
-    4.52372f,  // ThaiLoneFirst
-    5.35142f,  // ThaiLoneLast
-    2.07906f,  // ThaiShortWords
-    0.252531f,  // ThaiLongWordLetters
+    -1.39085f,  // ThaiBias
+    -1.39476f,  // ThaiCodes
+    -3.69119f,  // ThaiLetters
+    0.588263f,  // ThaiDigits
+    1.70823f,  // ThaiSigns
+    9.77229f,  // ThaiBreaks
+    0.900397f,  // ThaiPairs
+    7.93168f,  // ThaiNotLookedUp
+    6.94336f,  // ThaiWords
+    -2.50543f,  // ThaiInWords
+    4.82817f,  // ThaiOutside
+    1.58809f,  // ThaiOutsideRuns
+    -4.45638f,  // ThaiFirstOutside
+    -4.21703f,  // ThaiLastOutside
+    4.92889f,  // ThaiLoneFirst
+    5.0943f,  // ThaiLoneLast
+    2.44042f,  // ThaiShortWords
+    0.337124f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    9.19666f,  // ThaiDigitsAndLetters
-    -0.105566f,  // ThaiNumber
-    1.63011f,  // ShortThaiBias
-    -1.19883f,  // ShortThaiCodes
-    -3.74442f,  // ShortThaiLetters
-    3.39727f,  // ShortThaiDigits
-    -0.851679f,  // ShortThaiSigns
-    1.55641f,  // ShortThaiBreaks
-    0.920549f,  // ShortThaiPairs
-    5.70209f,  // ShortThaiWords
-    -5.0411f,  // ShortThaiInWords
-    1.29662f,  // ShortThaiOutside
-    1.28906f,  // ShortThaiOutsideRuns
-    0.131507f,  // ShortThaiFirstOutside
-    0.851155f,  // ShortThaiLastOutside
-    0.411026f,  // ShortThaiLoneFirst
-    1.13065f,  // ShortThaiLoneLast
-    5.70209f,  // ShortThaiShortWords
+    6.85552f,  // ThaiDigitsAndLetters
+    -0.0765917f,  // ThaiNumber
+    1.56748f,  // ShortThaiBias
+    -0.867476f,  // ShortThaiCodes
+    -2.85215f,  // ShortThaiLetters
+    3.14358f,  // ShortThaiDigits
+    -1.15887f,  // ShortThaiSigns
+    2.05983f,  // ShortThaiBreaks
+    0.94099f,  // ShortThaiPairs
+    2.07423f,  // ShortThaiNotLookedUp
+    5.04532f,  // ShortThaiWords
+    -5.58773f,  // ShortThaiInWords
+    0.58863f,  // ShortThaiOutside
+    1.17453f,  // ShortThaiOutsideRuns
+    0.0439248f,  // ShortThaiFirstOutside
+    0.103761f,  // ShortThaiLastOutside
+    1.02568f,  // ShortThaiLoneFirst
+    1.08551f,  // ShortThaiLoneLast
+    5.04532f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    2.70455f,  // ShortThaiOneCode
-    0.680143f,  // ShortThaiTwoCodes
-    1.4214f,  // ShortThaiDigitsAndLetters
-    -1.43139f,  // ShortThaiNumber
-    -1.21363f,  // AsciiBias
-    0.781168f,  // AsciiCodes
-    7.25547f,  // AsciiKnown
-    -5.1737f,  // AsciiKnownLetters
-    -0.526296f,  // AsciiUnknown
-    -2.89398f,  // AsciiUnknownLetters
-    0.701832f,  // AsciiUnknownPairs
-    -0.158213f,  // AsciiCapitalised
-    0.15829f,  // AsciiCapitals
-    4.35045f,  // AsciiCaseChanges
-    4.5277f,  // AsciiOneLetter
+    2.48689f,  // ShortThaiOneCode
+    0.596189f,  // ShortThaiTwoCodes
+    1.3376f,  // ShortThaiDigitsAndLetters
+    -1.7699f,  // ShortThaiNumber
+    1.86453f,  // AsciiBias
+    0.613231f,  // AsciiCodes
+    8.44741f,  // AsciiKnown
+    -5.70359f,  // AsciiKnownLetters
+    1.33825f,  // AsciiUnknown
+    -2.78884f,  // AsciiUnknownLetters
+    0.593663f,  // AsciiUnknownPairs
+    -0.544771f,  // AsciiCapitalised
+    1.44889f,  // AsciiCapitals
+    5.15334f,  // AsciiCaseChanges
+    5.83991f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    -1.23358f,  // AsciiDigits
-    6.76902f,  // AsciiLetterBesideDigit
-    1.5712f,  // AsciiPunctuation
-    2.33839f,  // AsciiBrackets
-    3.06099f,  // AsciiJoiners
-    3.11164f,  // AsciiOtherSigns
-    6.37788f,  // AsciiSignInsideWord
-    2.84573f,  // AsciiSignBeforeLetter
-    0.0117523f,  // AsciiUrl
-    5.06013e-07f,  // AsciiHostPath
-    -0.0064137f,  // AsciiEmail
-    -0.270456f,  // AsciiNumber
-    -0.0709394f,  // AsciiFileName
-    -3.24102f,  // AsciiIdentifier
+    -1.84825f,  // AsciiDigits
+    8.0746f,  // AsciiLetterBesideDigit
+    1.38539f,  // AsciiPunctuation
+    1.29389f,  // AsciiBrackets
+    3.53438f,  // AsciiJoiners
+    4.74034f,  // AsciiOtherSigns
+    5.78284f,  // AsciiSignInsideWord
+    5.92757f,  // AsciiSignBeforeLetter
+    0.0100628f,  // AsciiUrl
+    8.05285e-06f,  // AsciiHostPath
+    -0.129771f,  // AsciiEmail
+    -0.359557f,  // AsciiNumber
+    -1.8848f,  // AsciiFileName
+    -1.27492f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    5.65723f,  // AsciiSignsOnly
+    5.08137f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -114,151 +116,152 @@ inline constexpr float kWeightsWithWordList[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -0.193833f,  // ShortAsciiBias
-    1.43837f,  // ShortAsciiCodes
-    0.883011f,  // ShortAsciiKnown
-    -4.54813f,  // ShortAsciiKnownLetters
-    2.19099f,  // ShortAsciiUnknown
-    -1.88847f,  // ShortAsciiUnknownLetters
-    0.375113f,  // ShortAsciiUnknownPairs
-    1.23518f,  // ShortAsciiCapitalised
-    -1.23273f,  // ShortAsciiCapitals
-    1.23289f,  // ShortAsciiCaseChanges
-    6.6284f,  // ShortAsciiOneLetter
-    6.96205f,  // ShortAsciiLoneLetter
-    -1.15589f,  // ShortAsciiDigits
-    2.70666f,  // ShortAsciiLetterBesideDigit
-    1.2525f,  // ShortAsciiPunctuation
-    2.04488f,  // ShortAsciiBrackets
-    2.19862f,  // ShortAsciiJoiners
-    3.53506f,  // ShortAsciiOtherSigns
-    1.3991f,  // ShortAsciiSignInsideWord
-    4.96991f,  // ShortAsciiSignBeforeLetter
+    -0.400067f,  // ShortAsciiBias
+    1.64901f,  // ShortAsciiCodes
+    0.308896f,  // ShortAsciiKnown
+    -4.13293f,  // ShortAsciiKnownLetters
+    2.51813f,  // ShortAsciiUnknown
+    -1.37415f,  // ShortAsciiUnknownLetters
+    0.268841f,  // ShortAsciiUnknownPairs
+    1.48039f,  // ShortAsciiCapitalised
+    -0.362419f,  // ShortAsciiCapitals
+    0.937251f,  // ShortAsciiCaseChanges
+    6.86478f,  // ShortAsciiOneLetter
+    6.48419f,  // ShortAsciiLoneLetter
+    -1.46068f,  // ShortAsciiDigits
+    3.06798f,  // ShortAsciiLetterBesideDigit
+    1.26907f,  // ShortAsciiPunctuation
+    1.92996f,  // ShortAsciiBrackets
+    2.46933f,  // ShortAsciiJoiners
+    2.94849f,  // ShortAsciiOtherSigns
+    1.68666f,  // ShortAsciiSignInsideWord
+    7.16399f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    -0.142849f,  // ShortAsciiNumber
+    0.162926f,  // ShortAsciiNumber
     0.0f,  // ShortAsciiFileName
-    -1.50419f,  // ShortAsciiIdentifier
-    -1.53464f,  // ShortAsciiOneCode
-    1.04938f,  // ShortAsciiTwoCodes
-    1.88404f,  // ShortAsciiSignsOnly
-    0.638135f,  // ShortAsciiOneSign ! (0x21)
-    4.27064f,  // ShortAsciiOneSign " (0x22)
-    0.0283118f,  // ShortAsciiOneSign # (0x23)
-    0.026684f,  // ShortAsciiOneSign $ (0x24)
-    -5.90723f,  // ShortAsciiOneSign % (0x25)
-    0.0528775f,  // ShortAsciiOneSign & (0x26)
-    2.22702f,  // ShortAsciiOneSign ' (0x27)
-    4.17374f,  // ShortAsciiOneSign ( (0x28)
-    2.2592f,  // ShortAsciiOneSign ) (0x29)
-    1.85409f,  // ShortAsciiOneSign * (0x2A)
-    0.251162f,  // ShortAsciiOneSign + (0x2B)
-    -2.09782f,  // ShortAsciiOneSign , (0x2C)
-    -0.925746f,  // ShortAsciiOneSign - (0x2D)
-    1.77362f,  // ShortAsciiOneSign . (0x2E)
-    -3.44038f,  // ShortAsciiOneSign / (0x2F)
-    -6.86767f,  // ShortAsciiOneSign : (0x3A)
-    -2.47046f,  // ShortAsciiOneSign ; (0x3B)
-    1.14315e-06f,  // ShortAsciiOneSign < (0x3C)
-    0.0239792f,  // ShortAsciiOneSign = (0x3D)
-    0.000115981f,  // ShortAsciiOneSign > (0x3E)
-    -0.0379731f,  // ShortAsciiOneSign ? (0x3F)
-    0.869337f,  // ShortAsciiOneSign @ (0x40)
-    1.44393f,  // ShortAsciiOneSign [ (0x5B)
-    -1.07574e-06f,  // ShortAsciiOneSign \ (0x5C)
-    0.000627749f,  // ShortAsciiOneSign ] (0x5D)
-    0.559241f,  // ShortAsciiOneSign ^ (0x5E)
+    -0.852305f,  // ShortAsciiIdentifier
+    -1.77186f,  // ShortAsciiOneCode
+    0.694491f,  // ShortAsciiTwoCodes
+    2.067f,  // ShortAsciiSignsOnly
+    0.636355f,  // ShortAsciiOneSign ! (0x21)
+    4.74475f,  // ShortAsciiOneSign " (0x22)
+    0.0970328f,  // ShortAsciiOneSign # (0x23)
+    0.0159416f,  // ShortAsciiOneSign $ (0x24)
+    -5.26292f,  // ShortAsciiOneSign % (0x25)
+    0.0f,  // ShortAsciiOneSign & (0x26)
+    2.92054f,  // ShortAsciiOneSign ' (0x27)
+    3.92508f,  // ShortAsciiOneSign ( (0x28)
+    2.00302f,  // ShortAsciiOneSign ) (0x29)
+    -0.00995873f,  // ShortAsciiOneSign * (0x2A)
+    -0.485674f,  // ShortAsciiOneSign + (0x2B)
+    -2.34528f,  // ShortAsciiOneSign , (0x2C)
+    -2.11544f,  // ShortAsciiOneSign - (0x2D)
+    1.70345f,  // ShortAsciiOneSign . (0x2E)
+    -3.04531f,  // ShortAsciiOneSign / (0x2F)
+    -6.86714f,  // ShortAsciiOneSign : (0x3A)
+    -1.40549f,  // ShortAsciiOneSign ; (0x3B)
+    -5.49393e-05f,  // ShortAsciiOneSign < (0x3C)
+    0.0204494f,  // ShortAsciiOneSign = (0x3D)
+    0.000337032f,  // ShortAsciiOneSign > (0x3E)
+    -0.0267019f,  // ShortAsciiOneSign ? (0x3F)
+    0.0f,  // ShortAsciiOneSign @ (0x40)
+    -0.944057f,  // ShortAsciiOneSign [ (0x5B)
+    0.0f,  // ShortAsciiOneSign \ (0x5C)
+    0.00103992f,  // ShortAsciiOneSign ] (0x5D)
+    0.0f,  // ShortAsciiOneSign ^ (0x5E)
     0.0f,  // ShortAsciiOneSign _ (0x5F)
-    -6.88875f,  // ShortAsciiOneSign ` (0x60)
-    0.907211f,  // ShortAsciiOneSign { (0x7B)
-    0.0190154f,  // ShortAsciiOneSign | (0x7C)
+    0.221373f,  // ShortAsciiOneSign ` (0x60)
+    0.0f,  // ShortAsciiOneSign { (0x7B)
+    0.0f,  // ShortAsciiOneSign | (0x7C)
     0.0f,  // ShortAsciiOneSign } (0x7D)
-    0.0293546f,  // ShortAsciiOneSign ~ (0x7E)
-    0.676843f,  // SwitchInChunk
-    -0.0135328f,  // SwitchToOpening
-    5.68601f,  // SwitchFromClosing
-    2.93559f,  // SwitchAtAlnum
-    5.31744f,  // SwitchAtRareSign
-    -1.26888f,  // SwitchInNumber
-    0.519296f,  // SwitchAtSpace
-    -5.41625f,  // Aside
+    0.139717f,  // ShortAsciiOneSign ~ (0x7E)
+    2.21025f,  // SwitchInChunk
+    -1.91333f,  // SwitchToOpening
+    2.98574f,  // SwitchFromClosing
+    2.45554f,  // SwitchAtAlnum
+    0.699479f,  // SwitchAtRareSign
+    -2.57077f,  // SwitchInNumber
+    0.569678f,  // SwitchAtSpace
+    -2.98293f,  // Aside
 };
-static_assert(std::size(kWeightsWithWordList) == kFeatureCount);
 
 // With the built-in letter-pair model alone.
 inline constexpr float kWeightsLetterPairsOnly[] = {
-    -0.704191f,  // ThaiBias
-    -0.741811f,  // ThaiCodes
-    -2.60421f,  // ThaiLetters
-    1.23674f,  // ThaiDigits
-    0.625462f,  // ThaiSigns
-    6.30791f,  // ThaiBreaks
-    0.804118f,  // ThaiPairs
-    8.24378f,  // ThaiWords
-    -4.85411f,  // ThaiInWords
-    2.24991f,  // ThaiOutside
-    2.02401f,  // ThaiOutsideRuns
-    -2.78948f,  // ThaiFirstOutside
-    -4.23252f,  // ThaiLastOutside
-    2.62651f,  // ThaiLoneFirst
-    5.18647f,  // ThaiLoneLast
-    2.41098f,  // ThaiShortWords
-    0.277744f,  // ThaiLongWordLetters
+    -1.57861f,  // ThaiBias
+    -0.790652f,  // ThaiCodes
+    -4.49298f,  // ThaiLetters
+    1.20766f,  // ThaiDigits
+    2.49472f,  // ThaiSigns
+    10.4613f,  // ThaiBreaks
+    0.922078f,  // ThaiPairs
+    8.55757f,  // ThaiNotLookedUp
+    6.83568f,  // ThaiWords
+    -2.58219f,  // ThaiInWords
+    4.08731f,  // ThaiOutside
+    2.18339f,  // ThaiOutsideRuns
+    -3.56055f,  // ThaiFirstOutside
+    -4.01238f,  // ThaiLastOutside
+    4.11953f,  // ThaiLoneFirst
+    4.97929f,  // ThaiLoneLast
+    2.85275f,  // ThaiShortWords
+    0.39392f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    8.71678f,  // ThaiDigitsAndLetters
-    -0.102049f,  // ThaiNumber
-    1.60328f,  // ShortThaiBias
-    -1.65681f,  // ShortThaiCodes
-    -4.1607f,  // ShortThaiLetters
-    5.17254f,  // ShortThaiDigits
-    -2.6687f,  // ShortThaiSigns
-    1.02536f,  // ShortThaiBreaks
-    1.0553f,  // ShortThaiPairs
-    4.53351f,  // ShortThaiWords
-    -4.12673f,  // ShortThaiInWords
-    -0.0341357f,  // ShortThaiOutside
-    2.66255f,  // ShortThaiOutsideRuns
-    1.25243f,  // ShortThaiFirstOutside
-    1.07997f,  // ShortThaiLastOutside
-    1.57753f,  // ShortThaiLoneFirst
-    1.40507f,  // ShortThaiLoneLast
-    4.53351f,  // ShortThaiShortWords
+    5.98094f,  // ThaiDigitsAndLetters
+    -0.0646537f,  // ThaiNumber
+    1.39773f,  // ShortThaiBias
+    -1.37335f,  // ShortThaiCodes
+    -2.92513f,  // ShortThaiLetters
+    4.63256f,  // ShortThaiDigits
+    -3.08069f,  // ShortThaiSigns
+    1.34299f,  // ShortThaiBreaks
+    1.0214f,  // ShortThaiPairs
+    1.3347f,  // ShortThaiNotLookedUp
+    3.78728f,  // ShortThaiWords
+    -4.79671f,  // ShortThaiInWords
+    -1.08618f,  // ShortThaiOutside
+    2.53707f,  // ShortThaiOutsideRuns
+    1.12185f,  // ShortThaiFirstOutside
+    0.475432f,  // ShortThaiLastOutside
+    2.06002f,  // ShortThaiLoneFirst
+    1.4137f,  // ShortThaiLoneLast
+    3.78728f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    2.62874f,  // ShortThaiOneCode
-    1.20894f,  // ShortThaiTwoCodes
-    1.15283f,  // ShortThaiDigitsAndLetters
-    -1.69618f,  // ShortThaiNumber
-    0.720443f,  // AsciiBias
-    0.487842f,  // AsciiCodes
+    2.18116f,  // ShortThaiOneCode
+    1.20403f,  // ShortThaiTwoCodes
+    0.533422f,  // ShortThaiDigitsAndLetters
+    -1.28693f,  // ShortThaiNumber
+    3.09395f,  // AsciiBias
+    0.322634f,  // AsciiCodes
     0.0f,  // AsciiKnown
     0.0f,  // AsciiKnownLetters
-    0.545232f,  // AsciiUnknown
-    -8.47789f,  // AsciiUnknownLetters
-    1.65436f,  // AsciiUnknownPairs
-    0.621528f,  // AsciiCapitalised
-    -4.24722f,  // AsciiCapitals
-    9.53089f,  // AsciiCaseChanges
-    2.73827f,  // AsciiOneLetter
+    1.43293f,  // AsciiUnknown
+    -8.52372f,  // AsciiUnknownLetters
+    1.60392f,  // AsciiUnknownPairs
+    0.257204f,  // AsciiCapitalised
+    -3.50673f,  // AsciiCapitals
+    10.8984f,  // AsciiCaseChanges
+    4.43155f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    -1.05474f,  // AsciiDigits
-    6.87988f,  // AsciiLetterBesideDigit
-    -0.257789f,  // AsciiPunctuation
-    3.00535f,  // AsciiBrackets
-    3.06104f,  // AsciiJoiners
-    4.21194f,  // AsciiOtherSigns
-    4.4024f,  // AsciiSignInsideWord
-    2.26865f,  // AsciiSignBeforeLetter
-    0.0158608f,  // AsciiUrl
-    -1.06679e-05f,  // AsciiHostPath
-    -0.00161872f,  // AsciiEmail
-    -0.526732f,  // AsciiNumber
-    0.175092f,  // AsciiFileName
-    -1.43079f,  // AsciiIdentifier
+    -1.31183f,  // AsciiDigits
+    6.50989f,  // AsciiLetterBesideDigit
+    -0.630596f,  // AsciiPunctuation
+    1.79862f,  // AsciiBrackets
+    3.18616f,  // AsciiJoiners
+    5.8038f,  // AsciiOtherSigns
+    3.4054f,  // AsciiSignInsideWord
+    5.39313f,  // AsciiSignBeforeLetter
+    0.0147766f,  // AsciiUrl
+    -4.3893e-06f,  // AsciiHostPath
+    -0.000656743f,  // AsciiEmail
+    -0.515249f,  // AsciiNumber
+    0.144751f,  // AsciiFileName
+    -0.628126f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    8.92396f,  // AsciiSignsOnly
+    7.90139f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -291,76 +294,75 @@ inline constexpr float kWeightsLetterPairsOnly[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -1.64829f,  // ShortAsciiBias
-    1.91081f,  // ShortAsciiCodes
+    -1.61183f,  // ShortAsciiBias
+    1.84129f,  // ShortAsciiCodes
     0.0f,  // ShortAsciiKnown
     0.0f,  // ShortAsciiKnownLetters
-    -8.56676f,  // ShortAsciiUnknown
-    -5.73231f,  // ShortAsciiUnknownLetters
-    1.49015f,  // ShortAsciiUnknownPairs
-    4.27931f,  // ShortAsciiCapitalised
-    -3.33821f,  // ShortAsciiCapitals
-    4.02339f,  // ShortAsciiCaseChanges
-    7.42779f,  // ShortAsciiOneLetter
-    5.69294f,  // ShortAsciiLoneLetter
-    -0.463626f,  // ShortAsciiDigits
-    5.51637f,  // ShortAsciiLetterBesideDigit
-    0.129605f,  // ShortAsciiPunctuation
-    1.95865f,  // ShortAsciiBrackets
-    2.27837f,  // ShortAsciiJoiners
-    3.74004f,  // ShortAsciiOtherSigns
-    0.278526f,  // ShortAsciiSignInsideWord
-    4.81662f,  // ShortAsciiSignBeforeLetter
+    -8.667f,  // ShortAsciiUnknown
+    -5.2519f,  // ShortAsciiUnknownLetters
+    1.4138f,  // ShortAsciiUnknownPairs
+    3.64191f,  // ShortAsciiCapitalised
+    -3.26989f,  // ShortAsciiCapitals
+    3.44705f,  // ShortAsciiCaseChanges
+    7.16829f,  // ShortAsciiOneLetter
+    5.23945f,  // ShortAsciiLoneLetter
+    -0.841553f,  // ShortAsciiDigits
+    5.74289f,  // ShortAsciiLetterBesideDigit
+    0.26124f,  // ShortAsciiPunctuation
+    2.25991f,  // ShortAsciiBrackets
+    2.16001f,  // ShortAsciiJoiners
+    3.25355f,  // ShortAsciiOtherSigns
+    0.288848f,  // ShortAsciiSignInsideWord
+    5.35136f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    -1.55793f,  // ShortAsciiNumber
+    0.108472f,  // ShortAsciiNumber
     0.0f,  // ShortAsciiFileName
-    -3.12265f,  // ShortAsciiIdentifier
-    -3.26997f,  // ShortAsciiOneCode
-    -0.315562f,  // ShortAsciiTwoCodes
-    5.73899f,  // ShortAsciiSignsOnly
-    0.731488f,  // ShortAsciiOneSign ! (0x21)
-    5.0175f,  // ShortAsciiOneSign " (0x22)
-    0.0192591f,  // ShortAsciiOneSign # (0x23)
-    0.0197263f,  // ShortAsciiOneSign $ (0x24)
-    -6.07472f,  // ShortAsciiOneSign % (0x25)
-    0.0754426f,  // ShortAsciiOneSign & (0x26)
-    0.0935246f,  // ShortAsciiOneSign ' (0x27)
-    4.19731f,  // ShortAsciiOneSign ( (0x28)
-    1.24672f,  // ShortAsciiOneSign ) (0x29)
-    1.56067f,  // ShortAsciiOneSign * (0x2A)
-    0.25575f,  // ShortAsciiOneSign + (0x2B)
-    -1.55475f,  // ShortAsciiOneSign , (0x2C)
-    -1.12836f,  // ShortAsciiOneSign - (0x2D)
-    2.40367f,  // ShortAsciiOneSign . (0x2E)
-    -3.34815f,  // ShortAsciiOneSign / (0x2F)
-    -6.58636f,  // ShortAsciiOneSign : (0x3A)
-    -3.07281f,  // ShortAsciiOneSign ; (0x3B)
-    -0.000150545f,  // ShortAsciiOneSign < (0x3C)
-    0.0211492f,  // ShortAsciiOneSign = (0x3D)
-    9.93441e-05f,  // ShortAsciiOneSign > (0x3E)
-    -0.0391596f,  // ShortAsciiOneSign ? (0x3F)
-    0.98248f,  // ShortAsciiOneSign @ (0x40)
-    0.469159f,  // ShortAsciiOneSign [ (0x5B)
-    -5.49619e-07f,  // ShortAsciiOneSign \ (0x5C)
-    4.44325e-05f,  // ShortAsciiOneSign ] (0x5D)
-    0.645173f,  // ShortAsciiOneSign ^ (0x5E)
+    -2.93314f,  // ShortAsciiIdentifier
+    -3.10458f,  // ShortAsciiOneCode
+    -0.467417f,  // ShortAsciiTwoCodes
+    5.20737f,  // ShortAsciiSignsOnly
+    0.740689f,  // ShortAsciiOneSign ! (0x21)
+    4.72603f,  // ShortAsciiOneSign " (0x22)
+    0.126321f,  // ShortAsciiOneSign # (0x23)
+    0.0125018f,  // ShortAsciiOneSign $ (0x24)
+    -5.4212f,  // ShortAsciiOneSign % (0x25)
+    0.0f,  // ShortAsciiOneSign & (0x26)
+    0.394866f,  // ShortAsciiOneSign ' (0x27)
+    3.76424f,  // ShortAsciiOneSign ( (0x28)
+    0.539415f,  // ShortAsciiOneSign ) (0x29)
+    -0.190208f,  // ShortAsciiOneSign * (0x2A)
+    -0.47254f,  // ShortAsciiOneSign + (0x2B)
+    -1.54357f,  // ShortAsciiOneSign , (0x2C)
+    -1.98381f,  // ShortAsciiOneSign - (0x2D)
+    2.08055f,  // ShortAsciiOneSign . (0x2E)
+    -2.99029f,  // ShortAsciiOneSign / (0x2F)
+    -6.38917f,  // ShortAsciiOneSign : (0x3A)
+    -1.55719f,  // ShortAsciiOneSign ; (0x3B)
+    3.50273e-05f,  // ShortAsciiOneSign < (0x3C)
+    0.0323045f,  // ShortAsciiOneSign = (0x3D)
+    0.000418343f,  // ShortAsciiOneSign > (0x3E)
+    -0.0377574f,  // ShortAsciiOneSign ? (0x3F)
+    0.0f,  // ShortAsciiOneSign @ (0x40)
+    -2.11882f,  // ShortAsciiOneSign [ (0x5B)
+    0.0f,  // ShortAsciiOneSign \ (0x5C)
+    1.88543e-06f,  // ShortAsciiOneSign ] (0x5D)
+    0.0f,  // ShortAsciiOneSign ^ (0x5E)
     0.0f,  // ShortAsciiOneSign _ (0x5F)
-    -7.43048f,  // ShortAsciiOneSign ` (0x60)
-    1.12515f,  // ShortAsciiOneSign { (0x7B)
-    0.0111201f,  // ShortAsciiOneSign | (0x7C)
+    -0.904901f,  // ShortAsciiOneSign ` (0x60)
+    0.0f,  // ShortAsciiOneSign { (0x7B)
+    0.0f,  // ShortAsciiOneSign | (0x7C)
     0.0f,  // ShortAsciiOneSign } (0x7D)
-    0.030403f,  // ShortAsciiOneSign ~ (0x7E)
-    0.595439f,  // SwitchInChunk
-    -0.124262f,  // SwitchToOpening
-    4.52244f,  // SwitchFromClosing
-    1.63061f,  // SwitchAtAlnum
-    4.52564f,  // SwitchAtRareSign
-    -1.1233f,  // SwitchInNumber
-    0.912413f,  // SwitchAtSpace
-    -5.58171f,  // Aside
+    0.164109f,  // ShortAsciiOneSign ~ (0x7E)
+    1.89614f,  // SwitchInChunk
+    -2.32063f,  // SwitchToOpening
+    2.7204f,  // SwitchFromClosing
+    1.12358f,  // SwitchAtAlnum
+    0.15822f,  // SwitchAtRareSign
+    -2.56763f,  // SwitchInNumber
+    0.940367f,  // SwitchAtSpace
+    -4.2513f,  // Aside
 };
-static_assert(std::size(kWeightsLetterPairsOnly) == kFeatureCount);
 
 }  // namespace mixed

@@ -105,26 +105,39 @@ void MixedConverter::Flush(std::size_t length, Output& output) {
   std::uint8_t* const start = out_.data() + used_;
   std::uint8_t* o = start;
   const Utf8Map& utf8 = kKeymapToUtf8;
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    while (run < runs_.size() && runs_[run].end <= i) ++run;
-    const auto c = static_cast<std::uint8_t>(line[i]);
-    const bool thai = run < runs_.size() && runs_[run].begin <= i && runs_[run].thai;
-    if (c >= 0x7F) {
-      // As the keymap form: 127..255 have no counterpart.
-      replaced_.Note(offset_ + i);
-      *o++ = kSpace;
-    } else if (!thai) {
-      *o++ = c;
-    } else if (to_ == Form::kUtf8) {
-      const Utf8Entry& e = utf8[c];
-      for (int k = 0; k < e.length; ++k) *o++ = e.bytes[static_cast<std::size_t>(k)];
-      thai_seen_ |= e.length > 1;
-    } else {
-      *o++ = kKeymapToTIS620[c];
-      thai_seen_ |= kKeymapToTIS620[c] > 0xA0;
+  // Codes outside Thai runs as themselves, but 127..255, which have no counterpart (as
+  // in the keymap form); Thai runs through the keymap table.
+  auto copy = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      const auto c = static_cast<std::uint8_t>(line[i]);
+      if (c >= 0x7F) {
+        replaced_.Note(offset_ + i);
+        *o++ = kSpace;
+      } else {
+        *o++ = c;
+      }
     }
+  };
+  std::size_t at = 0;
+  for (const mixed::Run& run : runs_) {
+    if (!run.thai) continue;
+    copy(at, run.begin);
+    if (to_ == Form::kUtf8) {
+      for (std::size_t i = run.begin; i < run.end; ++i) {
+        const Utf8Entry& e = utf8[static_cast<std::uint8_t>(line[i])];
+        for (int k = 0; k < e.length; ++k) *o++ = e.bytes[static_cast<std::size_t>(k)];
+        thai_seen_ |= e.length > 1;
+      }
+    } else {
+      for (std::size_t i = run.begin; i < run.end; ++i) {
+        const std::uint8_t t = kKeymapToTIS620[static_cast<std::uint8_t>(line[i])];
+        *o++ = t;
+        thai_seen_ |= t > 0xA0;
+      }
+    }
+    at = run.end;
   }
+  copy(at, length);
   used_ += static_cast<std::size_t>(o - start);
   offset_ += length;
   line_.erase(0, length);

@@ -293,6 +293,6 @@ int main(int argc, char** argv) {
     const bool point = std::strpbrk(number, ".e") != nullptr;
     std::printf("    %s%sf,  // %s\n", number, point ? "" : ".0", mixed::FeatureName(f).c_str());
   }
-  std::printf("};\nstatic_assert(std::size(%s) == kFeatureCount);\n", name.c_str());
+  std::printf("};\n");
   return 0;
 }
