@@ -192,10 +192,12 @@ LatinEvidence::LatinEvidence(const std::string& word_list) {
   std::size_t size = 1;
   while (size < 2 * word_count_) size <<= 1;
   slots_.assign(size, 0);
+  filter_.assign(kFilterBits / 64, 0);
   for (std::size_t w = 0; w < pool_.size();) {
     const auto e = pool_.find('\n', w);
     const std::string_view word(pool_.data() + w, e - w);
     const std::uint64_t hash = Hash(word);
+    for (const std::uint64_t bit : {hash >> 20, hash >> 40}) filter_[(bit & (kFilterBits - 1)) / 64] |= 1ull << (bit & 63);
     for (std::size_t i = hash & (size - 1);; i = (i + 1) & (size - 1))
       if (slots_[i] == 0) {
         slots_[i] = (hash >> 32 << 32) | static_cast<std::uint32_t>(w + 1);
@@ -209,6 +211,10 @@ bool LatinEvidence::Contains(std::string_view word) const {
   if (slots_.empty()) return false;
   const std::size_t mask = slots_.size() - 1;
   const std::uint64_t hash = Hash(word);
+  // Most letter runs looked up are no word (keymapped Thai read as ASCII): the filter,
+  // small enough to stay in the processor's cache, turns nearly all of them away.
+  for (const std::uint64_t bit : {hash >> 20, hash >> 40})
+    if (!(filter_[(bit & (kFilterBits - 1)) / 64] >> (bit & 63) & 1)) return false;
   const auto check = static_cast<std::uint32_t>(hash >> 32);
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const std::uint64_t slot = slots_[i];

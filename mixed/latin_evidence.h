@@ -61,6 +61,9 @@ class LatinEvidence {
   // Open addressing: the word's hash in the high half, its pool offset + 1 in the low
   // half; 0 empty.
   std::vector<std::uint64_t> slots_;
+  // A Bloom filter of the words: two bits of each word's hash.
+  static constexpr std::size_t kFilterBits = std::size_t{1} << 20;
+  std::vector<std::uint64_t> filter_;
   std::size_t word_count_ = 0;
 };
 

@@ -44,7 +44,7 @@ ThaiDictionary::ThaiDictionary(const std::string& path) {
   }
 
   // The double array: node s has its child for code c at base[s] + c, whose check is s.
-  // Built depth first over the sorted words: the words below a node are one range.
+  // Built over the sorted words: the words below a node are one range.
   nodes_.assign(1, Node{});
   nodes_[0].check = 0;
   // next_free[i]: a cell at or after i that may be free; followed to the first free one.
