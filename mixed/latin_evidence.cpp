@@ -343,22 +343,22 @@ void LatinEvidence::AddBody(std::size_t begin, std::size_t end, float* f) {
   }
 }
 
-void LatinEvidence::Features(std::size_t begin, std::size_t end, float* f) {
+int LatinEvidence::Features(std::size_t begin, std::size_t end, float* f) {
   const std::string_view s = chunk_.substr(begin, end - begin);
   bool alnum = core_begin_ < core_end_ && begin <= core_begin_ && end >= core_end_;
   if (alnum) {
     // The letters and digits, and the signs between them, read once for every piece that
     // holds them; only signs lie outside.
     if (!core_done_) {
-      std::fill(core_, core_ + kAsciiFeatureCount, 0.0f);
+      std::fill(core_, core_ + kAsciiOneSign, 0.0f);
       AddBody(core_begin_, core_end_, core_);
       core_done_ = true;
     }
-    std::copy(core_, core_ + kAsciiFeatureCount, f);
+    std::copy(core_, core_ + kAsciiOneSign, f);
     for (std::size_t i = begin; i < core_begin_; ++i) AddSign(chunk_[i], f);
     for (std::size_t i = core_end_; i < end; ++i) AddSign(chunk_[i], f);
   } else {
-    std::fill(f, f + kAsciiFeatureCount, 0.0f);
+    std::fill(f, f + kAsciiOneSign, 0.0f);
     AddBody(begin, end, f);
     for (const char c : s) alnum |= IsAlnum(c);
   }
@@ -368,16 +368,17 @@ void LatinEvidence::Features(std::size_t begin, std::size_t end, float* f) {
   f[kAsciiTwoCodes] = s.size() == 2;
   f[kAsciiSignsOnly] = !alnum;
   f[kAsciiLoneLetter] = s.size() == 1 && IsLetter(s[0]) && s[0] != 'a' && s[0] != 'A' && s[0] != 'I';
+  int one_sign = -1;
   if (s.size() == 1 && !alnum)
-    if (const char* sign = std::strchr(kSigns, s[0])) f[kAsciiOneSign + (sign - kSigns)] = 1;
+    if (const char* sign = std::strchr(kSigns, s[0])) one_sign = kAsciiOneSign + static_cast<int>(sign - kSigns);
   f[kAsciiSignBeforeLetter] = s.size() >= 2 && !IsAlnum(s[0]) && !kOpening.Has(s[0]) && IsAlnum(s[1]);
-  if (!alnum) return;
+  if (!alnum) return one_sign;
   // Every shape but the identifier's holds a full stop, a solidus or a digit.
   bool may_have_shape = false;
   for (const char c : s) may_have_shape |= kShapeCodes.Has(c);
   if (!may_have_shape) {
     if (IsIdentifier(s)) f[kAsciiIdentifier] = 1;
-    return;
+    return one_sign;
   }
   if (IsUrl(s)) {
     const bool full = s.find("://") != std::string_view::npos || StartsWith(s, "www.");
@@ -391,6 +392,7 @@ void LatinEvidence::Features(std::size_t begin, std::size_t end, float* f) {
   } else if (IsIdentifier(s)) {
     f[kAsciiIdentifier] = 1;
   }
+  return one_sign;
 }
 
 }  // namespace mixed

@@ -257,9 +257,9 @@ float Splitter::SegmentCost(std::size_t begin, std::size_t end, bool thai) {
     thai_.Features(begin, end, f);
     cost = Dot(weights_.data() + ThaiOffset(end - begin), f, kThaiFeatureCount);
   } else {
-    latin_.Features(begin, end, f);
-    // Only a piece of one code has a sign of its own.
-    cost = Dot(weights_.data() + AsciiOffset(end - begin), f, end - begin == 1 ? kAsciiFeatureCount : kAsciiOneSign);
+    const int one_sign = latin_.Features(begin, end, f);
+    const float* w = weights_.data() + AsciiOffset(end - begin);
+    cost = Dot(w, f, kAsciiOneSign) + (one_sign >= 0 ? w[one_sign] : 0.0f);
     if (begin == 0 && end == chunk_text_.size())
       chunk_stands_aside_ = f[kAsciiUrl] + f[kAsciiHostPath] + f[kAsciiEmail] + f[kAsciiNumber] > 0;
   }
@@ -507,7 +507,8 @@ void Splitter::Readings(std::string_view line, std::vector<ChunkReadings>& chunk
       if (it == pieces.end()) {
         Piece& p = pieces.emplace_back(Piece{b, e, thai, {}});
         if (thai) thai_.Features(b, e, p.features.data());
-        else latin_.Features(b, e, p.features.data());
+        else if (const int one_sign = latin_.Features(b, e, p.features.data()); one_sign >= 0)
+          p.features[static_cast<std::size_t>(one_sign)] = 1;
         it = pieces.end() - 1;
       }
       const int offset = thai ? ThaiOffset(e - b) : AsciiOffset(e - b);
@@ -541,9 +542,9 @@ std::string Splitter::Describe(std::string_view line, const Run& run) {
   while (k + 1 < used_ && chunks_[k].end <= run.begin) ++k;
   StartChunk(line, chunks_[k].begin, chunks_[k].end);
   const std::size_t b = run.begin - chunks_[k].begin, e = run.end - chunks_[k].begin;
-  float t[kThaiFeatureCount], a[kAsciiFeatureCount];
+  float t[kThaiFeatureCount], a[kAsciiFeatureCount] = {};
   thai_.Features(b, e, t);
-  latin_.Features(b, e, a);
+  if (const int one_sign = latin_.Features(b, e, a); one_sign >= 0) a[one_sign] = 1;
   const float thai_cost = Dot(weights_.data() + ThaiOffset(e - b), t, kThaiFeatureCount);
   const float ascii_cost = Dot(weights_.data() + AsciiOffset(e - b), a, kAsciiFeatureCount);
   std::string why(thai ? "Thai \"" : "ASCII \"");

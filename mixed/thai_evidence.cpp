@@ -29,6 +29,11 @@ ThaiEvidence::ThaiEvidence(const std::string& dictionary) : dictionary_(dictiona
     symbol_[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(Symbol(tis_[static_cast<std::size_t>(k)]));
   }
   tis_[0x20] = 0x20;
+  for (int k = 0x21; k < 0x7F; ++k) {
+    const int t = tis_[static_cast<std::size_t>(k)];
+    kind_[static_cast<std::size_t>(k)] = IsLetter(t) ? 1 : IsThaiDigit(t) ? std::uint64_t{1} << kDigitShift
+                                                                        : std::uint64_t{1} << kSignShift;
+  }
   // The rules ask for the character before; at the start of a piece that is a space.
   for (int p = 0x20; p < 0x7F; ++p)
     for (int k = 0x21; k < 0x7F; ++k)
@@ -85,32 +90,19 @@ void ThaiEvidence::Scan(std::string_view keymapped) {
   chunk_ = keymapped;
   const std::size_t n = keymapped.size();
   tis_codes_.resize(n);
-  letters_.resize(n + 1);
-  digits_.resize(n + 1);
-  signs_.resize(n + 1);
-  breaks_.resize(n + 1);
-  pairs_.resize(n + 1);
-  letters_[0] = digits_[0] = signs_[0] = breaks_[0] = 0;
-  pairs_[0] = 0;
-  std::int32_t letters = 0, digits = 0, signs = 0, breaks = 0;
-  float pairs = 0;
+  prefix_.resize(n + 1);
+  prefix_[0] = Prefix{};
+  Prefix sum;
   unsigned prev = 0x20;
   for (std::size_t i = 0; i < n; ++i) {
     const unsigned k = static_cast<unsigned char>(keymapped[i]) & 0x7F;
-    const int t = tis_[k];
-    tis_codes_[i] = static_cast<std::uint8_t>(t);
-    letters += IsLetter(t);
-    digits += IsThaiDigit(t);
-    signs += t < 0xA1;
+    tis_codes_[i] = tis_[k];
+    sum.counts += kind_[k];
     if (i > 0) {
-      breaks += !accept_[prev][k];
-      pairs += pair_cost_[symbol_[prev]][symbol_[k]];
+      sum.breaks += !accept_[prev][k];
+      sum.pairs += pair_cost_[symbol_[prev]][symbol_[k]];
     }
-    letters_[i + 1] = letters;
-    digits_[i + 1] = digits;
-    signs_[i + 1] = signs;
-    breaks_[i + 1] = breaks;
-    pairs_[i + 1] = pairs;
+    prefix_[i + 1] = sum;
     prev = k;
   }
   word_from_.resize(n);
@@ -168,13 +160,14 @@ void ThaiEvidence::Features(std::size_t begin, std::size_t end, float* f) {
   const auto last = static_cast<unsigned char>(chunk_[end - 1]) & 0x7F;
   f[kThaiBias] = 1;
   f[kThaiCodes] = static_cast<float>(n);
-  f[kThaiLetters] = static_cast<float>(letters_[end] - letters_[begin]);
-  f[kThaiDigits] = static_cast<float>(digits_[end] - digits_[begin]);
-  f[kThaiSigns] = static_cast<float>(signs_[end] - signs_[begin]);
+  const std::uint64_t counts = prefix_[end].counts - prefix_[begin].counts;
+  f[kThaiLetters] = static_cast<float>(counts & kCountMask);
+  f[kThaiDigits] = static_cast<float>(counts >> kDigitShift & kCountMask);
+  f[kThaiSigns] = static_cast<float>(counts >> kSignShift & kCountMask);
   // A leading vowel is written before its consonant: one at the end of a piece has none.
-  f[kThaiBreaks] = static_cast<float>(breaks_[end] - breaks_[begin + 1] + !accept_[0x20][first] +
+  f[kThaiBreaks] = static_cast<float>(prefix_[end].breaks - prefix_[begin + 1].breaks + !accept_[0x20][first] +
                                       IsLeadingVowel(tis_[last]));
-  f[kThaiPairs] = static_cast<float>(pairs_[end] - pairs_[begin + 1] + pair_cost_[kBoundary][symbol_[first]] +
+  f[kThaiPairs] = static_cast<float>(prefix_[end].pairs - prefix_[begin + 1].pairs + pair_cost_[kBoundary][symbol_[first]] +
                                      pair_cost_[symbol_[last]][kBoundary]);
   f[kThaiOneCode] = n == 1;
   f[kThaiTwoCodes] = n == 2;

@@ -60,8 +60,17 @@ class ThaiEvidence {
   // at its codes.
   std::string_view chunk_;
   std::vector<std::uint8_t> tis_codes_;
-  std::vector<std::int32_t> letters_, digits_, signs_, breaks_;
-  std::vector<float> pairs_;
+  // Totals over the codes before i: letters, Thai digits and signs in one word
+  // (kDigitShift, kSignShift), the places the rules reject, the character pairs' costs.
+  static constexpr int kDigitShift = 21, kSignShift = 42;
+  static constexpr std::uint64_t kCountMask = (std::uint64_t{1} << kDigitShift) - 1;
+  struct Prefix {
+    std::uint64_t counts = 0;
+    std::int32_t breaks = 0;
+    float pairs = 0;
+  };
+  std::vector<Prefix> prefix_;
+  std::array<std::uint64_t, 128> kind_{};  // by keymapped code: 1, 1 << kDigitShift or 1 << kSignShift
   std::vector<std::uint32_t> word_from_;
   std::vector<std::uint16_t> word_count_;  // kNotLookedUp before the first need
   static constexpr std::uint16_t kNotLookedUp = 0xFFFF;
