@@ -318,11 +318,11 @@ void Splitter::ForEachOption(OnOption on_option) const {
         emit({xs[i], ys[j], n}, 0b101);
         emit({xs[i], ys[j], n}, 0b010);
       }
-  // Signs inside the core read as ASCII, the rest of the core as Thai, the leading and
-  // trailing signs as ASCII from a cut on (or Thai with the core).
+  // Signs inside the chunk read as ASCII, the rest as Thai but the leading and trailing
+  // signs, which may be ASCII from a cut on (Thai numbers are all signs but Q).
   std::uint32_t ks[kMostInside];
   int nk = 0;
-  for (std::uint32_t k = a + 1; k + 1 < z && nk < kMostInside; ++k)
+  for (std::uint32_t k = 1; k + 1 < n && nk < kMostInside; ++k)
     if (MayStandInside(text, k)) ks[nk++] = k;
   for (unsigned subset = 1; subset < (1u << nk); ++subset) {
     std::uint32_t inside[kMostInside];

@@ -11,79 +11,79 @@ namespace mixed {
 
 // With the word list.
 inline constexpr float kWeightsWithWordList[] = {
-    -1.39085f,  // ThaiBias
-    -1.39476f,  // ThaiCodes
-    -3.69119f,  // ThaiLetters
-    0.588263f,  // ThaiDigits
-    1.70823f,  // ThaiSigns
-    9.77229f,  // ThaiBreaks
-    0.900397f,  // ThaiPairs
-    7.93168f,  // ThaiNotLookedUp
-    6.94336f,  // ThaiWords
-    -2.50543f,  // ThaiInWords
-    4.82817f,  // ThaiOutside
-    1.58809f,  // ThaiOutsideRuns
-    -4.45638f,  // ThaiFirstOutside
-    -4.21703f,  // ThaiLastOutside
-    4.92889f,  // ThaiLoneFirst
-    5.0943f,  // ThaiLoneLast
-    2.44042f,  // ThaiShortWords
-    0.337124f,  // ThaiLongWordLetters
+    -1.3139f,  // ThaiBias
+    -1.24747f,  // ThaiCodes
+    -4.40416f,  // ThaiLetters
+    2.53586f,  // ThaiDigits
+    0.620844f,  // ThaiSigns
+    9.79729f,  // ThaiBreaks
+    0.96385f,  // ThaiPairs
+    7.76762f,  // ThaiNotLookedUp
+    7.11268f,  // ThaiWords
+    -2.54932f,  // ThaiInWords
+    4.54385f,  // ThaiOutside
+    2.08984f,  // ThaiOutsideRuns
+    -4.03396f,  // ThaiFirstOutside
+    -4.07617f,  // ThaiLastOutside
+    4.45602f,  // ThaiLoneFirst
+    4.74845f,  // ThaiLoneLast
+    2.40462f,  // ThaiShortWords
+    0.336963f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    6.85552f,  // ThaiDigitsAndLetters
-    -0.0765917f,  // ThaiNumber
-    1.56748f,  // ShortThaiBias
-    -0.867476f,  // ShortThaiCodes
-    -2.85215f,  // ShortThaiLetters
-    3.14358f,  // ShortThaiDigits
-    -1.15887f,  // ShortThaiSigns
-    2.05983f,  // ShortThaiBreaks
-    0.94099f,  // ShortThaiPairs
-    2.07423f,  // ShortThaiNotLookedUp
-    5.04532f,  // ShortThaiWords
-    -5.58773f,  // ShortThaiInWords
-    0.58863f,  // ShortThaiOutside
-    1.17453f,  // ShortThaiOutsideRuns
-    0.0439248f,  // ShortThaiFirstOutside
-    0.103761f,  // ShortThaiLastOutside
-    1.02568f,  // ShortThaiLoneFirst
-    1.08551f,  // ShortThaiLoneLast
-    5.04532f,  // ShortThaiShortWords
+    6.28238f,  // ThaiDigitsAndLetters
+    -0.808116f,  // ThaiNumber
+    1.55985f,  // ShortThaiBias
+    -0.865875f,  // ShortThaiCodes
+    -3.13315f,  // ShortThaiLetters
+    3.59801f,  // ShortThaiDigits
+    -1.33084f,  // ShortThaiSigns
+    2.0701f,  // ShortThaiBreaks
+    0.957855f,  // ShortThaiPairs
+    2.08376f,  // ShortThaiNotLookedUp
+    5.542f,  // ShortThaiWords
+    -5.93661f,  // ShortThaiInWords
+    0.697929f,  // ShortThaiOutside
+    0.915877f,  // ShortThaiOutsideRuns
+    0.0487789f,  // ShortThaiFirstOutside
+    0.298049f,  // ShortThaiLastOutside
+    0.559481f,  // ShortThaiLoneFirst
+    0.808808f,  // ShortThaiLoneLast
+    5.542f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    2.48689f,  // ShortThaiOneCode
-    0.596189f,  // ShortThaiTwoCodes
-    1.3376f,  // ShortThaiDigitsAndLetters
-    -1.7699f,  // ShortThaiNumber
-    1.86453f,  // AsciiBias
-    0.613231f,  // AsciiCodes
-    8.44741f,  // AsciiKnown
-    -5.70359f,  // AsciiKnownLetters
-    1.33825f,  // AsciiUnknown
-    -2.78884f,  // AsciiUnknownLetters
-    0.593663f,  // AsciiUnknownPairs
-    -0.544771f,  // AsciiCapitalised
-    1.44889f,  // AsciiCapitals
-    5.15334f,  // AsciiCaseChanges
-    5.83991f,  // AsciiOneLetter
+    2.60901f,  // ShortThaiOneCode
+    0.32757f,  // ShortThaiTwoCodes
+    1.31547f,  // ShortThaiDigitsAndLetters
+    -2.06051f,  // ShortThaiNumber
+    1.62196f,  // AsciiBias
+    0.514499f,  // AsciiCodes
+    8.65923f,  // AsciiKnown
+    -5.89174f,  // AsciiKnownLetters
+    0.879644f,  // AsciiUnknown
+    -2.8121f,  // AsciiUnknownLetters
+    0.589676f,  // AsciiUnknownPairs
+    -0.0902764f,  // AsciiCapitalised
+    1.91889f,  // AsciiCapitals
+    5.12672f,  // AsciiCaseChanges
+    5.06027f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    -1.84825f,  // AsciiDigits
-    8.0746f,  // AsciiLetterBesideDigit
-    1.38539f,  // AsciiPunctuation
-    1.29389f,  // AsciiBrackets
-    3.53438f,  // AsciiJoiners
-    4.74034f,  // AsciiOtherSigns
-    5.78284f,  // AsciiSignInsideWord
-    5.92757f,  // AsciiSignBeforeLetter
-    0.0100628f,  // AsciiUrl
-    8.05285e-06f,  // AsciiHostPath
-    -0.129771f,  // AsciiEmail
-    -0.359557f,  // AsciiNumber
-    -1.8848f,  // AsciiFileName
-    -1.27492f,  // AsciiIdentifier
+    -1.56348f,  // AsciiDigits
+    7.59532f,  // AsciiLetterBesideDigit
+    1.0809f,  // AsciiPunctuation
+    1.48916f,  // AsciiBrackets
+    3.71662f,  // AsciiJoiners
+    4.49521f,  // AsciiOtherSigns
+    5.98781f,  // AsciiSignInsideWord
+    4.73137f,  // AsciiSignBeforeLetter
+    0.012072f,  // AsciiUrl
+    7.51936e-06f,  // AsciiHostPath
+    -0.217531f,  // AsciiEmail
+    -0.283936f,  // AsciiNumber
+    -1.83823f,  // AsciiFileName
+    -1.57945f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    5.08137f,  // AsciiSignsOnly
+    4.66292f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -116,152 +116,152 @@ inline constexpr float kWeightsWithWordList[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -0.400067f,  // ShortAsciiBias
-    1.64901f,  // ShortAsciiCodes
-    0.308896f,  // ShortAsciiKnown
-    -4.13293f,  // ShortAsciiKnownLetters
-    2.51813f,  // ShortAsciiUnknown
-    -1.37415f,  // ShortAsciiUnknownLetters
-    0.268841f,  // ShortAsciiUnknownPairs
-    1.48039f,  // ShortAsciiCapitalised
-    -0.362419f,  // ShortAsciiCapitals
-    0.937251f,  // ShortAsciiCaseChanges
-    6.86478f,  // ShortAsciiOneLetter
-    6.48419f,  // ShortAsciiLoneLetter
-    -1.46068f,  // ShortAsciiDigits
-    3.06798f,  // ShortAsciiLetterBesideDigit
-    1.26907f,  // ShortAsciiPunctuation
-    1.92996f,  // ShortAsciiBrackets
-    2.46933f,  // ShortAsciiJoiners
-    2.94849f,  // ShortAsciiOtherSigns
-    1.68666f,  // ShortAsciiSignInsideWord
-    7.16399f,  // ShortAsciiSignBeforeLetter
+    -0.335202f,  // ShortAsciiBias
+    1.59898f,  // ShortAsciiCodes
+    0.356898f,  // ShortAsciiKnown
+    -4.32742f,  // ShortAsciiKnownLetters
+    2.69192f,  // ShortAsciiUnknown
+    -1.8139f,  // ShortAsciiUnknownLetters
+    0.314001f,  // ShortAsciiUnknownPairs
+    1.5573f,  // ShortAsciiCapitalised
+    -0.21503f,  // ShortAsciiCapitals
+    0.955225f,  // ShortAsciiCaseChanges
+    6.97353f,  // ShortAsciiOneLetter
+    6.30985f,  // ShortAsciiLoneLetter
+    -1.63655f,  // ShortAsciiDigits
+    2.95098f,  // ShortAsciiLetterBesideDigit
+    1.07906f,  // ShortAsciiPunctuation
+    2.36786f,  // ShortAsciiBrackets
+    2.57793f,  // ShortAsciiJoiners
+    3.35182f,  // ShortAsciiOtherSigns
+    1.5349f,  // ShortAsciiSignInsideWord
+    6.79873f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    0.162926f,  // ShortAsciiNumber
+    0.230614f,  // ShortAsciiNumber
     0.0f,  // ShortAsciiFileName
-    -0.852305f,  // ShortAsciiIdentifier
-    -1.77186f,  // ShortAsciiOneCode
-    0.694491f,  // ShortAsciiTwoCodes
-    2.067f,  // ShortAsciiSignsOnly
-    0.636355f,  // ShortAsciiOneSign ! (0x21)
-    4.74475f,  // ShortAsciiOneSign " (0x22)
-    0.0970328f,  // ShortAsciiOneSign # (0x23)
-    0.0159416f,  // ShortAsciiOneSign $ (0x24)
-    -5.26292f,  // ShortAsciiOneSign % (0x25)
+    -0.948487f,  // ShortAsciiIdentifier
+    -1.63005f,  // ShortAsciiOneCode
+    0.65562f,  // ShortAsciiTwoCodes
+    1.99146f,  // ShortAsciiSignsOnly
+    0.534958f,  // ShortAsciiOneSign ! (0x21)
+    5.62164f,  // ShortAsciiOneSign " (0x22)
+    0.134984f,  // ShortAsciiOneSign # (0x23)
+    0.0240911f,  // ShortAsciiOneSign $ (0x24)
+    -4.70696f,  // ShortAsciiOneSign % (0x25)
     0.0f,  // ShortAsciiOneSign & (0x26)
-    2.92054f,  // ShortAsciiOneSign ' (0x27)
-    3.92508f,  // ShortAsciiOneSign ( (0x28)
-    2.00302f,  // ShortAsciiOneSign ) (0x29)
-    -0.00995873f,  // ShortAsciiOneSign * (0x2A)
-    -0.485674f,  // ShortAsciiOneSign + (0x2B)
-    -2.34528f,  // ShortAsciiOneSign , (0x2C)
-    -2.11544f,  // ShortAsciiOneSign - (0x2D)
-    1.70345f,  // ShortAsciiOneSign . (0x2E)
-    -3.04531f,  // ShortAsciiOneSign / (0x2F)
-    -6.86714f,  // ShortAsciiOneSign : (0x3A)
-    -1.40549f,  // ShortAsciiOneSign ; (0x3B)
-    -5.49393e-05f,  // ShortAsciiOneSign < (0x3C)
-    0.0204494f,  // ShortAsciiOneSign = (0x3D)
-    0.000337032f,  // ShortAsciiOneSign > (0x3E)
-    -0.0267019f,  // ShortAsciiOneSign ? (0x3F)
+    2.71445f,  // ShortAsciiOneSign ' (0x27)
+    4.27524f,  // ShortAsciiOneSign ( (0x28)
+    2.15497f,  // ShortAsciiOneSign ) (0x29)
+    -0.0195893f,  // ShortAsciiOneSign * (0x2A)
+    -0.634587f,  // ShortAsciiOneSign + (0x2B)
+    -2.49495f,  // ShortAsciiOneSign , (0x2C)
+    -2.36444f,  // ShortAsciiOneSign - (0x2D)
+    1.44377f,  // ShortAsciiOneSign . (0x2E)
+    -0.550094f,  // ShortAsciiOneSign / (0x2F)
+    -6.97054f,  // ShortAsciiOneSign : (0x3A)
+    -1.46361f,  // ShortAsciiOneSign ; (0x3B)
+    -5.02865e-05f,  // ShortAsciiOneSign < (0x3C)
+    0.0279401f,  // ShortAsciiOneSign = (0x3D)
+    0.000300112f,  // ShortAsciiOneSign > (0x3E)
+    -0.021702f,  // ShortAsciiOneSign ? (0x3F)
     0.0f,  // ShortAsciiOneSign @ (0x40)
-    -0.944057f,  // ShortAsciiOneSign [ (0x5B)
+    -1.87697f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    0.00103992f,  // ShortAsciiOneSign ] (0x5D)
+    0.000630506f,  // ShortAsciiOneSign ] (0x5D)
     0.0f,  // ShortAsciiOneSign ^ (0x5E)
     0.0f,  // ShortAsciiOneSign _ (0x5F)
-    0.221373f,  // ShortAsciiOneSign ` (0x60)
+    -0.247192f,  // ShortAsciiOneSign ` (0x60)
     0.0f,  // ShortAsciiOneSign { (0x7B)
     0.0f,  // ShortAsciiOneSign | (0x7C)
     0.0f,  // ShortAsciiOneSign } (0x7D)
-    0.139717f,  // ShortAsciiOneSign ~ (0x7E)
-    2.21025f,  // SwitchInChunk
-    -1.91333f,  // SwitchToOpening
-    2.98574f,  // SwitchFromClosing
-    2.45554f,  // SwitchAtAlnum
-    0.699479f,  // SwitchAtRareSign
-    -2.57077f,  // SwitchInNumber
-    0.569678f,  // SwitchAtSpace
-    -2.98293f,  // Aside
+    0.200376f,  // ShortAsciiOneSign ~ (0x7E)
+    2.04606f,  // SwitchInChunk
+    -1.71292f,  // SwitchToOpening
+    2.81576f,  // SwitchFromClosing
+    2.00265f,  // SwitchAtAlnum
+    0.403191f,  // SwitchAtRareSign
+    -2.00925f,  // SwitchInNumber
+    0.572159f,  // SwitchAtSpace
+    -3.17112f,  // Aside
 };
 
 // With the built-in letter-pair model alone.
 inline constexpr float kWeightsLetterPairsOnly[] = {
-    -1.57861f,  // ThaiBias
-    -0.790652f,  // ThaiCodes
-    -4.49298f,  // ThaiLetters
-    1.20766f,  // ThaiDigits
-    2.49472f,  // ThaiSigns
-    10.4613f,  // ThaiBreaks
-    0.922078f,  // ThaiPairs
-    8.55757f,  // ThaiNotLookedUp
-    6.83568f,  // ThaiWords
-    -2.58219f,  // ThaiInWords
-    4.08731f,  // ThaiOutside
-    2.18339f,  // ThaiOutsideRuns
-    -3.56055f,  // ThaiFirstOutside
-    -4.01238f,  // ThaiLastOutside
-    4.11953f,  // ThaiLoneFirst
-    4.97929f,  // ThaiLoneLast
-    2.85275f,  // ThaiShortWords
-    0.39392f,  // ThaiLongWordLetters
+    -1.51166f,  // ThaiBias
+    -0.752429f,  // ThaiCodes
+    -4.91599f,  // ThaiLetters
+    2.54965f,  // ThaiDigits
+    1.61377f,  // ThaiSigns
+    10.5165f,  // ThaiBreaks
+    0.984377f,  // ThaiPairs
+    8.392f,  // ThaiNotLookedUp
+    6.95583f,  // ThaiWords
+    -2.57849f,  // ThaiInWords
+    3.67347f,  // ThaiOutside
+    2.74481f,  // ThaiOutsideRuns
+    -2.87366f,  // ThaiFirstOutside
+    -4.02261f,  // ThaiLastOutside
+    3.4209f,  // ThaiLoneFirst
+    4.92478f,  // ThaiLoneLast
+    2.7713f,  // ThaiShortWords
+    0.346588f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    5.98094f,  // ThaiDigitsAndLetters
-    -0.0646537f,  // ThaiNumber
-    1.39773f,  // ShortThaiBias
-    -1.37335f,  // ShortThaiCodes
-    -2.92513f,  // ShortThaiLetters
-    4.63256f,  // ShortThaiDigits
-    -3.08069f,  // ShortThaiSigns
-    1.34299f,  // ShortThaiBreaks
-    1.0214f,  // ShortThaiPairs
-    1.3347f,  // ShortThaiNotLookedUp
-    3.78728f,  // ShortThaiWords
-    -4.79671f,  // ShortThaiInWords
-    -1.08618f,  // ShortThaiOutside
-    2.53707f,  // ShortThaiOutsideRuns
-    1.12185f,  // ShortThaiFirstOutside
-    0.475432f,  // ShortThaiLastOutside
-    2.06002f,  // ShortThaiLoneFirst
-    1.4137f,  // ShortThaiLoneLast
-    3.78728f,  // ShortThaiShortWords
+    5.89722f,  // ThaiDigitsAndLetters
+    -0.676225f,  // ThaiNumber
+    1.45505f,  // ShortThaiBias
+    -1.47669f,  // ShortThaiCodes
+    -3.18068f,  // ShortThaiLetters
+    5.05541f,  // ShortThaiDigits
+    -3.35139f,  // ShortThaiSigns
+    1.25968f,  // ShortThaiBreaks
+    1.06346f,  // ShortThaiPairs
+    1.26032f,  // ShortThaiNotLookedUp
+    3.97009f,  // ShortThaiWords
+    -4.87388f,  // ShortThaiInWords
+    -1.10848f,  // ShortThaiOutside
+    2.4665f,  // ShortThaiOutsideRuns
+    1.26361f,  // ShortThaiFirstOutside
+    0.604583f,  // ShortThaiLastOutside
+    1.86049f,  // ShortThaiLoneFirst
+    1.20139f,  // ShortThaiLoneLast
+    3.97009f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    2.18116f,  // ShortThaiOneCode
-    1.20403f,  // ShortThaiTwoCodes
-    0.533422f,  // ShortThaiDigitsAndLetters
-    -1.28693f,  // ShortThaiNumber
-    3.09395f,  // AsciiBias
-    0.322634f,  // AsciiCodes
+    2.38509f,  // ShortThaiOneCode
+    1.07195f,  // ShortThaiTwoCodes
+    0.568888f,  // ShortThaiDigitsAndLetters
+    -1.46585f,  // ShortThaiNumber
+    2.75901f,  // AsciiBias
+    0.389674f,  // AsciiCodes
     0.0f,  // AsciiKnown
     0.0f,  // AsciiKnownLetters
-    1.43293f,  // AsciiUnknown
-    -8.52372f,  // AsciiUnknownLetters
-    1.60392f,  // AsciiUnknownPairs
-    0.257204f,  // AsciiCapitalised
-    -3.50673f,  // AsciiCapitals
-    10.8984f,  // AsciiCaseChanges
-    4.43155f,  // AsciiOneLetter
+    1.24287f,  // AsciiUnknown
+    -8.53402f,  // AsciiUnknownLetters
+    1.59106f,  // AsciiUnknownPairs
+    0.569128f,  // AsciiCapitalised
+    -2.96852f,  // AsciiCapitals
+    10.9582f,  // AsciiCaseChanges
+    4.17921f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    -1.31183f,  // AsciiDigits
-    6.50989f,  // AsciiLetterBesideDigit
-    -0.630596f,  // AsciiPunctuation
-    1.79862f,  // AsciiBrackets
-    3.18616f,  // AsciiJoiners
-    5.8038f,  // AsciiOtherSigns
-    3.4054f,  // AsciiSignInsideWord
-    5.39313f,  // AsciiSignBeforeLetter
-    0.0147766f,  // AsciiUrl
-    -4.3893e-06f,  // AsciiHostPath
-    -0.000656743f,  // AsciiEmail
-    -0.515249f,  // AsciiNumber
-    0.144751f,  // AsciiFileName
-    -0.628126f,  // AsciiIdentifier
+    -0.911285f,  // AsciiDigits
+    6.00899f,  // AsciiLetterBesideDigit
+    -0.890259f,  // AsciiPunctuation
+    1.78804f,  // AsciiBrackets
+    3.38513f,  // AsciiJoiners
+    5.55225f,  // AsciiOtherSigns
+    3.90883f,  // AsciiSignInsideWord
+    4.85856f,  // AsciiSignBeforeLetter
+    0.0184907f,  // AsciiUrl
+    -8.828e-07f,  // AsciiHostPath
+    -0.000130821f,  // AsciiEmail
+    -0.48578f,  // AsciiNumber
+    0.402641f,  // AsciiFileName
+    -0.661432f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    7.90139f,  // AsciiSignsOnly
+    7.53027f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -294,75 +294,75 @@ inline constexpr float kWeightsLetterPairsOnly[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -1.61183f,  // ShortAsciiBias
-    1.84129f,  // ShortAsciiCodes
+    -1.47861f,  // ShortAsciiBias
+    1.83943f,  // ShortAsciiCodes
     0.0f,  // ShortAsciiKnown
     0.0f,  // ShortAsciiKnownLetters
-    -8.667f,  // ShortAsciiUnknown
-    -5.2519f,  // ShortAsciiUnknownLetters
-    1.4138f,  // ShortAsciiUnknownPairs
-    3.64191f,  // ShortAsciiCapitalised
-    -3.26989f,  // ShortAsciiCapitals
-    3.44705f,  // ShortAsciiCaseChanges
-    7.16829f,  // ShortAsciiOneLetter
-    5.23945f,  // ShortAsciiLoneLetter
-    -0.841553f,  // ShortAsciiDigits
-    5.74289f,  // ShortAsciiLetterBesideDigit
-    0.26124f,  // ShortAsciiPunctuation
-    2.25991f,  // ShortAsciiBrackets
-    2.16001f,  // ShortAsciiJoiners
-    3.25355f,  // ShortAsciiOtherSigns
-    0.288848f,  // ShortAsciiSignInsideWord
-    5.35136f,  // ShortAsciiSignBeforeLetter
+    -9.05914f,  // ShortAsciiUnknown
+    -5.42248f,  // ShortAsciiUnknownLetters
+    1.44693f,  // ShortAsciiUnknownPairs
+    3.8294f,  // ShortAsciiCapitalised
+    -3.06541f,  // ShortAsciiCapitals
+    3.46875f,  // ShortAsciiCaseChanges
+    7.48432f,  // ShortAsciiOneLetter
+    5.12671f,  // ShortAsciiLoneLetter
+    -0.923342f,  // ShortAsciiDigits
+    6.02447f,  // ShortAsciiLetterBesideDigit
+    0.0460216f,  // ShortAsciiPunctuation
+    2.43269f,  // ShortAsciiBrackets
+    2.17065f,  // ShortAsciiJoiners
+    3.53617f,  // ShortAsciiOtherSigns
+    0.281855f,  // ShortAsciiSignInsideWord
+    5.14243f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    0.108472f,  // ShortAsciiNumber
+    0.0375578f,  // ShortAsciiNumber
     0.0f,  // ShortAsciiFileName
-    -2.93314f,  // ShortAsciiIdentifier
-    -3.10458f,  // ShortAsciiOneCode
-    -0.467417f,  // ShortAsciiTwoCodes
-    5.20737f,  // ShortAsciiSignsOnly
-    0.740689f,  // ShortAsciiOneSign ! (0x21)
-    4.72603f,  // ShortAsciiOneSign " (0x22)
-    0.126321f,  // ShortAsciiOneSign # (0x23)
-    0.0125018f,  // ShortAsciiOneSign $ (0x24)
-    -5.4212f,  // ShortAsciiOneSign % (0x25)
+    -3.27438f,  // ShortAsciiIdentifier
+    -2.89807f,  // ShortAsciiOneCode
+    -0.479097f,  // ShortAsciiTwoCodes
+    5.35395f,  // ShortAsciiSignsOnly
+    0.589773f,  // ShortAsciiOneSign ! (0x21)
+    5.4733f,  // ShortAsciiOneSign " (0x22)
+    0.13209f,  // ShortAsciiOneSign # (0x23)
+    0.0154042f,  // ShortAsciiOneSign $ (0x24)
+    -5.46387f,  // ShortAsciiOneSign % (0x25)
     0.0f,  // ShortAsciiOneSign & (0x26)
-    0.394866f,  // ShortAsciiOneSign ' (0x27)
-    3.76424f,  // ShortAsciiOneSign ( (0x28)
-    0.539415f,  // ShortAsciiOneSign ) (0x29)
-    -0.190208f,  // ShortAsciiOneSign * (0x2A)
-    -0.47254f,  // ShortAsciiOneSign + (0x2B)
-    -1.54357f,  // ShortAsciiOneSign , (0x2C)
-    -1.98381f,  // ShortAsciiOneSign - (0x2D)
-    2.08055f,  // ShortAsciiOneSign . (0x2E)
-    -2.99029f,  // ShortAsciiOneSign / (0x2F)
-    -6.38917f,  // ShortAsciiOneSign : (0x3A)
-    -1.55719f,  // ShortAsciiOneSign ; (0x3B)
-    3.50273e-05f,  // ShortAsciiOneSign < (0x3C)
-    0.0323045f,  // ShortAsciiOneSign = (0x3D)
-    0.000418343f,  // ShortAsciiOneSign > (0x3E)
-    -0.0377574f,  // ShortAsciiOneSign ? (0x3F)
+    0.418048f,  // ShortAsciiOneSign ' (0x27)
+    3.98824f,  // ShortAsciiOneSign ( (0x28)
+    0.936759f,  // ShortAsciiOneSign ) (0x29)
+    -0.362598f,  // ShortAsciiOneSign * (0x2A)
+    -0.783041f,  // ShortAsciiOneSign + (0x2B)
+    -1.949f,  // ShortAsciiOneSign , (0x2C)
+    -2.32324f,  // ShortAsciiOneSign - (0x2D)
+    1.69791f,  // ShortAsciiOneSign . (0x2E)
+    -0.388147f,  // ShortAsciiOneSign / (0x2F)
+    -6.72935f,  // ShortAsciiOneSign : (0x3A)
+    -1.83002f,  // ShortAsciiOneSign ; (0x3B)
+    8.16167e-06f,  // ShortAsciiOneSign < (0x3C)
+    0.0285461f,  // ShortAsciiOneSign = (0x3D)
+    0.000415429f,  // ShortAsciiOneSign > (0x3E)
+    -0.0354089f,  // ShortAsciiOneSign ? (0x3F)
     0.0f,  // ShortAsciiOneSign @ (0x40)
-    -2.11882f,  // ShortAsciiOneSign [ (0x5B)
+    -2.98009f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    1.88543e-06f,  // ShortAsciiOneSign ] (0x5D)
+    -6.27917e-06f,  // ShortAsciiOneSign ] (0x5D)
     0.0f,  // ShortAsciiOneSign ^ (0x5E)
     0.0f,  // ShortAsciiOneSign _ (0x5F)
-    -0.904901f,  // ShortAsciiOneSign ` (0x60)
+    -1.27035f,  // ShortAsciiOneSign ` (0x60)
     0.0f,  // ShortAsciiOneSign { (0x7B)
     0.0f,  // ShortAsciiOneSign | (0x7C)
     0.0f,  // ShortAsciiOneSign } (0x7D)
-    0.164109f,  // ShortAsciiOneSign ~ (0x7E)
-    1.89614f,  // SwitchInChunk
-    -2.32063f,  // SwitchToOpening
-    2.7204f,  // SwitchFromClosing
-    1.12358f,  // SwitchAtAlnum
-    0.15822f,  // SwitchAtRareSign
-    -2.56763f,  // SwitchInNumber
-    0.940367f,  // SwitchAtSpace
-    -4.2513f,  // Aside
+    0.194092f,  // ShortAsciiOneSign ~ (0x7E)
+    1.76975f,  // SwitchInChunk
+    -2.08814f,  // SwitchToOpening
+    2.58453f,  // SwitchFromClosing
+    0.644434f,  // SwitchAtAlnum
+    -0.103221f,  // SwitchAtRareSign
+    -2.68888f,  // SwitchInNumber
+    0.916659f,  // SwitchAtSpace
+    -4.37578f,  // Aside
 };
 
 }  // namespace mixed
