@@ -11,79 +11,79 @@ namespace mixed {
 
 // With the word list.
 inline constexpr float kWeightsWithWordList[] = {
-    -1.3139f,  // ThaiBias
-    -1.24747f,  // ThaiCodes
-    -4.40416f,  // ThaiLetters
-    2.53586f,  // ThaiDigits
-    0.620844f,  // ThaiSigns
-    9.79729f,  // ThaiBreaks
-    0.96385f,  // ThaiPairs
-    7.76762f,  // ThaiNotLookedUp
-    7.11268f,  // ThaiWords
-    -2.54932f,  // ThaiInWords
-    4.54385f,  // ThaiOutside
-    2.08984f,  // ThaiOutsideRuns
-    -4.03396f,  // ThaiFirstOutside
-    -4.07617f,  // ThaiLastOutside
-    4.45602f,  // ThaiLoneFirst
-    4.74845f,  // ThaiLoneLast
-    2.40462f,  // ThaiShortWords
-    0.336963f,  // ThaiLongWordLetters
+    0.0881725f,  // ThaiBias
+    -0.668873f,  // ThaiCodes
+    -3.62574f,  // ThaiLetters
+    1.65944f,  // ThaiDigits
+    1.29744f,  // ThaiSigns
+    1.189f,  // ThaiBreaks
+    0.980926f,  // ThaiPairs
+    1.13306f,  // ThaiNotLookedUp
+    8.64356f,  // ThaiWords
+    -5.11668f,  // ThaiInWords
+    2.42907f,  // ThaiOutside
+    2.54886f,  // ThaiOutsideRuns
+    -4.50647f,  // ThaiFirstOutside
+    -4.62651f,  // ThaiLastOutside
+    5.05054f,  // ThaiLoneFirst
+    5.09214f,  // ThaiLoneLast
+    2.51022f,  // ThaiShortWords
+    0.266973f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    6.28238f,  // ThaiDigitsAndLetters
-    -0.808116f,  // ThaiNumber
-    1.55985f,  // ShortThaiBias
-    -0.865875f,  // ShortThaiCodes
-    -3.13315f,  // ShortThaiLetters
-    3.59801f,  // ShortThaiDigits
-    -1.33084f,  // ShortThaiSigns
-    2.0701f,  // ShortThaiBreaks
-    0.957855f,  // ShortThaiPairs
-    2.08376f,  // ShortThaiNotLookedUp
-    5.542f,  // ShortThaiWords
-    -5.93661f,  // ShortThaiInWords
-    0.697929f,  // ShortThaiOutside
-    0.915877f,  // ShortThaiOutsideRuns
-    0.0487789f,  // ShortThaiFirstOutside
-    0.298049f,  // ShortThaiLastOutside
-    0.559481f,  // ShortThaiLoneFirst
-    0.808808f,  // ShortThaiLoneLast
-    5.542f,  // ShortThaiShortWords
+    5.86154f,  // ThaiDigitsAndLetters
+    -0.591279f,  // ThaiNumber
+    1.74138f,  // ShortThaiBias
+    -1.2877f,  // ShortThaiCodes
+    -3.51844f,  // ShortThaiLetters
+    3.89457f,  // ShortThaiDigits
+    -1.66389f,  // ShortThaiSigns
+    1.99214f,  // ShortThaiBreaks
+    0.972133f,  // ShortThaiPairs
+    2.00536f,  // ShortThaiNotLookedUp
+    5.32261f,  // ShortThaiWords
+    -5.49244f,  // ShortThaiInWords
+    -0.0512923f,  // ShortThaiOutside
+    1.39819f,  // ShortThaiOutsideRuns
+    0.788164f,  // ShortThaiFirstOutside
+    1.0837f,  // ShortThaiLastOutside
+    0.297842f,  // ShortThaiLoneFirst
+    0.593345f,  // ShortThaiLoneLast
+    5.32261f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    2.60901f,  // ShortThaiOneCode
-    0.32757f,  // ShortThaiTwoCodes
-    1.31547f,  // ShortThaiDigitsAndLetters
-    -2.06051f,  // ShortThaiNumber
-    1.62196f,  // AsciiBias
-    0.514499f,  // AsciiCodes
-    8.65923f,  // AsciiKnown
-    -5.89174f,  // AsciiKnownLetters
-    0.879644f,  // AsciiUnknown
-    -2.8121f,  // AsciiUnknownLetters
-    0.589676f,  // AsciiUnknownPairs
-    -0.0902764f,  // AsciiCapitalised
-    1.91889f,  // AsciiCapitals
-    5.12672f,  // AsciiCaseChanges
-    5.06027f,  // AsciiOneLetter
+    2.98445f,  // ShortThaiOneCode
+    0.543134f,  // ShortThaiTwoCodes
+    1.14172f,  // ShortThaiDigitsAndLetters
+    -3.00697f,  // ShortThaiNumber
+    -0.844379f,  // AsciiBias
+    0.945738f,  // AsciiCodes
+    8.23382f,  // AsciiKnown
+    -5.06985f,  // AsciiKnownLetters
+    0.293006f,  // AsciiUnknown
+    -2.71975f,  // AsciiUnknownLetters
+    0.602987f,  // AsciiUnknownPairs
+    0.150033f,  // AsciiCapitalised
+    2.65301f,  // AsciiCapitals
+    5.82611f,  // AsciiCaseChanges
+    7.51006f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    -1.56348f,  // AsciiDigits
-    7.59532f,  // AsciiLetterBesideDigit
-    1.0809f,  // AsciiPunctuation
-    1.48916f,  // AsciiBrackets
-    3.71662f,  // AsciiJoiners
-    4.49521f,  // AsciiOtherSigns
-    5.98781f,  // AsciiSignInsideWord
-    4.73137f,  // AsciiSignBeforeLetter
-    0.012072f,  // AsciiUrl
-    7.51936e-06f,  // AsciiHostPath
-    -0.217531f,  // AsciiEmail
-    -0.283936f,  // AsciiNumber
-    -1.83823f,  // AsciiFileName
-    -1.57945f,  // AsciiIdentifier
+    -1.77032f,  // AsciiDigits
+    5.76509f,  // AsciiLetterBesideDigit
+    -0.894763f,  // AsciiPunctuation
+    0.794703f,  // AsciiBrackets
+    4.54884f,  // AsciiJoiners
+    6.05656f,  // AsciiOtherSigns
+    4.74719f,  // AsciiSignInsideWord
+    2.79628f,  // AsciiSignBeforeLetter
+    0.00595324f,  // AsciiUrl
+    7.31045e-06f,  // AsciiHostPath
+    -0.00200702f,  // AsciiEmail
+    -0.180162f,  // AsciiNumber
+    -0.872774f,  // AsciiFileName
+    -2.51666f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    4.66292f,  // AsciiSignsOnly
+    5.61624f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -116,152 +116,152 @@ inline constexpr float kWeightsWithWordList[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -0.335202f,  // ShortAsciiBias
-    1.59898f,  // ShortAsciiCodes
-    0.356898f,  // ShortAsciiKnown
-    -4.32742f,  // ShortAsciiKnownLetters
-    2.69192f,  // ShortAsciiUnknown
-    -1.8139f,  // ShortAsciiUnknownLetters
-    0.314001f,  // ShortAsciiUnknownPairs
-    1.5573f,  // ShortAsciiCapitalised
-    -0.21503f,  // ShortAsciiCapitals
-    0.955225f,  // ShortAsciiCaseChanges
-    6.97353f,  // ShortAsciiOneLetter
-    6.30985f,  // ShortAsciiLoneLetter
-    -1.63655f,  // ShortAsciiDigits
-    2.95098f,  // ShortAsciiLetterBesideDigit
-    1.07906f,  // ShortAsciiPunctuation
-    2.36786f,  // ShortAsciiBrackets
-    2.57793f,  // ShortAsciiJoiners
-    3.35182f,  // ShortAsciiOtherSigns
-    1.5349f,  // ShortAsciiSignInsideWord
-    6.79873f,  // ShortAsciiSignBeforeLetter
+    -0.0313236f,  // ShortAsciiBias
+    1.01081f,  // ShortAsciiCodes
+    0.674654f,  // ShortAsciiKnown
+    -4.50165f,  // ShortAsciiKnownLetters
+    1.94032f,  // ShortAsciiUnknown
+    -2.58329f,  // ShortAsciiUnknownLetters
+    0.518343f,  // ShortAsciiUnknownPairs
+    0.954518f,  // ShortAsciiCapitalised
+    -2.60625f,  // ShortAsciiCapitals
+    0.799367f,  // ShortAsciiCaseChanges
+    7.13054f,  // ShortAsciiOneLetter
+    6.52934f,  // ShortAsciiLoneLetter
+    -1.92635f,  // ShortAsciiDigits
+    3.25688f,  // ShortAsciiLetterBesideDigit
+    1.05097f,  // ShortAsciiPunctuation
+    2.44086f,  // ShortAsciiBrackets
+    2.97681f,  // ShortAsciiJoiners
+    3.55351f,  // ShortAsciiOtherSigns
+    0.972022f,  // ShortAsciiSignInsideWord
+    6.94757f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    0.230614f,  // ShortAsciiNumber
+    -0.503541f,  // ShortAsciiNumber
     0.0f,  // ShortAsciiFileName
-    -0.948487f,  // ShortAsciiIdentifier
-    -1.63005f,  // ShortAsciiOneCode
-    0.65562f,  // ShortAsciiTwoCodes
-    1.99146f,  // ShortAsciiSignsOnly
-    0.534958f,  // ShortAsciiOneSign ! (0x21)
-    5.62164f,  // ShortAsciiOneSign " (0x22)
-    0.134984f,  // ShortAsciiOneSign # (0x23)
-    0.0240911f,  // ShortAsciiOneSign $ (0x24)
-    -4.70696f,  // ShortAsciiOneSign % (0x25)
+    -1.5165f,  // ShortAsciiIdentifier
+    -1.08678f,  // ShortAsciiOneCode
+    1.06872f,  // ShortAsciiTwoCodes
+    1.75392f,  // ShortAsciiSignsOnly
+    0.482508f,  // ShortAsciiOneSign ! (0x21)
+    5.02078f,  // ShortAsciiOneSign " (0x22)
+    0.145042f,  // ShortAsciiOneSign # (0x23)
+    0.0269597f,  // ShortAsciiOneSign $ (0x24)
+    -4.74034f,  // ShortAsciiOneSign % (0x25)
     0.0f,  // ShortAsciiOneSign & (0x26)
-    2.71445f,  // ShortAsciiOneSign ' (0x27)
-    4.27524f,  // ShortAsciiOneSign ( (0x28)
-    2.15497f,  // ShortAsciiOneSign ) (0x29)
-    -0.0195893f,  // ShortAsciiOneSign * (0x2A)
-    -0.634587f,  // ShortAsciiOneSign + (0x2B)
-    -2.49495f,  // ShortAsciiOneSign , (0x2C)
-    -2.36444f,  // ShortAsciiOneSign - (0x2D)
-    1.44377f,  // ShortAsciiOneSign . (0x2E)
-    -0.550094f,  // ShortAsciiOneSign / (0x2F)
-    -6.97054f,  // ShortAsciiOneSign : (0x3A)
-    -1.46361f,  // ShortAsciiOneSign ; (0x3B)
-    -5.02865e-05f,  // ShortAsciiOneSign < (0x3C)
-    0.0279401f,  // ShortAsciiOneSign = (0x3D)
-    0.000300112f,  // ShortAsciiOneSign > (0x3E)
-    -0.021702f,  // ShortAsciiOneSign ? (0x3F)
+    4.10387f,  // ShortAsciiOneSign ' (0x27)
+    3.85127f,  // ShortAsciiOneSign ( (0x28)
+    2.09159f,  // ShortAsciiOneSign ) (0x29)
+    -0.0336627f,  // ShortAsciiOneSign * (0x2A)
+    -0.449488f,  // ShortAsciiOneSign + (0x2B)
+    -2.37607f,  // ShortAsciiOneSign , (0x2C)
+    -2.35206f,  // ShortAsciiOneSign - (0x2D)
+    1.3056f,  // ShortAsciiOneSign . (0x2E)
+    -0.798546f,  // ShortAsciiOneSign / (0x2F)
+    -7.10705f,  // ShortAsciiOneSign : (0x3A)
+    -1.54507f,  // ShortAsciiOneSign ; (0x3B)
+    -5.2082e-05f,  // ShortAsciiOneSign < (0x3C)
+    0.0292001f,  // ShortAsciiOneSign = (0x3D)
+    0.000109551f,  // ShortAsciiOneSign > (0x3E)
+    -0.0202712f,  // ShortAsciiOneSign ? (0x3F)
     0.0f,  // ShortAsciiOneSign @ (0x40)
-    -1.87697f,  // ShortAsciiOneSign [ (0x5B)
+    -1.39923f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    0.000630506f,  // ShortAsciiOneSign ] (0x5D)
+    0.000524229f,  // ShortAsciiOneSign ] (0x5D)
     0.0f,  // ShortAsciiOneSign ^ (0x5E)
     0.0f,  // ShortAsciiOneSign _ (0x5F)
-    -0.247192f,  // ShortAsciiOneSign ` (0x60)
+    -0.455867f,  // ShortAsciiOneSign ` (0x60)
     0.0f,  // ShortAsciiOneSign { (0x7B)
     0.0f,  // ShortAsciiOneSign | (0x7C)
     0.0f,  // ShortAsciiOneSign } (0x7D)
-    0.200376f,  // ShortAsciiOneSign ~ (0x7E)
-    2.04606f,  // SwitchInChunk
-    -1.71292f,  // SwitchToOpening
-    2.81576f,  // SwitchFromClosing
-    2.00265f,  // SwitchAtAlnum
-    0.403191f,  // SwitchAtRareSign
-    -2.00925f,  // SwitchInNumber
-    0.572159f,  // SwitchAtSpace
-    -3.17112f,  // Aside
+    0.238068f,  // ShortAsciiOneSign ~ (0x7E)
+    1.39224f,  // SwitchInChunk
+    -0.917189f,  // SwitchToOpening
+    3.48471f,  // SwitchFromClosing
+    7.9572f,  // SwitchAtAlnum
+    0.272074f,  // SwitchAtRareSign
+    -1.4905f,  // SwitchInNumber
+    0.672827f,  // SwitchAtSpace
+    -1.9284f,  // Aside
 };
 
 // With the built-in letter-pair model alone.
 inline constexpr float kWeightsLetterPairsOnly[] = {
-    -1.51166f,  // ThaiBias
-    -0.752429f,  // ThaiCodes
-    -4.91599f,  // ThaiLetters
-    2.54965f,  // ThaiDigits
-    1.61377f,  // ThaiSigns
-    10.5165f,  // ThaiBreaks
-    0.984377f,  // ThaiPairs
-    8.392f,  // ThaiNotLookedUp
-    6.95583f,  // ThaiWords
-    -2.57849f,  // ThaiInWords
-    3.67347f,  // ThaiOutside
-    2.74481f,  // ThaiOutsideRuns
-    -2.87366f,  // ThaiFirstOutside
-    -4.02261f,  // ThaiLastOutside
-    3.4209f,  // ThaiLoneFirst
-    4.92478f,  // ThaiLoneLast
-    2.7713f,  // ThaiShortWords
-    0.346588f,  // ThaiLongWordLetters
+    -0.00349505f,  // ThaiBias
+    -0.368719f,  // ThaiCodes
+    -4.61802f,  // ThaiLetters
+    2.06494f,  // ThaiDigits
+    2.18442f,  // ThaiSigns
+    1.63034f,  // ThaiBreaks
+    1.06436f,  // ThaiPairs
+    1.56119f,  // ThaiNotLookedUp
+    8.47445f,  // ThaiWords
+    -4.95029f,  // ThaiInWords
+    2.25613f,  // ThaiOutside
+    2.55588f,  // ThaiOutsideRuns
+    -3.96228f,  // ThaiFirstOutside
+    -4.74541f,  // ThaiLastOutside
+    4.23162f,  // ThaiLoneFirst
+    5.48302f,  // ThaiLoneLast
+    2.62863f,  // ThaiShortWords
+    0.0885277f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    5.89722f,  // ThaiDigitsAndLetters
-    -0.676225f,  // ThaiNumber
-    1.45505f,  // ShortThaiBias
-    -1.47669f,  // ShortThaiCodes
-    -3.18068f,  // ShortThaiLetters
-    5.05541f,  // ShortThaiDigits
-    -3.35139f,  // ShortThaiSigns
-    1.25968f,  // ShortThaiBreaks
-    1.06346f,  // ShortThaiPairs
-    1.26032f,  // ShortThaiNotLookedUp
-    3.97009f,  // ShortThaiWords
-    -4.87388f,  // ShortThaiInWords
-    -1.10848f,  // ShortThaiOutside
-    2.4665f,  // ShortThaiOutsideRuns
-    1.26361f,  // ShortThaiFirstOutside
-    0.604583f,  // ShortThaiLastOutside
-    1.86049f,  // ShortThaiLoneFirst
-    1.20139f,  // ShortThaiLoneLast
-    3.97009f,  // ShortThaiShortWords
+    5.54698f,  // ThaiDigitsAndLetters
+    -0.650819f,  // ThaiNumber
+    1.90728f,  // ShortThaiBias
+    -1.92557f,  // ShortThaiCodes
+    -3.84112f,  // ShortThaiLetters
+    5.63237f,  // ShortThaiDigits
+    -3.71684f,  // ShortThaiSigns
+    1.43887f,  // ShortThaiBreaks
+    1.11755f,  // ShortThaiPairs
+    1.42328f,  // ShortThaiNotLookedUp
+    4.15065f,  // ShortThaiWords
+    -4.8796f,  // ShortThaiInWords
+    -2.0673f,  // ShortThaiOutside
+    2.95297f,  // ShortThaiOutsideRuns
+    2.29189f,  // ShortThaiFirstOutside
+    1.93014f,  // ShortThaiLastOutside
+    1.02221f,  // ShortThaiLoneFirst
+    0.66058f,  // ShortThaiLoneLast
+    4.15065f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    2.38509f,  // ShortThaiOneCode
-    1.07195f,  // ShortThaiTwoCodes
-    0.568888f,  // ShortThaiDigitsAndLetters
-    -1.46585f,  // ShortThaiNumber
-    2.75901f,  // AsciiBias
-    0.389674f,  // AsciiCodes
+    3.2507f,  // ShortThaiOneCode
+    1.14602f,  // ShortThaiTwoCodes
+    0.705424f,  // ShortThaiDigitsAndLetters
+    -3.51488f,  // ShortThaiNumber
+    -0.632297f,  // AsciiBias
+    0.982202f,  // AsciiCodes
     0.0f,  // AsciiKnown
     0.0f,  // AsciiKnownLetters
-    1.24287f,  // AsciiUnknown
-    -8.53402f,  // AsciiUnknownLetters
-    1.59106f,  // AsciiUnknownPairs
-    0.569128f,  // AsciiCapitalised
-    -2.96852f,  // AsciiCapitals
-    10.9582f,  // AsciiCaseChanges
-    4.17921f,  // AsciiOneLetter
+    0.597962f,  // AsciiUnknown
+    -8.08548f,  // AsciiUnknownLetters
+    1.48609f,  // AsciiUnknownPairs
+    1.28055f,  // AsciiCapitalised
+    -1.04644f,  // AsciiCapitals
+    9.89424f,  // AsciiCaseChanges
+    7.82744f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    -0.911285f,  // AsciiDigits
-    6.00899f,  // AsciiLetterBesideDigit
-    -0.890259f,  // AsciiPunctuation
-    1.78804f,  // AsciiBrackets
-    3.38513f,  // AsciiJoiners
-    5.55225f,  // AsciiOtherSigns
-    3.90883f,  // AsciiSignInsideWord
-    4.85856f,  // AsciiSignBeforeLetter
-    0.0184907f,  // AsciiUrl
-    -8.828e-07f,  // AsciiHostPath
-    -0.000130821f,  // AsciiEmail
-    -0.48578f,  // AsciiNumber
-    0.402641f,  // AsciiFileName
-    -0.661432f,  // AsciiIdentifier
+    -0.688628f,  // AsciiDigits
+    4.06421f,  // AsciiLetterBesideDigit
+    -2.48489f,  // AsciiPunctuation
+    1.22673f,  // AsciiBrackets
+    4.00212f,  // AsciiJoiners
+    7.01171f,  // AsciiOtherSigns
+    3.64866f,  // AsciiSignInsideWord
+    4.90184f,  // AsciiSignBeforeLetter
+    0.00729257f,  // AsciiUrl
+    -5.13275e-06f,  // AsciiHostPath
+    -0.00076303f,  // AsciiEmail
+    -0.511481f,  // AsciiNumber
+    0.14663f,  // AsciiFileName
+    -0.969206f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    7.53027f,  // AsciiSignsOnly
+    8.65274f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -294,75 +294,75 @@ inline constexpr float kWeightsLetterPairsOnly[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -1.47861f,  // ShortAsciiBias
-    1.83943f,  // ShortAsciiCodes
+    -1.18179f,  // ShortAsciiBias
+    1.31224f,  // ShortAsciiCodes
     0.0f,  // ShortAsciiKnown
     0.0f,  // ShortAsciiKnownLetters
-    -9.05914f,  // ShortAsciiUnknown
-    -5.42248f,  // ShortAsciiUnknownLetters
-    1.44693f,  // ShortAsciiUnknownPairs
-    3.8294f,  // ShortAsciiCapitalised
-    -3.06541f,  // ShortAsciiCapitals
-    3.46875f,  // ShortAsciiCaseChanges
-    7.48432f,  // ShortAsciiOneLetter
-    5.12671f,  // ShortAsciiLoneLetter
-    -0.923342f,  // ShortAsciiDigits
-    6.02447f,  // ShortAsciiLetterBesideDigit
-    0.0460216f,  // ShortAsciiPunctuation
-    2.43269f,  // ShortAsciiBrackets
-    2.17065f,  // ShortAsciiJoiners
-    3.53617f,  // ShortAsciiOtherSigns
-    0.281855f,  // ShortAsciiSignInsideWord
-    5.14243f,  // ShortAsciiSignBeforeLetter
+    -9.89179f,  // ShortAsciiUnknown
+    -5.85828f,  // ShortAsciiUnknownLetters
+    1.58758f,  // ShortAsciiUnknownPairs
+    4.11068f,  // ShortAsciiCapitalised
+    -4.98871f,  // ShortAsciiCapitals
+    3.39045f,  // ShortAsciiCaseChanges
+    7.54113f,  // ShortAsciiOneLetter
+    6.20423f,  // ShortAsciiLoneLetter
+    -1.06529f,  // ShortAsciiDigits
+    5.99764f,  // ShortAsciiLetterBesideDigit
+    -0.224293f,  // ShortAsciiPunctuation
+    2.35163f,  // ShortAsciiBrackets
+    2.60786f,  // ShortAsciiJoiners
+    3.50066f,  // ShortAsciiOtherSigns
+    0.277852f,  // ShortAsciiSignInsideWord
+    5.49222f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    0.0375578f,  // ShortAsciiNumber
+    -1.05986f,  // ShortAsciiNumber
     0.0f,  // ShortAsciiFileName
-    -3.27438f,  // ShortAsciiIdentifier
-    -2.89807f,  // ShortAsciiOneCode
-    -0.479097f,  // ShortAsciiTwoCodes
-    5.35395f,  // ShortAsciiSignsOnly
-    0.589773f,  // ShortAsciiOneSign ! (0x21)
-    5.4733f,  // ShortAsciiOneSign " (0x22)
-    0.13209f,  // ShortAsciiOneSign # (0x23)
-    0.0154042f,  // ShortAsciiOneSign $ (0x24)
-    -5.46387f,  // ShortAsciiOneSign % (0x25)
+    -3.15114f,  // ShortAsciiIdentifier
+    -2.32072f,  // ShortAsciiOneCode
+    -0.216043f,  // ShortAsciiTwoCodes
+    5.6413f,  // ShortAsciiSignsOnly
+    0.612586f,  // ShortAsciiOneSign ! (0x21)
+    4.96617f,  // ShortAsciiOneSign " (0x22)
+    0.131355f,  // ShortAsciiOneSign # (0x23)
+    0.0162447f,  // ShortAsciiOneSign $ (0x24)
+    -5.02895f,  // ShortAsciiOneSign % (0x25)
     0.0f,  // ShortAsciiOneSign & (0x26)
-    0.418048f,  // ShortAsciiOneSign ' (0x27)
-    3.98824f,  // ShortAsciiOneSign ( (0x28)
-    0.936759f,  // ShortAsciiOneSign ) (0x29)
-    -0.362598f,  // ShortAsciiOneSign * (0x2A)
-    -0.783041f,  // ShortAsciiOneSign + (0x2B)
-    -1.949f,  // ShortAsciiOneSign , (0x2C)
-    -2.32324f,  // ShortAsciiOneSign - (0x2D)
-    1.69791f,  // ShortAsciiOneSign . (0x2E)
-    -0.388147f,  // ShortAsciiOneSign / (0x2F)
-    -6.72935f,  // ShortAsciiOneSign : (0x3A)
-    -1.83002f,  // ShortAsciiOneSign ; (0x3B)
-    8.16167e-06f,  // ShortAsciiOneSign < (0x3C)
-    0.0285461f,  // ShortAsciiOneSign = (0x3D)
-    0.000415429f,  // ShortAsciiOneSign > (0x3E)
-    -0.0354089f,  // ShortAsciiOneSign ? (0x3F)
+    1.39188f,  // ShortAsciiOneSign ' (0x27)
+    3.58415f,  // ShortAsciiOneSign ( (0x28)
+    1.69761f,  // ShortAsciiOneSign ) (0x29)
+    -0.400886f,  // ShortAsciiOneSign * (0x2A)
+    -0.353145f,  // ShortAsciiOneSign + (0x2B)
+    -1.8632f,  // ShortAsciiOneSign , (0x2C)
+    -1.75938f,  // ShortAsciiOneSign - (0x2D)
+    1.86633f,  // ShortAsciiOneSign . (0x2E)
+    -0.640666f,  // ShortAsciiOneSign / (0x2F)
+    -7.16598f,  // ShortAsciiOneSign : (0x3A)
+    -2.1263f,  // ShortAsciiOneSign ; (0x3B)
+    -1.9311e-05f,  // ShortAsciiOneSign < (0x3C)
+    0.0275191f,  // ShortAsciiOneSign = (0x3D)
+    0.000239455f,  // ShortAsciiOneSign > (0x3E)
+    -0.0265396f,  // ShortAsciiOneSign ? (0x3F)
     0.0f,  // ShortAsciiOneSign @ (0x40)
-    -2.98009f,  // ShortAsciiOneSign [ (0x5B)
+    -3.05f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    -6.27917e-06f,  // ShortAsciiOneSign ] (0x5D)
+    -5.17112e-06f,  // ShortAsciiOneSign ] (0x5D)
     0.0f,  // ShortAsciiOneSign ^ (0x5E)
     0.0f,  // ShortAsciiOneSign _ (0x5F)
-    -1.27035f,  // ShortAsciiOneSign ` (0x60)
+    -1.28234f,  // ShortAsciiOneSign ` (0x60)
     0.0f,  // ShortAsciiOneSign { (0x7B)
     0.0f,  // ShortAsciiOneSign | (0x7C)
     0.0f,  // ShortAsciiOneSign } (0x7D)
-    0.194092f,  // ShortAsciiOneSign ~ (0x7E)
-    1.76975f,  // SwitchInChunk
-    -2.08814f,  // SwitchToOpening
-    2.58453f,  // SwitchFromClosing
-    0.644434f,  // SwitchAtAlnum
-    -0.103221f,  // SwitchAtRareSign
-    -2.68888f,  // SwitchInNumber
-    0.916659f,  // SwitchAtSpace
-    -4.37578f,  // Aside
+    0.215105f,  // ShortAsciiOneSign ~ (0x7E)
+    0.608314f,  // SwitchInChunk
+    -0.986764f,  // SwitchToOpening
+    3.14157f,  // SwitchFromClosing
+    6.95717f,  // SwitchAtAlnum
+    -0.115632f,  // SwitchAtRareSign
+    -1.36253f,  // SwitchInNumber
+    0.995158f,  // SwitchAtSpace
+    -3.80269f,  // Aside
 };
 
 }  // namespace mixed

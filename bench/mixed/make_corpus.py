@@ -161,7 +161,9 @@ def fill(value, terms, rng, words):
 
     value = re.sub(r"\{\s*(-[\w-]+)[^}]*\}", term, value)
     value = re.sub(r"\{\s*\$(\w+)\s*\}", variable, value)
-    value = re.sub(r"%(?:\d\$)?[SsDd]", lambda m: variable(re.match(r"(.*)", "count" if m.group(0)[-1] in "dD" else "name")), value)
+    value = re.sub(r"%(?:\d\$)?(?:0\d)?[SsDdu]", lambda m: variable(re.match(r"(.*)", "count" if m.group(0)[-1] in "dDu" else "name")), value)
+    # The translation's "\n" escapes stand for line breaks: the text goes on after a space.
+    value = value.replace("\\n", " ")
     if "{" in value or "}" in value or "<" in value or "&" in value:
         return None
     return normalise(value)
