@@ -17,8 +17,9 @@ constexpr float kNever = std::numeric_limits<float>::infinity();
 // (and where the signs end): ASCII before Thai in one chunk is an opening bracket or
 // quotation mark, after it a sign or two, or an ellipsis.
 constexpr std::uint32_t kMostLeadingCuts = 2, kMostTrailingCuts = 3;
-// Signs inside a chunk's core read as ASCII between Thai pieces: at most this many.
-constexpr int kMostInside = 2;
+// Pieces inside a chunk read as ASCII between Thai pieces: at most this many.
+constexpr int kMostInside = 3;
+constexpr std::uint32_t kLongestGluedWord = 20;
 
 constexpr CharSet kLeadingAscii("([{<\"'`"), kTrailingAscii(".,:;!?)]}>%\"'`");
 constexpr CharSet kThaiDigitKeys("Q\"#$%()~=|"), kOpening("([{<\"'`"), kClosing(".,:;!?)]}>%"),
@@ -56,7 +57,7 @@ struct Splitter::Choice {
   float cost = kNever;
   std::uint32_t cut[kMostPieces + 1] = {};
   std::uint8_t pieces = 0;
-  std::uint8_t thai = 0;
+  std::uint16_t thai = 0;
 };
 
 template <typename OnSegment>
@@ -183,7 +184,7 @@ struct Splitter::ChunkCache {
           e.best[f][l] = Kept{choice.cost,
                               {static_cast<std::uint8_t>(choice.cut[1]), static_cast<std::uint8_t>(choice.cut[2])},
                               choice.pieces <= 3 ? choice.pieces : kMorePieces,
-                              choice.thai};
+                              static_cast<std::uint8_t>(choice.thai)};
         }
       e.aside = c.aside;
     }
@@ -318,26 +319,36 @@ void Splitter::ForEachOption(OnOption on_option) const {
         emit({xs[i], ys[j], n}, 0b101);
         emit({xs[i], ys[j], n}, 0b010);
       }
-  // Signs inside the chunk read as ASCII, the rest as Thai but the leading and trailing
-  // signs, which may be ASCII from a cut on (Thai numbers are all signs but Q).
-  std::uint32_t ks[kMostInside];
-  int nk = 0;
-  for (std::uint32_t k = 1; k + 1 < n && nk < kMostInside; ++k)
-    if (MayStandInside(text, k)) ks[nk++] = k;
-  for (unsigned subset = 1; subset < (1u << nk); ++subset) {
-    std::uint32_t inside[kMostInside];
-    int ni = 0;
-    bool apart = true;
-    for (int k = 0; k < nk; ++k)
-      if (subset >> k & 1) {
-        if (ni > 0 && ks[k] == inside[ni - 1] + 1) apart = false;
-        inside[ni++] = ks[k];
+  // Pieces inside the chunk read as ASCII, the rest as Thai but the leading and
+  // trailing signs, which may be ASCII from a cut on: signs that may stand between Thai
+  // pieces (Thai numbers are all signs but Q), and capitalised words of the word list
+  // glued to Thai (a name put into a Thai sentence without spaces).
+  struct Inside {
+    std::uint32_t begin, end;
+  };
+  Inside inside[kMostInside];
+  int ni = 0;
+  for (std::uint32_t k = 0; k < n && ni < kMostInside; ++k) {
+    if (k > 0 && k + 1 < n && MayStandInside(text, k)) {
+      inside[ni++] = {k, k + 1};
+      continue;
+    }
+    if (!(text[k] >= 'A' && text[k] <= 'Z')) continue;
+    // The longest word of four letters or more; keymapped Thai in small letters may
+    // follow it without a break.
+    std::uint32_t e = k + 1;
+    while (e < n && e - k < kLongestGluedWord && text[e] >= 'a' && text[e] <= 'z') ++e;
+    for (; e >= k + 4; --e)
+      if ((k > 0 || e < n) && latin_.Knows(text.substr(k, e - k))) {
+        inside[ni++] = {k, e};
+        k = e - 1;
+        break;
       }
-    if (!apart) continue;
+  }
+  for (unsigned subset = 1; subset < (1u << ni); ++subset)
     for (int i = -1; i < nx; ++i)
       for (int j = -1; j < ny; ++j) {
         const std::uint32_t x = i < 0 ? 0 : xs[i], y = j < 0 ? n : ys[j];
-        if (x >= inside[0] || y <= inside[ni - 1] + 1) continue;
         unsigned thai = 0;
         option.pieces = 0;
         option.cut[0] = 0;
@@ -345,17 +356,25 @@ void Splitter::ForEachOption(OnOption on_option) const {
           option.cut[++option.pieces] = end;
           if (is_thai) thai |= 1u << (option.pieces - 1);
         };
-        if (x > 0) piece(x, false);
-        for (int k = 0; k < ni; ++k) {
-          piece(inside[k], true);
-          piece(inside[k] + 1, false);
+        bool ok = true, ascii_last = false;
+        std::uint32_t at = 0;
+        if (x > 0) piece(at = x, false), ascii_last = true;
+        for (int k = 0; k < ni && ok; ++k) {
+          if (!(subset >> k & 1)) continue;
+          const Inside& p = inside[k];
+          if (p.begin < at || (p.begin == at && ascii_last)) ok = false;  // overlapping, or ASCII next to ASCII
+          if (!ok) break;
+          if (p.begin > at) piece(p.begin, true);
+          piece(at = p.end, false);
+          ascii_last = true;
         }
-        piece(y, true);
+        if (!ok || y < at || (y == at && ascii_last && y < n)) continue;
+        if (y > at) piece(y, true);
         if (y < n) piece(n, false);
-        option.thai = static_cast<std::uint8_t>(thai);
+        if (thai == 0) continue;
+        option.thai = static_cast<std::uint16_t>(thai);
         on_option(option);
       }
-  }
 }
 
 void Splitter::StartChunk(std::string_view line, std::size_t begin, std::size_t end) {

@@ -76,9 +76,9 @@ class Splitter {
   // where a chunk standing aside takes no part.
   struct Reading {
     FeatureVector features{};
-    std::uint32_t cut[8] = {};  // its pieces [cut[i], cut[i + 1]), offsets in the chunk
+    std::uint32_t cut[10] = {};  // its pieces [cut[i], cut[i + 1]), offsets in the chunk
     std::uint8_t pieces = 0;
-    std::uint8_t thai = 0;      // bit i: piece i Thai
+    std::uint16_t thai = 0;      // bit i: piece i Thai
     bool aside = false;
     bool first_thai() const { return thai & 1; }
     bool last_thai() const { return thai >> (pieces - 1) & 1; }

@@ -11,79 +11,79 @@ namespace mixed {
 
 // With the word list.
 inline constexpr float kWeightsWithWordList[] = {
-    0.0881725f,  // ThaiBias
-    -0.668873f,  // ThaiCodes
-    -3.62574f,  // ThaiLetters
-    1.65944f,  // ThaiDigits
-    1.29744f,  // ThaiSigns
-    1.189f,  // ThaiBreaks
-    0.980926f,  // ThaiPairs
-    1.13306f,  // ThaiNotLookedUp
-    8.64356f,  // ThaiWords
-    -5.11668f,  // ThaiInWords
-    2.42907f,  // ThaiOutside
-    2.54886f,  // ThaiOutsideRuns
-    -4.50647f,  // ThaiFirstOutside
-    -4.62651f,  // ThaiLastOutside
-    5.05054f,  // ThaiLoneFirst
-    5.09214f,  // ThaiLoneLast
-    2.51022f,  // ThaiShortWords
-    0.266973f,  // ThaiLongWordLetters
+    -0.336042f,  // ThaiBias
+    -0.368796f,  // ThaiCodes
+    -3.91911f,  // ThaiLetters
+    1.93681f,  // ThaiDigits
+    1.61354f,  // ThaiSigns
+    1.10826f,  // ThaiBreaks
+    0.963266f,  // ThaiPairs
+    0.820999f,  // ThaiNotLookedUp
+    8.48614f,  // ThaiWords
+    -4.72569f,  // ThaiInWords
+    2.5222f,  // ThaiOutside
+    1.78537f,  // ThaiOutsideRuns
+    -3.23598f,  // ThaiFirstOutside
+    -4.5837f,  // ThaiLastOutside
+    3.66435f,  // ThaiLoneFirst
+    5.74724f,  // ThaiLoneLast
+    2.01008f,  // ThaiShortWords
+    0.00901715f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    5.86154f,  // ThaiDigitsAndLetters
-    -0.591279f,  // ThaiNumber
-    1.74138f,  // ShortThaiBias
-    -1.2877f,  // ShortThaiCodes
-    -3.51844f,  // ShortThaiLetters
-    3.89457f,  // ShortThaiDigits
-    -1.66389f,  // ShortThaiSigns
-    1.99214f,  // ShortThaiBreaks
-    0.972133f,  // ShortThaiPairs
-    2.00536f,  // ShortThaiNotLookedUp
-    5.32261f,  // ShortThaiWords
-    -5.49244f,  // ShortThaiInWords
-    -0.0512923f,  // ShortThaiOutside
-    1.39819f,  // ShortThaiOutsideRuns
-    0.788164f,  // ShortThaiFirstOutside
-    1.0837f,  // ShortThaiLastOutside
-    0.297842f,  // ShortThaiLoneFirst
-    0.593345f,  // ShortThaiLoneLast
-    5.32261f,  // ShortThaiShortWords
+    5.78092f,  // ThaiDigitsAndLetters
+    -0.357592f,  // ThaiNumber
+    1.45466f,  // ShortThaiBias
+    -1.12247f,  // ShortThaiCodes
+    -3.58464f,  // ShortThaiLetters
+    4.0434f,  // ShortThaiDigits
+    -1.58128f,  // ShortThaiSigns
+    1.90154f,  // ShortThaiBreaks
+    0.960908f,  // ShortThaiPairs
+    1.89788f,  // ShortThaiNotLookedUp
+    5.18653f,  // ShortThaiWords
+    -5.548f,  // ShortThaiInWords
+    0.014905f,  // ShortThaiOutside
+    1.25465f,  // ShortThaiOutsideRuns
+    0.733368f,  // ShortThaiFirstOutside
+    1.23735f,  // ShortThaiLastOutside
+    0.00458858f,  // ShortThaiLoneFirst
+    0.508575f,  // ShortThaiLoneLast
+    5.18653f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    2.98445f,  // ShortThaiOneCode
-    0.543134f,  // ShortThaiTwoCodes
-    1.14172f,  // ShortThaiDigitsAndLetters
-    -3.00697f,  // ShortThaiNumber
-    -0.844379f,  // AsciiBias
-    0.945738f,  // AsciiCodes
-    8.23382f,  // AsciiKnown
-    -5.06985f,  // AsciiKnownLetters
-    0.293006f,  // AsciiUnknown
-    -2.71975f,  // AsciiUnknownLetters
-    0.602987f,  // AsciiUnknownPairs
-    0.150033f,  // AsciiCapitalised
-    2.65301f,  // AsciiCapitals
-    5.82611f,  // AsciiCaseChanges
-    7.51006f,  // AsciiOneLetter
+    2.52042f,  // ShortThaiOneCode
+    0.445664f,  // ShortThaiTwoCodes
+    1.01432f,  // ShortThaiDigitsAndLetters
+    -3.01065f,  // ShortThaiNumber
+    1.07138f,  // AsciiBias
+    0.457166f,  // AsciiCodes
+    3.8725f,  // AsciiKnown
+    -3.54621f,  // AsciiKnownLetters
+    2.77542f,  // AsciiUnknown
+    -5.17714f,  // AsciiUnknownLetters
+    0.936168f,  // AsciiUnknownPairs
+    0.721764f,  // AsciiCapitalised
+    1.03881f,  // AsciiCapitals
+    5.3993f,  // AsciiCaseChanges
+    11.0081f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    -1.77032f,  // AsciiDigits
-    5.76509f,  // AsciiLetterBesideDigit
-    -0.894763f,  // AsciiPunctuation
-    0.794703f,  // AsciiBrackets
-    4.54884f,  // AsciiJoiners
-    6.05656f,  // AsciiOtherSigns
-    4.74719f,  // AsciiSignInsideWord
-    2.79628f,  // AsciiSignBeforeLetter
-    0.00595324f,  // AsciiUrl
-    7.31045e-06f,  // AsciiHostPath
-    -0.00200702f,  // AsciiEmail
-    -0.180162f,  // AsciiNumber
-    -0.872774f,  // AsciiFileName
-    -2.51666f,  // AsciiIdentifier
+    -0.882397f,  // AsciiDigits
+    4.96056f,  // AsciiLetterBesideDigit
+    -1.18921f,  // AsciiPunctuation
+    2.14254f,  // AsciiBrackets
+    2.51465f,  // AsciiJoiners
+    6.59477f,  // AsciiOtherSigns
+    5.54192f,  // AsciiSignInsideWord
+    2.57116f,  // AsciiSignBeforeLetter
+    0.0062004f,  // AsciiUrl
+    -0.000374801f,  // AsciiHostPath
+    0.000830362f,  // AsciiEmail
+    -0.267878f,  // AsciiNumber
+    -0.461719f,  // AsciiFileName
+    -1.69793f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    5.61624f,  // AsciiSignsOnly
+    6.44974f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -116,152 +116,152 @@ inline constexpr float kWeightsWithWordList[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -0.0313236f,  // ShortAsciiBias
-    1.01081f,  // ShortAsciiCodes
-    0.674654f,  // ShortAsciiKnown
-    -4.50165f,  // ShortAsciiKnownLetters
-    1.94032f,  // ShortAsciiUnknown
-    -2.58329f,  // ShortAsciiUnknownLetters
-    0.518343f,  // ShortAsciiUnknownPairs
-    0.954518f,  // ShortAsciiCapitalised
-    -2.60625f,  // ShortAsciiCapitals
-    0.799367f,  // ShortAsciiCaseChanges
-    7.13054f,  // ShortAsciiOneLetter
-    6.52934f,  // ShortAsciiLoneLetter
-    -1.92635f,  // ShortAsciiDigits
-    3.25688f,  // ShortAsciiLetterBesideDigit
-    1.05097f,  // ShortAsciiPunctuation
-    2.44086f,  // ShortAsciiBrackets
-    2.97681f,  // ShortAsciiJoiners
-    3.55351f,  // ShortAsciiOtherSigns
-    0.972022f,  // ShortAsciiSignInsideWord
-    6.94757f,  // ShortAsciiSignBeforeLetter
+    -0.367938f,  // ShortAsciiBias
+    1.03406f,  // ShortAsciiCodes
+    0.638682f,  // ShortAsciiKnown
+    -4.59485f,  // ShortAsciiKnownLetters
+    1.63671f,  // ShortAsciiUnknown
+    -2.79071f,  // ShortAsciiUnknownLetters
+    0.599504f,  // ShortAsciiUnknownPairs
+    0.839774f,  // ShortAsciiCapitalised
+    -3.30916f,  // ShortAsciiCapitals
+    0.620146f,  // ShortAsciiCaseChanges
+    7.39681f,  // ShortAsciiOneLetter
+    6.49452f,  // ShortAsciiLoneLetter
+    -1.99365f,  // ShortAsciiDigits
+    3.3137f,  // ShortAsciiLetterBesideDigit
+    0.991231f,  // ShortAsciiPunctuation
+    2.80349f,  // ShortAsciiBrackets
+    2.69725f,  // ShortAsciiJoiners
+    3.92115f,  // ShortAsciiOtherSigns
+    0.927245f,  // ShortAsciiSignInsideWord
+    6.71302f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    -0.503541f,  // ShortAsciiNumber
+    -0.696114f,  // ShortAsciiNumber
     0.0f,  // ShortAsciiFileName
-    -1.5165f,  // ShortAsciiIdentifier
-    -1.08678f,  // ShortAsciiOneCode
-    1.06872f,  // ShortAsciiTwoCodes
-    1.75392f,  // ShortAsciiSignsOnly
-    0.482508f,  // ShortAsciiOneSign ! (0x21)
-    5.02078f,  // ShortAsciiOneSign " (0x22)
-    0.145042f,  // ShortAsciiOneSign # (0x23)
-    0.0269597f,  // ShortAsciiOneSign $ (0x24)
-    -4.74034f,  // ShortAsciiOneSign % (0x25)
+    -1.54263f,  // ShortAsciiIdentifier
+    -1.56369f,  // ShortAsciiOneCode
+    0.989484f,  // ShortAsciiTwoCodes
+    1.57577f,  // ShortAsciiSignsOnly
+    0.47829f,  // ShortAsciiOneSign ! (0x21)
+    5.04363f,  // ShortAsciiOneSign " (0x22)
+    0.193399f,  // ShortAsciiOneSign # (0x23)
+    0.0353171f,  // ShortAsciiOneSign $ (0x24)
+    -4.49587f,  // ShortAsciiOneSign % (0x25)
     0.0f,  // ShortAsciiOneSign & (0x26)
-    4.10387f,  // ShortAsciiOneSign ' (0x27)
-    3.85127f,  // ShortAsciiOneSign ( (0x28)
-    2.09159f,  // ShortAsciiOneSign ) (0x29)
-    -0.0336627f,  // ShortAsciiOneSign * (0x2A)
-    -0.449488f,  // ShortAsciiOneSign + (0x2B)
-    -2.37607f,  // ShortAsciiOneSign , (0x2C)
-    -2.35206f,  // ShortAsciiOneSign - (0x2D)
-    1.3056f,  // ShortAsciiOneSign . (0x2E)
-    -0.798546f,  // ShortAsciiOneSign / (0x2F)
-    -7.10705f,  // ShortAsciiOneSign : (0x3A)
-    -1.54507f,  // ShortAsciiOneSign ; (0x3B)
-    -5.2082e-05f,  // ShortAsciiOneSign < (0x3C)
-    0.0292001f,  // ShortAsciiOneSign = (0x3D)
-    0.000109551f,  // ShortAsciiOneSign > (0x3E)
-    -0.0202712f,  // ShortAsciiOneSign ? (0x3F)
+    3.47953f,  // ShortAsciiOneSign ' (0x27)
+    3.88652f,  // ShortAsciiOneSign ( (0x28)
+    2.52134f,  // ShortAsciiOneSign ) (0x29)
+    -0.0280529f,  // ShortAsciiOneSign * (0x2A)
+    -0.35378f,  // ShortAsciiOneSign + (0x2B)
+    -2.0784f,  // ShortAsciiOneSign , (0x2C)
+    -2.15261f,  // ShortAsciiOneSign - (0x2D)
+    1.27681f,  // ShortAsciiOneSign . (0x2E)
+    -1.37948f,  // ShortAsciiOneSign / (0x2F)
+    -6.83141f,  // ShortAsciiOneSign : (0x3A)
+    -1.41667f,  // ShortAsciiOneSign ; (0x3B)
+    8.98046e-06f,  // ShortAsciiOneSign < (0x3C)
+    0.0396279f,  // ShortAsciiOneSign = (0x3D)
+    6.88854e-05f,  // ShortAsciiOneSign > (0x3E)
+    -0.0121858f,  // ShortAsciiOneSign ? (0x3F)
     0.0f,  // ShortAsciiOneSign @ (0x40)
-    -1.39923f,  // ShortAsciiOneSign [ (0x5B)
+    -1.99382f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    0.000524229f,  // ShortAsciiOneSign ] (0x5D)
+    0.000442158f,  // ShortAsciiOneSign ] (0x5D)
     0.0f,  // ShortAsciiOneSign ^ (0x5E)
     0.0f,  // ShortAsciiOneSign _ (0x5F)
-    -0.455867f,  // ShortAsciiOneSign ` (0x60)
+    -0.725547f,  // ShortAsciiOneSign ` (0x60)
     0.0f,  // ShortAsciiOneSign { (0x7B)
     0.0f,  // ShortAsciiOneSign | (0x7C)
     0.0f,  // ShortAsciiOneSign } (0x7D)
-    0.238068f,  // ShortAsciiOneSign ~ (0x7E)
-    1.39224f,  // SwitchInChunk
-    -0.917189f,  // SwitchToOpening
-    3.48471f,  // SwitchFromClosing
-    7.9572f,  // SwitchAtAlnum
-    0.272074f,  // SwitchAtRareSign
-    -1.4905f,  // SwitchInNumber
-    0.672827f,  // SwitchAtSpace
-    -1.9284f,  // Aside
+    0.306982f,  // ShortAsciiOneSign ~ (0x7E)
+    2.26258f,  // SwitchInChunk
+    -0.627537f,  // SwitchToOpening
+    3.3218f,  // SwitchFromClosing
+    10.2115f,  // SwitchAtAlnum
+    0.175096f,  // SwitchAtRareSign
+    -0.422668f,  // SwitchInNumber
+    0.707011f,  // SwitchAtSpace
+    -1.94095f,  // Aside
 };
 
 // With the built-in letter-pair model alone.
 inline constexpr float kWeightsLetterPairsOnly[] = {
-    -0.00349505f,  // ThaiBias
-    -0.368719f,  // ThaiCodes
-    -4.61802f,  // ThaiLetters
-    2.06494f,  // ThaiDigits
-    2.18442f,  // ThaiSigns
-    1.63034f,  // ThaiBreaks
-    1.06436f,  // ThaiPairs
-    1.56119f,  // ThaiNotLookedUp
-    8.47445f,  // ThaiWords
-    -4.95029f,  // ThaiInWords
-    2.25613f,  // ThaiOutside
-    2.55588f,  // ThaiOutsideRuns
-    -3.96228f,  // ThaiFirstOutside
-    -4.74541f,  // ThaiLastOutside
-    4.23162f,  // ThaiLoneFirst
-    5.48302f,  // ThaiLoneLast
-    2.62863f,  // ThaiShortWords
-    0.0885277f,  // ThaiLongWordLetters
+    -0.0331424f,  // ThaiBias
+    -0.368034f,  // ThaiCodes
+    -4.7743f,  // ThaiLetters
+    2.08705f,  // ThaiDigits
+    2.3191f,  // ThaiSigns
+    1.54222f,  // ThaiBreaks
+    1.08044f,  // ThaiPairs
+    1.49844f,  // ThaiNotLookedUp
+    8.76685f,  // ThaiWords
+    -5.08672f,  // ThaiInWords
+    2.40151f,  // ThaiOutside
+    2.54987f,  // ThaiOutsideRuns
+    -3.9751f,  // ThaiFirstOutside
+    -5.04272f,  // ThaiLastOutside
+    4.17699f,  // ThaiLoneFirst
+    5.74008f,  // ThaiLoneLast
+    2.72854f,  // ThaiShortWords
+    0.169547f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    5.54698f,  // ThaiDigitsAndLetters
-    -0.650819f,  // ThaiNumber
-    1.90728f,  // ShortThaiBias
-    -1.92557f,  // ShortThaiCodes
-    -3.84112f,  // ShortThaiLetters
-    5.63237f,  // ShortThaiDigits
-    -3.71684f,  // ShortThaiSigns
-    1.43887f,  // ShortThaiBreaks
-    1.11755f,  // ShortThaiPairs
-    1.42328f,  // ShortThaiNotLookedUp
-    4.15065f,  // ShortThaiWords
-    -4.8796f,  // ShortThaiInWords
-    -2.0673f,  // ShortThaiOutside
-    2.95297f,  // ShortThaiOutsideRuns
-    2.29189f,  // ShortThaiFirstOutside
-    1.93014f,  // ShortThaiLastOutside
-    1.02221f,  // ShortThaiLoneFirst
-    0.66058f,  // ShortThaiLoneLast
-    4.15065f,  // ShortThaiShortWords
+    5.67547f,  // ThaiDigitsAndLetters
+    -0.590141f,  // ThaiNumber
+    1.88831f,  // ShortThaiBias
+    -1.95035f,  // ShortThaiCodes
+    -3.90496f,  // ShortThaiLetters
+    5.75234f,  // ShortThaiDigits
+    -3.79769f,  // ShortThaiSigns
+    1.47956f,  // ShortThaiBreaks
+    1.12653f,  // ShortThaiPairs
+    1.47433f,  // ShortThaiNotLookedUp
+    4.28082f,  // ShortThaiWords
+    -4.96648f,  // ShortThaiInWords
+    -1.95224f,  // ShortThaiOutside
+    3.00778f,  // ShortThaiOutsideRuns
+    2.28143f,  // ShortThaiFirstOutside
+    1.7712f,  // ShortThaiLastOutside
+    1.23638f,  // ShortThaiLoneFirst
+    0.726127f,  // ShortThaiLoneLast
+    4.28082f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    3.2507f,  // ShortThaiOneCode
-    1.14602f,  // ShortThaiTwoCodes
-    0.705424f,  // ShortThaiDigitsAndLetters
-    -3.51488f,  // ShortThaiNumber
-    -0.632297f,  // AsciiBias
-    0.982202f,  // AsciiCodes
+    3.23937f,  // ShortThaiOneCode
+    1.13636f,  // ShortThaiTwoCodes
+    0.759587f,  // ShortThaiDigitsAndLetters
+    -3.47448f,  // ShortThaiNumber
+    -0.495193f,  // AsciiBias
+    0.95027f,  // AsciiCodes
     0.0f,  // AsciiKnown
     0.0f,  // AsciiKnownLetters
-    0.597962f,  // AsciiUnknown
-    -8.08548f,  // AsciiUnknownLetters
-    1.48609f,  // AsciiUnknownPairs
-    1.28055f,  // AsciiCapitalised
-    -1.04644f,  // AsciiCapitals
-    9.89424f,  // AsciiCaseChanges
-    7.82744f,  // AsciiOneLetter
+    0.740924f,  // AsciiUnknown
+    -8.3137f,  // AsciiUnknownLetters
+    1.51889f,  // AsciiUnknownPairs
+    1.49124f,  // AsciiCapitalised
+    -1.30828f,  // AsciiCapitals
+    9.84422f,  // AsciiCaseChanges
+    7.89548f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    -0.688628f,  // AsciiDigits
-    4.06421f,  // AsciiLetterBesideDigit
-    -2.48489f,  // AsciiPunctuation
-    1.22673f,  // AsciiBrackets
-    4.00212f,  // AsciiJoiners
-    7.01171f,  // AsciiOtherSigns
-    3.64866f,  // AsciiSignInsideWord
-    4.90184f,  // AsciiSignBeforeLetter
-    0.00729257f,  // AsciiUrl
-    -5.13275e-06f,  // AsciiHostPath
-    -0.00076303f,  // AsciiEmail
-    -0.511481f,  // AsciiNumber
-    0.14663f,  // AsciiFileName
-    -0.969206f,  // AsciiIdentifier
+    -0.785277f,  // AsciiDigits
+    3.90936f,  // AsciiLetterBesideDigit
+    -2.54414f,  // AsciiPunctuation
+    1.44648f,  // AsciiBrackets
+    4.07034f,  // AsciiJoiners
+    7.07645f,  // AsciiOtherSigns
+    3.906f,  // AsciiSignInsideWord
+    4.88879f,  // AsciiSignBeforeLetter
+    0.00779342f,  // AsciiUrl
+    -4.59713e-06f,  // AsciiHostPath
+    -0.000683049f,  // AsciiEmail
+    -0.435161f,  // AsciiNumber
+    0.130617f,  // AsciiFileName
+    -0.982222f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    8.65274f,  // AsciiSignsOnly
+    8.8877f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -294,75 +294,75 @@ inline constexpr float kWeightsLetterPairsOnly[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -1.18179f,  // ShortAsciiBias
-    1.31224f,  // ShortAsciiCodes
+    -1.17586f,  // ShortAsciiBias
+    1.36804f,  // ShortAsciiCodes
     0.0f,  // ShortAsciiKnown
     0.0f,  // ShortAsciiKnownLetters
-    -9.89179f,  // ShortAsciiUnknown
-    -5.85828f,  // ShortAsciiUnknownLetters
-    1.58758f,  // ShortAsciiUnknownPairs
-    4.11068f,  // ShortAsciiCapitalised
-    -4.98871f,  // ShortAsciiCapitals
-    3.39045f,  // ShortAsciiCaseChanges
-    7.54113f,  // ShortAsciiOneLetter
-    6.20423f,  // ShortAsciiLoneLetter
-    -1.06529f,  // ShortAsciiDigits
-    5.99764f,  // ShortAsciiLetterBesideDigit
-    -0.224293f,  // ShortAsciiPunctuation
-    2.35163f,  // ShortAsciiBrackets
-    2.60786f,  // ShortAsciiJoiners
-    3.50066f,  // ShortAsciiOtherSigns
-    0.277852f,  // ShortAsciiSignInsideWord
-    5.49222f,  // ShortAsciiSignBeforeLetter
+    -10.0242f,  // ShortAsciiUnknown
+    -5.96498f,  // ShortAsciiUnknownLetters
+    1.60151f,  // ShortAsciiUnknownPairs
+    4.02726f,  // ShortAsciiCapitalised
+    -4.94116f,  // ShortAsciiCapitals
+    3.38921f,  // ShortAsciiCaseChanges
+    7.6882f,  // ShortAsciiOneLetter
+    6.28678f,  // ShortAsciiLoneLetter
+    -1.09892f,  // ShortAsciiDigits
+    6.02419f,  // ShortAsciiLetterBesideDigit
+    -0.266932f,  // ShortAsciiPunctuation
+    2.49153f,  // ShortAsciiBrackets
+    2.73379f,  // ShortAsciiJoiners
+    3.47361f,  // ShortAsciiOtherSigns
+    0.253238f,  // ShortAsciiSignInsideWord
+    5.42246f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    -1.05986f,  // ShortAsciiNumber
+    -1.11582f,  // ShortAsciiNumber
     0.0f,  // ShortAsciiFileName
-    -3.15114f,  // ShortAsciiIdentifier
-    -2.32072f,  // ShortAsciiOneCode
-    -0.216043f,  // ShortAsciiTwoCodes
-    5.6413f,  // ShortAsciiSignsOnly
-    0.612586f,  // ShortAsciiOneSign ! (0x21)
-    4.96617f,  // ShortAsciiOneSign " (0x22)
-    0.131355f,  // ShortAsciiOneSign # (0x23)
-    0.0162447f,  // ShortAsciiOneSign $ (0x24)
-    -5.02895f,  // ShortAsciiOneSign % (0x25)
+    -3.28784f,  // ShortAsciiIdentifier
+    -2.37092f,  // ShortAsciiOneCode
+    -0.153652f,  // ShortAsciiTwoCodes
+    5.56086f,  // ShortAsciiSignsOnly
+    0.598096f,  // ShortAsciiOneSign ! (0x21)
+    5.09428f,  // ShortAsciiOneSign " (0x22)
+    0.139725f,  // ShortAsciiOneSign # (0x23)
+    0.018169f,  // ShortAsciiOneSign $ (0x24)
+    -4.99878f,  // ShortAsciiOneSign % (0x25)
     0.0f,  // ShortAsciiOneSign & (0x26)
-    1.39188f,  // ShortAsciiOneSign ' (0x27)
-    3.58415f,  // ShortAsciiOneSign ( (0x28)
-    1.69761f,  // ShortAsciiOneSign ) (0x29)
-    -0.400886f,  // ShortAsciiOneSign * (0x2A)
-    -0.353145f,  // ShortAsciiOneSign + (0x2B)
-    -1.8632f,  // ShortAsciiOneSign , (0x2C)
-    -1.75938f,  // ShortAsciiOneSign - (0x2D)
-    1.86633f,  // ShortAsciiOneSign . (0x2E)
-    -0.640666f,  // ShortAsciiOneSign / (0x2F)
-    -7.16598f,  // ShortAsciiOneSign : (0x3A)
-    -2.1263f,  // ShortAsciiOneSign ; (0x3B)
-    -1.9311e-05f,  // ShortAsciiOneSign < (0x3C)
-    0.0275191f,  // ShortAsciiOneSign = (0x3D)
-    0.000239455f,  // ShortAsciiOneSign > (0x3E)
-    -0.0265396f,  // ShortAsciiOneSign ? (0x3F)
+    1.47291f,  // ShortAsciiOneSign ' (0x27)
+    3.6508f,  // ShortAsciiOneSign ( (0x28)
+    1.70687f,  // ShortAsciiOneSign ) (0x29)
+    -0.326911f,  // ShortAsciiOneSign * (0x2A)
+    -0.320722f,  // ShortAsciiOneSign + (0x2B)
+    -2.00743f,  // ShortAsciiOneSign , (0x2C)
+    -1.70441f,  // ShortAsciiOneSign - (0x2D)
+    1.69006f,  // ShortAsciiOneSign . (0x2E)
+    -0.93767f,  // ShortAsciiOneSign / (0x2F)
+    -7.30859f,  // ShortAsciiOneSign : (0x3A)
+    -1.8269f,  // ShortAsciiOneSign ; (0x3B)
+    -5.288e-05f,  // ShortAsciiOneSign < (0x3C)
+    0.0290583f,  // ShortAsciiOneSign = (0x3D)
+    0.000129381f,  // ShortAsciiOneSign > (0x3E)
+    -0.0264996f,  // ShortAsciiOneSign ? (0x3F)
     0.0f,  // ShortAsciiOneSign @ (0x40)
-    -3.05f,  // ShortAsciiOneSign [ (0x5B)
+    -3.11642f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    -5.17112e-06f,  // ShortAsciiOneSign ] (0x5D)
+    -1.03602e-05f,  // ShortAsciiOneSign ] (0x5D)
     0.0f,  // ShortAsciiOneSign ^ (0x5E)
     0.0f,  // ShortAsciiOneSign _ (0x5F)
-    -1.28234f,  // ShortAsciiOneSign ` (0x60)
+    -1.40543f,  // ShortAsciiOneSign ` (0x60)
     0.0f,  // ShortAsciiOneSign { (0x7B)
     0.0f,  // ShortAsciiOneSign | (0x7C)
     0.0f,  // ShortAsciiOneSign } (0x7D)
-    0.215105f,  // ShortAsciiOneSign ~ (0x7E)
-    0.608314f,  // SwitchInChunk
-    -0.986764f,  // SwitchToOpening
-    3.14157f,  // SwitchFromClosing
-    6.95717f,  // SwitchAtAlnum
-    -0.115632f,  // SwitchAtRareSign
-    -1.36253f,  // SwitchInNumber
-    0.995158f,  // SwitchAtSpace
-    -3.80269f,  // Aside
+    0.236088f,  // ShortAsciiOneSign ~ (0x7E)
+    0.695431f,  // SwitchInChunk
+    -1.11722f,  // SwitchToOpening
+    3.15909f,  // SwitchFromClosing
+    6.8655f,  // SwitchAtAlnum
+    -0.130017f,  // SwitchAtRareSign
+    -1.36193f,  // SwitchInNumber
+    1.02637f,  // SwitchAtSpace
+    -3.70528f,  // Aside
 };
 
 }  // namespace mixed
