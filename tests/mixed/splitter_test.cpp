@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mixed/splitter.h"
+#include "mixed/weights.h"
 #include "support/hex.h"
 #include "tisconv/byte_tables.h"
 
@@ -68,6 +69,12 @@ const Case kCases[] = {
     {"FileNameAfterThai", "gxbfwa[N readme.txt", "เปิดไฟล์ readme.txt"},
     // The keymapped signs: the full stop at '*', parentheses at Z and X, ๆ at q alone.
     {"KeymappedFullStop", "gxbfwa[N*", "เปิดไฟล์."},
+    // ASCII signs the keymapped font has no code for, glued to Thai: a colon after a
+    // label (not ง), solidi in a date written in Thai digits (not ฝ).
+    {"ColonAfterThaiLabel", "^njvwa[N:", "ชื่อไฟล์:"},
+    {"ThaiDateWithLatinSolidi", "#(/\"#/#()~", "๒๕/๑๒/๒๕๖๗"},
+    // A name put into Thai without spaces.
+    {"BrandGluedToThai", "dki9yh:8jkFirefox.oit@@", "การตั้งค่าFirefoxในระบบ"},
     {"KeymappedParentheses", "-hv,&[ Z.^h:koX", "ข้อมูล (ใช้งาน)"},
     {"RepetitionMarkAlone", "-hv,&[9jk: q", "ข้อมูลต่าง ๆ"},
     {"ThaiDigits", "r*L* #()~", "พ.ศ. ๒๕๖๗"},
@@ -98,6 +105,77 @@ TEST(Splitter, WithoutWordListEnglishStaysAscii) {
   EXPECT_EQ(splitter.latin().words(), 0u);
   EXPECT_EQ(Converted(splitter, "dki9yh:8jk Firefox .oit@@ with the software"),
             "การตั้งค่า Firefox ในระบบ with the software");
+}
+
+// A line read a second time, from the chunk cache, is cut as the first time, the choices
+// of many pieces (kept by their cost alone) too.
+TEST(Splitter, CachedChunksAreCutAsBefore) {
+  mixed::Splitter splitter;
+  for (const Case& c : kCases) {
+    const std::string first = Converted(splitter, c.line);
+    EXPECT_EQ(Converted(splitter, c.line), first) << c.name;
+  }
+  EXPECT_GT(splitter.cache_hits(), 0u);
+}
+
+// The weights file holds a weight for every feature: one made before a feature was added
+// no longer fits.
+TEST(Splitter, BuiltInWeightsFitTheFeatures) {
+  EXPECT_EQ(std::size(mixed::kWeightsWithWordList), static_cast<std::size_t>(mixed::kFeatureCount));
+  EXPECT_EQ(std::size(mixed::kWeightsLetterPairsOnly), static_cast<std::size_t>(mixed::kFeatureCount));
+}
+
+// The readings the weights are fitted on are the ones Split chooses from: the cheapest
+// reading of the lattice, with its changes of reading at spaces, is what Split returns.
+TEST(Splitter, ReadingsLatticeAgreesWithSplit) {
+  mixed::Splitter splitter;
+  const auto& w = splitter.weights();
+  std::vector<mixed::Splitter::ChunkReadings> chunks;
+  for (const Case& c : kCases) {
+    splitter.Readings(c.line, chunks);
+    // States: 0 ASCII, 1 Thai, 2 no chunk yet that does not stand aside.
+    struct Best {
+      double cost = 1e300;
+      std::vector<mixed::Run> runs;
+    };
+    Best state[3];
+    state[2].cost = 0;
+    for (const auto& chunk : chunks) {
+      Best next[3];
+      for (int s = 0; s < 3; ++s) {
+        if (state[s].cost >= 1e300) continue;
+        for (const auto& r : chunk.readings) {
+          double cost = state[s].cost;
+          for (int f = 0; f < mixed::kFeatureCount; ++f) cost += w[f] * r.features[f];
+          if (!r.aside && s != 2 && s != static_cast<int>(r.first_thai()))
+            cost += w[mixed::kJoinOffset + mixed::kSwitchAtSpace];
+          const int to = r.aside ? s : static_cast<int>(r.last_thai());
+          if (cost >= next[to].cost) continue;
+          next[to].cost = cost;
+          next[to].runs = state[s].runs;
+          for (int p = 0; p < r.pieces;) {
+            const bool thai = r.thai >> p & 1;
+            int q = p;
+            while (q + 1 < r.pieces && ((r.thai >> (q + 1) & 1) == thai)) ++q;
+            next[to].runs.push_back({chunk.begin + r.cut[p], chunk.begin + r.cut[q + 1], thai});
+            p = q + 1;
+          }
+        }
+      }
+      for (int s = 0; s < 3; ++s) state[s] = next[s];
+    }
+    const Best* best = &state[0];
+    for (const Best& b : state)
+      if (b.cost < best->cost) best = &b;
+    std::vector<mixed::Run> runs;
+    splitter.Split(c.line, runs);
+    ASSERT_EQ(runs.size(), best->runs.size()) << c.name;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      EXPECT_EQ(runs[i].begin, best->runs[i].begin) << c.name;
+      EXPECT_EQ(runs[i].end, best->runs[i].end) << c.name;
+      EXPECT_EQ(runs[i].thai, best->runs[i].thai) << c.name;
+    }
+  }
 }
 
 // The explanation names each run, its reading and the evidence.
