@@ -11,79 +11,79 @@ namespace mixed {
 
 // With the word list.
 inline constexpr float kWeightsWithWordList[] = {
-    -0.336042f,  // ThaiBias
-    -0.368796f,  // ThaiCodes
-    -3.91911f,  // ThaiLetters
-    1.93681f,  // ThaiDigits
-    1.61354f,  // ThaiSigns
-    1.10826f,  // ThaiBreaks
-    0.963266f,  // ThaiPairs
-    0.820999f,  // ThaiNotLookedUp
-    8.48614f,  // ThaiWords
-    -4.72569f,  // ThaiInWords
-    2.5222f,  // ThaiOutside
-    1.78537f,  // ThaiOutsideRuns
-    -3.23598f,  // ThaiFirstOutside
-    -4.5837f,  // ThaiLastOutside
-    3.66435f,  // ThaiLoneFirst
-    5.74724f,  // ThaiLoneLast
-    2.01008f,  // ThaiShortWords
-    0.00901715f,  // ThaiLongWordLetters
+    -0.444701f,  // ThaiBias
+    -0.572694f,  // ThaiCodes
+    -4.83922f,  // ThaiLetters
+    2.44436f,  // ThaiDigits
+    1.82226f,  // ThaiSigns
+    3.59013f,  // ThaiBreaks
+    1.04002f,  // ThaiPairs
+    2.83332f,  // ThaiNotLookedUp
+    10.3991f,  // ThaiWords
+    -4.29244f,  // ThaiInWords
+    2.01472f,  // ThaiOutside
+    3.23625f,  // ThaiOutsideRuns
+    -2.27138f,  // ThaiFirstOutside
+    -4.28944f,  // ThaiLastOutside
+    2.49214f,  // ThaiLoneFirst
+    5.5323f,  // ThaiLoneLast
+    0.417362f,  // ThaiShortWords
+    -0.099265f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    5.78092f,  // ThaiDigitsAndLetters
-    -0.357592f,  // ThaiNumber
-    1.45466f,  // ShortThaiBias
-    -1.12247f,  // ShortThaiCodes
-    -3.58464f,  // ShortThaiLetters
-    4.0434f,  // ShortThaiDigits
-    -1.58128f,  // ShortThaiSigns
-    1.90154f,  // ShortThaiBreaks
-    0.960908f,  // ShortThaiPairs
-    1.89788f,  // ShortThaiNotLookedUp
-    5.18653f,  // ShortThaiWords
-    -5.548f,  // ShortThaiInWords
-    0.014905f,  // ShortThaiOutside
-    1.25465f,  // ShortThaiOutsideRuns
-    0.733368f,  // ShortThaiFirstOutside
-    1.23735f,  // ShortThaiLastOutside
-    0.00458858f,  // ShortThaiLoneFirst
-    0.508575f,  // ShortThaiLoneLast
-    5.18653f,  // ShortThaiShortWords
+    6.25594f,  // ThaiDigitsAndLetters
+    0.964676f,  // ThaiNumber
+    1.51648f,  // ShortThaiBias
+    -0.990278f,  // ShortThaiCodes
+    -3.84678f,  // ShortThaiLetters
+    4.21737f,  // ShortThaiDigits
+    -1.3611f,  // ShortThaiSigns
+    2.41926f,  // ShortThaiBreaks
+    0.931849f,  // ShortThaiPairs
+    2.42932f,  // ShortThaiNotLookedUp
+    6.9939f,  // ShortThaiWords
+    -6.63309f,  // ShortThaiInWords
+    0.289036f,  // ShortThaiOutside
+    1.20332f,  // ShortThaiOutsideRuns
+    0.409779f,  // ShortThaiFirstOutside
+    1.58229f,  // ShortThaiLastOutside
+    -0.406687f,  // ShortThaiLoneFirst
+    0.765907f,  // ShortThaiLoneLast
+    6.9939f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    2.52042f,  // ShortThaiOneCode
-    0.445664f,  // ShortThaiTwoCodes
-    1.01432f,  // ShortThaiDigitsAndLetters
-    -3.01065f,  // ShortThaiNumber
-    1.07138f,  // AsciiBias
-    0.457166f,  // AsciiCodes
-    3.8725f,  // AsciiKnown
-    -3.54621f,  // AsciiKnownLetters
-    2.77542f,  // AsciiUnknown
-    -5.17714f,  // AsciiUnknownLetters
-    0.936168f,  // AsciiUnknownPairs
-    0.721764f,  // AsciiCapitalised
-    1.03881f,  // AsciiCapitals
-    5.3993f,  // AsciiCaseChanges
-    11.0081f,  // AsciiOneLetter
+    2.8303f,  // ShortThaiOneCode
+    -0.120919f,  // ShortThaiTwoCodes
+    1.97162f,  // ShortThaiDigitsAndLetters
+    -3.73197f,  // ShortThaiNumber
+    0.391458f,  // AsciiBias
+    0.423047f,  // AsciiCodes
+    3.80811f,  // AsciiKnown
+    -3.63125f,  // AsciiKnownLetters
+    4.55054f,  // AsciiUnknown
+    -5.20845f,  // AsciiUnknownLetters
+    0.946981f,  // AsciiUnknownPairs
+    0.0610338f,  // AsciiCapitalised
+    -0.143777f,  // AsciiCapitals
+    6.17597f,  // AsciiCaseChanges
+    13.438f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    -0.882397f,  // AsciiDigits
-    4.96056f,  // AsciiLetterBesideDigit
-    -1.18921f,  // AsciiPunctuation
-    2.14254f,  // AsciiBrackets
-    2.51465f,  // AsciiJoiners
-    6.59477f,  // AsciiOtherSigns
-    5.54192f,  // AsciiSignInsideWord
-    2.57116f,  // AsciiSignBeforeLetter
-    0.0062004f,  // AsciiUrl
-    -0.000374801f,  // AsciiHostPath
-    0.000830362f,  // AsciiEmail
-    -0.267878f,  // AsciiNumber
-    -0.461719f,  // AsciiFileName
-    -1.69793f,  // AsciiIdentifier
+    0.611177f,  // AsciiDigits
+    2.57095f,  // AsciiLetterBesideDigit
+    -1.57383f,  // AsciiPunctuation
+    2.46303f,  // AsciiBrackets
+    1.04148f,  // AsciiJoiners
+    6.72023f,  // AsciiOtherSigns
+    5.24988f,  // AsciiSignInsideWord
+    2.90051f,  // AsciiSignBeforeLetter
+    0.00897396f,  // AsciiUrl
+    -0.000488513f,  // AsciiHostPath
+    -0.00259042f,  // AsciiEmail
+    -0.647459f,  // AsciiNumber
+    0.237672f,  // AsciiFileName
+    -3.90073f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    6.44974f,  // AsciiSignsOnly
+    9.73015f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -116,152 +116,152 @@ inline constexpr float kWeightsWithWordList[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -0.367938f,  // ShortAsciiBias
-    1.03406f,  // ShortAsciiCodes
-    0.638682f,  // ShortAsciiKnown
-    -4.59485f,  // ShortAsciiKnownLetters
-    1.63671f,  // ShortAsciiUnknown
-    -2.79071f,  // ShortAsciiUnknownLetters
-    0.599504f,  // ShortAsciiUnknownPairs
-    0.839774f,  // ShortAsciiCapitalised
-    -3.30916f,  // ShortAsciiCapitals
-    0.620146f,  // ShortAsciiCaseChanges
-    7.39681f,  // ShortAsciiOneLetter
-    6.49452f,  // ShortAsciiLoneLetter
-    -1.99365f,  // ShortAsciiDigits
-    3.3137f,  // ShortAsciiLetterBesideDigit
-    0.991231f,  // ShortAsciiPunctuation
-    2.80349f,  // ShortAsciiBrackets
-    2.69725f,  // ShortAsciiJoiners
-    3.92115f,  // ShortAsciiOtherSigns
-    0.927245f,  // ShortAsciiSignInsideWord
-    6.71302f,  // ShortAsciiSignBeforeLetter
+    0.0479641f,  // ShortAsciiBias
+    1.13989f,  // ShortAsciiCodes
+    -0.392692f,  // ShortAsciiKnown
+    -4.46882f,  // ShortAsciiKnownLetters
+    3.76386f,  // ShortAsciiUnknown
+    -2.47113f,  // ShortAsciiUnknownLetters
+    0.39776f,  // ShortAsciiUnknownPairs
+    1.31748f,  // ShortAsciiCapitalised
+    -3.26989f,  // ShortAsciiCapitals
+    3.39148f,  // ShortAsciiCaseChanges
+    7.73708f,  // ShortAsciiOneLetter
+    6.63553f,  // ShortAsciiLoneLetter
+    -2.81914f,  // ShortAsciiDigits
+    3.86164f,  // ShortAsciiLetterBesideDigit
+    1.23846f,  // ShortAsciiPunctuation
+    2.45977f,  // ShortAsciiBrackets
+    3.20385f,  // ShortAsciiJoiners
+    3.997f,  // ShortAsciiOtherSigns
+    1.92109f,  // ShortAsciiSignInsideWord
+    8.43398f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    -0.696114f,  // ShortAsciiNumber
+    -0.794512f,  // ShortAsciiNumber
     0.0f,  // ShortAsciiFileName
-    -1.54263f,  // ShortAsciiIdentifier
-    -1.56369f,  // ShortAsciiOneCode
-    0.989484f,  // ShortAsciiTwoCodes
-    1.57577f,  // ShortAsciiSignsOnly
-    0.47829f,  // ShortAsciiOneSign ! (0x21)
-    5.04363f,  // ShortAsciiOneSign " (0x22)
-    0.193399f,  // ShortAsciiOneSign # (0x23)
-    0.0353171f,  // ShortAsciiOneSign $ (0x24)
-    -4.49587f,  // ShortAsciiOneSign % (0x25)
+    -2.48466f,  // ShortAsciiIdentifier
+    -1.11708f,  // ShortAsciiOneCode
+    1.23816f,  // ShortAsciiTwoCodes
+    1.2136f,  // ShortAsciiSignsOnly
+    9.21105e-05f,  // ShortAsciiOneSign ! (0x21)
+    4.73064f,  // ShortAsciiOneSign " (0x22)
+    2.69318f,  // ShortAsciiOneSign # (0x23)
+    3.49312f,  // ShortAsciiOneSign $ (0x24)
+    -4.87134f,  // ShortAsciiOneSign % (0x25)
     0.0f,  // ShortAsciiOneSign & (0x26)
-    3.47953f,  // ShortAsciiOneSign ' (0x27)
-    3.88652f,  // ShortAsciiOneSign ( (0x28)
-    2.52134f,  // ShortAsciiOneSign ) (0x29)
-    -0.0280529f,  // ShortAsciiOneSign * (0x2A)
-    -0.35378f,  // ShortAsciiOneSign + (0x2B)
-    -2.0784f,  // ShortAsciiOneSign , (0x2C)
-    -2.15261f,  // ShortAsciiOneSign - (0x2D)
-    1.27681f,  // ShortAsciiOneSign . (0x2E)
-    -1.37948f,  // ShortAsciiOneSign / (0x2F)
-    -6.83141f,  // ShortAsciiOneSign : (0x3A)
-    -1.41667f,  // ShortAsciiOneSign ; (0x3B)
-    8.98046e-06f,  // ShortAsciiOneSign < (0x3C)
-    0.0396279f,  // ShortAsciiOneSign = (0x3D)
-    6.88854e-05f,  // ShortAsciiOneSign > (0x3E)
-    -0.0121858f,  // ShortAsciiOneSign ? (0x3F)
-    0.0f,  // ShortAsciiOneSign @ (0x40)
-    -1.99382f,  // ShortAsciiOneSign [ (0x5B)
+    5.66384f,  // ShortAsciiOneSign ' (0x27)
+    4.43464f,  // ShortAsciiOneSign ( (0x28)
+    2.19439f,  // ShortAsciiOneSign ) (0x29)
+    -0.0524096f,  // ShortAsciiOneSign * (0x2A)
+    -0.871235f,  // ShortAsciiOneSign + (0x2B)
+    -2.84094f,  // ShortAsciiOneSign , (0x2C)
+    -3.32859f,  // ShortAsciiOneSign - (0x2D)
+    0.406848f,  // ShortAsciiOneSign . (0x2E)
+    -3.40175f,  // ShortAsciiOneSign / (0x2F)
+    -7.84832f,  // ShortAsciiOneSign : (0x3A)
+    -2.11121f,  // ShortAsciiOneSign ; (0x3B)
+    -3.95468e-05f,  // ShortAsciiOneSign < (0x3C)
+    1.91655f,  // ShortAsciiOneSign = (0x3D)
+    0.0101302f,  // ShortAsciiOneSign > (0x3E)
+    -0.0222354f,  // ShortAsciiOneSign ? (0x3F)
+    2.8878f,  // ShortAsciiOneSign @ (0x40)
+    -2.93831f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    0.000442158f,  // ShortAsciiOneSign ] (0x5D)
-    0.0f,  // ShortAsciiOneSign ^ (0x5E)
+    0.00158618f,  // ShortAsciiOneSign ] (0x5D)
+    2.45316e-05f,  // ShortAsciiOneSign ^ (0x5E)
     0.0f,  // ShortAsciiOneSign _ (0x5F)
-    -0.725547f,  // ShortAsciiOneSign ` (0x60)
+    -0.843239f,  // ShortAsciiOneSign ` (0x60)
     0.0f,  // ShortAsciiOneSign { (0x7B)
-    0.0f,  // ShortAsciiOneSign | (0x7C)
+    0.0242605f,  // ShortAsciiOneSign | (0x7C)
     0.0f,  // ShortAsciiOneSign } (0x7D)
-    0.306982f,  // ShortAsciiOneSign ~ (0x7E)
-    2.26258f,  // SwitchInChunk
-    -0.627537f,  // SwitchToOpening
-    3.3218f,  // SwitchFromClosing
-    10.2115f,  // SwitchAtAlnum
-    0.175096f,  // SwitchAtRareSign
-    -0.422668f,  // SwitchInNumber
-    0.707011f,  // SwitchAtSpace
-    -1.94095f,  // Aside
+    2.56086f,  // ShortAsciiOneSign ~ (0x7E)
+    2.20381f,  // SwitchInChunk
+    -0.449037f,  // SwitchToOpening
+    5.48961f,  // SwitchFromClosing
+    17.781f,  // SwitchAtAlnum
+    0.188594f,  // SwitchAtRareSign
+    -0.470946f,  // SwitchInNumber
+    0.609604f,  // SwitchAtSpace
+    -3.68509f,  // Aside
 };
 
 // With the built-in letter-pair model alone.
 inline constexpr float kWeightsLetterPairsOnly[] = {
-    -0.0331424f,  // ThaiBias
-    -0.368034f,  // ThaiCodes
-    -4.7743f,  // ThaiLetters
-    2.08705f,  // ThaiDigits
-    2.3191f,  // ThaiSigns
-    1.54222f,  // ThaiBreaks
-    1.08044f,  // ThaiPairs
-    1.49844f,  // ThaiNotLookedUp
-    8.76685f,  // ThaiWords
-    -5.08672f,  // ThaiInWords
-    2.40151f,  // ThaiOutside
-    2.54987f,  // ThaiOutsideRuns
-    -3.9751f,  // ThaiFirstOutside
-    -5.04272f,  // ThaiLastOutside
-    4.17699f,  // ThaiLoneFirst
-    5.74008f,  // ThaiLoneLast
-    2.72854f,  // ThaiShortWords
-    0.169547f,  // ThaiLongWordLetters
+    -1.74115f,  // ThaiBias
+    -0.610558f,  // ThaiCodes
+    -5.90604f,  // ThaiLetters
+    3.12936f,  // ThaiDigits
+    2.16647f,  // ThaiSigns
+    5.75065f,  // ThaiBreaks
+    1.1758f,  // ThaiPairs
+    5.58473f,  // ThaiNotLookedUp
+    9.574f,  // ThaiWords
+    -3.5262f,  // ThaiInWords
+    2.21023f,  // ThaiOutside
+    4.47204f,  // ThaiOutsideRuns
+    -2.45833f,  // ThaiFirstOutside
+    -5.05379f,  // ThaiLastOutside
+    2.58992f,  // ThaiLoneFirst
+    5.86216f,  // ThaiLoneLast
+    1.13921f,  // ThaiShortWords
+    0.0290601f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    5.67547f,  // ThaiDigitsAndLetters
-    -0.590141f,  // ThaiNumber
-    1.88831f,  // ShortThaiBias
-    -1.95035f,  // ShortThaiCodes
-    -3.90496f,  // ShortThaiLetters
-    5.75234f,  // ShortThaiDigits
-    -3.79769f,  // ShortThaiSigns
-    1.47956f,  // ShortThaiBreaks
-    1.12653f,  // ShortThaiPairs
-    1.47433f,  // ShortThaiNotLookedUp
-    4.28082f,  // ShortThaiWords
-    -4.96648f,  // ShortThaiInWords
-    -1.95224f,  // ShortThaiOutside
-    3.00778f,  // ShortThaiOutsideRuns
-    2.28143f,  // ShortThaiFirstOutside
-    1.7712f,  // ShortThaiLastOutside
-    1.23638f,  // ShortThaiLoneFirst
-    0.726127f,  // ShortThaiLoneLast
-    4.28082f,  // ShortThaiShortWords
+    4.42949f,  // ThaiDigitsAndLetters
+    1.04878f,  // ThaiNumber
+    1.83704f,  // ShortThaiBias
+    -1.51489f,  // ShortThaiCodes
+    -3.61399f,  // ShortThaiLetters
+    5.75489f,  // ShortThaiDigits
+    -3.65561f,  // ShortThaiSigns
+    1.70059f,  // ShortThaiBreaks
+    1.0514f,  // ShortThaiPairs
+    1.69612f,  // ShortThaiNotLookedUp
+    4.6083f,  // ShortThaiWords
+    -5.52126f,  // ShortThaiInWords
+    -1.56213f,  // ShortThaiOutside
+    2.22224f,  // ShortThaiOutsideRuns
+    2.00508f,  // ShortThaiFirstOutside
+    1.60177f,  // ShortThaiLastOutside
+    0.61999f,  // ShortThaiLoneFirst
+    0.216632f,  // ShortThaiLoneLast
+    4.6083f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    3.23937f,  // ShortThaiOneCode
-    1.13636f,  // ShortThaiTwoCodes
-    0.759587f,  // ShortThaiDigitsAndLetters
-    -3.47448f,  // ShortThaiNumber
-    -0.495193f,  // AsciiBias
-    0.95027f,  // AsciiCodes
+    3.28367f,  // ShortThaiOneCode
+    0.459026f,  // ShortThaiTwoCodes
+    1.01298f,  // ShortThaiDigitsAndLetters
+    -4.38656f,  // ShortThaiNumber
+    1.74232f,  // AsciiBias
+    0.542261f,  // AsciiCodes
     0.0f,  // AsciiKnown
     0.0f,  // AsciiKnownLetters
-    0.740924f,  // AsciiUnknown
-    -8.3137f,  // AsciiUnknownLetters
-    1.51889f,  // AsciiUnknownPairs
-    1.49124f,  // AsciiCapitalised
-    -1.30828f,  // AsciiCapitals
-    9.84422f,  // AsciiCaseChanges
-    7.89548f,  // AsciiOneLetter
+    1.13365f,  // AsciiUnknown
+    -9.16147f,  // AsciiUnknownLetters
+    1.71676f,  // AsciiUnknownPairs
+    0.81323f,  // AsciiCapitalised
+    -3.58642f,  // AsciiCapitals
+    10.6175f,  // AsciiCaseChanges
+    7.32203f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    -0.785277f,  // AsciiDigits
-    3.90936f,  // AsciiLetterBesideDigit
-    -2.54414f,  // AsciiPunctuation
-    1.44648f,  // AsciiBrackets
-    4.07034f,  // AsciiJoiners
-    7.07645f,  // AsciiOtherSigns
-    3.906f,  // AsciiSignInsideWord
-    4.88879f,  // AsciiSignBeforeLetter
-    0.00779342f,  // AsciiUrl
-    -4.59713e-06f,  // AsciiHostPath
-    -0.000683049f,  // AsciiEmail
-    -0.435161f,  // AsciiNumber
-    0.130617f,  // AsciiFileName
-    -0.982222f,  // AsciiIdentifier
+    0.137993f,  // AsciiDigits
+    2.05798f,  // AsciiLetterBesideDigit
+    -2.74683f,  // AsciiPunctuation
+    2.39139f,  // AsciiBrackets
+    2.78012f,  // AsciiJoiners
+    7.14056f,  // AsciiOtherSigns
+    2.80635f,  // AsciiSignInsideWord
+    5.49708f,  // AsciiSignBeforeLetter
+    0.0130917f,  // AsciiUrl
+    -5.54156e-06f,  // AsciiHostPath
+    -0.000994419f,  // AsciiEmail
+    -0.694577f,  // AsciiNumber
+    1.33569f,  // AsciiFileName
+    -1.99611f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    8.8877f,  // AsciiSignsOnly
+    9.75583f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -294,75 +294,75 @@ inline constexpr float kWeightsLetterPairsOnly[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -1.17586f,  // ShortAsciiBias
-    1.36804f,  // ShortAsciiCodes
+    -0.955846f,  // ShortAsciiBias
+    1.58315f,  // ShortAsciiCodes
     0.0f,  // ShortAsciiKnown
     0.0f,  // ShortAsciiKnownLetters
-    -10.0242f,  // ShortAsciiUnknown
-    -5.96498f,  // ShortAsciiUnknownLetters
-    1.60151f,  // ShortAsciiUnknownPairs
-    4.02726f,  // ShortAsciiCapitalised
-    -4.94116f,  // ShortAsciiCapitals
-    3.38921f,  // ShortAsciiCaseChanges
-    7.6882f,  // ShortAsciiOneLetter
-    6.28678f,  // ShortAsciiLoneLetter
-    -1.09892f,  // ShortAsciiDigits
-    6.02419f,  // ShortAsciiLetterBesideDigit
-    -0.266932f,  // ShortAsciiPunctuation
-    2.49153f,  // ShortAsciiBrackets
-    2.73379f,  // ShortAsciiJoiners
-    3.47361f,  // ShortAsciiOtherSigns
-    0.253238f,  // ShortAsciiSignInsideWord
-    5.42246f,  // ShortAsciiSignBeforeLetter
+    -11.7527f,  // ShortAsciiUnknown
+    -5.66305f,  // ShortAsciiUnknownLetters
+    1.60443f,  // ShortAsciiUnknownPairs
+    3.12464f,  // ShortAsciiCapitalised
+    -4.39327f,  // ShortAsciiCapitals
+    14.7236f,  // ShortAsciiCaseChanges
+    8.21449f,  // ShortAsciiOneLetter
+    6.37677f,  // ShortAsciiLoneLetter
+    -1.71379f,  // ShortAsciiDigits
+    6.59105f,  // ShortAsciiLetterBesideDigit
+    -0.20629f,  // ShortAsciiPunctuation
+    2.0816f,  // ShortAsciiBrackets
+    3.59971f,  // ShortAsciiJoiners
+    3.48482f,  // ShortAsciiOtherSigns
+    0.512156f,  // ShortAsciiSignInsideWord
+    6.48281f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    -1.11582f,  // ShortAsciiNumber
+    -2.1896f,  // ShortAsciiNumber
     0.0f,  // ShortAsciiFileName
-    -3.28784f,  // ShortAsciiIdentifier
-    -2.37092f,  // ShortAsciiOneCode
-    -0.153652f,  // ShortAsciiTwoCodes
-    5.56086f,  // ShortAsciiSignsOnly
-    0.598096f,  // ShortAsciiOneSign ! (0x21)
-    5.09428f,  // ShortAsciiOneSign " (0x22)
-    0.139725f,  // ShortAsciiOneSign # (0x23)
-    0.018169f,  // ShortAsciiOneSign $ (0x24)
-    -4.99878f,  // ShortAsciiOneSign % (0x25)
+    -4.23804f,  // ShortAsciiIdentifier
+    -2.18452f,  // ShortAsciiOneCode
+    -0.0816655f,  // ShortAsciiTwoCodes
+    5.19084f,  // ShortAsciiSignsOnly
+    0.408238f,  // ShortAsciiOneSign ! (0x21)
+    4.71269f,  // ShortAsciiOneSign " (0x22)
+    2.29349f,  // ShortAsciiOneSign # (0x23)
+    2.65926f,  // ShortAsciiOneSign $ (0x24)
+    -5.74155f,  // ShortAsciiOneSign % (0x25)
     0.0f,  // ShortAsciiOneSign & (0x26)
-    1.47291f,  // ShortAsciiOneSign ' (0x27)
-    3.6508f,  // ShortAsciiOneSign ( (0x28)
-    1.70687f,  // ShortAsciiOneSign ) (0x29)
-    -0.326911f,  // ShortAsciiOneSign * (0x2A)
-    -0.320722f,  // ShortAsciiOneSign + (0x2B)
-    -2.00743f,  // ShortAsciiOneSign , (0x2C)
-    -1.70441f,  // ShortAsciiOneSign - (0x2D)
-    1.69006f,  // ShortAsciiOneSign . (0x2E)
-    -0.93767f,  // ShortAsciiOneSign / (0x2F)
-    -7.30859f,  // ShortAsciiOneSign : (0x3A)
-    -1.8269f,  // ShortAsciiOneSign ; (0x3B)
-    -5.288e-05f,  // ShortAsciiOneSign < (0x3C)
-    0.0290583f,  // ShortAsciiOneSign = (0x3D)
-    0.000129381f,  // ShortAsciiOneSign > (0x3E)
-    -0.0264996f,  // ShortAsciiOneSign ? (0x3F)
-    0.0f,  // ShortAsciiOneSign @ (0x40)
-    -3.11642f,  // ShortAsciiOneSign [ (0x5B)
+    1.94417f,  // ShortAsciiOneSign ' (0x27)
+    3.68152f,  // ShortAsciiOneSign ( (0x28)
+    -0.298073f,  // ShortAsciiOneSign ) (0x29)
+    -0.43856f,  // ShortAsciiOneSign * (0x2A)
+    -1.07845f,  // ShortAsciiOneSign + (0x2B)
+    -2.76099f,  // ShortAsciiOneSign , (0x2C)
+    -3.64806f,  // ShortAsciiOneSign - (0x2D)
+    0.490802f,  // ShortAsciiOneSign . (0x2E)
+    -1.42676f,  // ShortAsciiOneSign / (0x2F)
+    -8.05451f,  // ShortAsciiOneSign : (0x3A)
+    -2.76808f,  // ShortAsciiOneSign ; (0x3B)
+    8.32313e-05f,  // ShortAsciiOneSign < (0x3C)
+    1.20121f,  // ShortAsciiOneSign = (0x3D)
+    0.00248368f,  // ShortAsciiOneSign > (0x3E)
+    -0.0322172f,  // ShortAsciiOneSign ? (0x3F)
+    1.99648f,  // ShortAsciiOneSign @ (0x40)
+    -3.38588f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    -1.03602e-05f,  // ShortAsciiOneSign ] (0x5D)
-    0.0f,  // ShortAsciiOneSign ^ (0x5E)
+    8.49642e-06f,  // ShortAsciiOneSign ] (0x5D)
+    5.37714e-05f,  // ShortAsciiOneSign ^ (0x5E)
     0.0f,  // ShortAsciiOneSign _ (0x5F)
-    -1.40543f,  // ShortAsciiOneSign ` (0x60)
+    -1.30966f,  // ShortAsciiOneSign ` (0x60)
     0.0f,  // ShortAsciiOneSign { (0x7B)
-    0.0f,  // ShortAsciiOneSign | (0x7C)
+    0.00748779f,  // ShortAsciiOneSign | (0x7C)
     0.0f,  // ShortAsciiOneSign } (0x7D)
-    0.236088f,  // ShortAsciiOneSign ~ (0x7E)
-    0.695431f,  // SwitchInChunk
-    -1.11722f,  // SwitchToOpening
-    3.15909f,  // SwitchFromClosing
-    6.8655f,  // SwitchAtAlnum
-    -0.130017f,  // SwitchAtRareSign
-    -1.36193f,  // SwitchInNumber
-    1.02637f,  // SwitchAtSpace
-    -3.70528f,  // Aside
+    1.91976f,  // ShortAsciiOneSign ~ (0x7E)
+    1.67084f,  // SwitchInChunk
+    -1.39803f,  // SwitchToOpening
+    4.56821f,  // SwitchFromClosing
+    7.79307f,  // SwitchAtAlnum
+    -0.147075f,  // SwitchAtRareSign
+    -1.16815f,  // SwitchInNumber
+    1.06637f,  // SwitchAtSpace
+    -6.53491f,  // Aside
 };
 
 }  // namespace mixed

@@ -14,7 +14,7 @@ export LC_ALL=C
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/mixed-train-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-python3 "$here/make_corpus.py" --cache "$cache" --out "$work/tune" --half tune --seed 1 --lines 12000
+python3 "$here/make_corpus.py" --cache "$cache" --out "$work/tune" --half tune --seed 1 --lines 36000
 python3 "$here/make_corpus.py" --cache "$cache" --out "$work/dev" --half tune --seed 4 --lines 12000
 
 {
