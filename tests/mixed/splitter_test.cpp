@@ -74,7 +74,7 @@ const Case kCases[] = {
     {"ColonAfterThaiLabel", "^njvwa[N:", "ชื่อไฟล์:"},
     {"ThaiDateWithLatinSolidi", "#(/\"#/#()~", "๒๕/๑๒/๒๕๖๗"},
     // A name put into Thai without spaces.
-    {"BrandGluedToThai", "dki9yh:8jkFirefox.oit@@", "การตั้งค่าFirefoxในระบบ"},
+    {"BrandGluedToThai", "dki9yh:8jkThunderbird.oit@@", "การตั้งค่าThunderbirdในระบบ"},
     {"KeymappedParentheses", "-hv,&[ Z.^h:koX", "ข้อมูล (ใช้งาน)"},
     {"RepetitionMarkAlone", "-hv,&[9jk: q", "ข้อมูลต่าง ๆ"},
     {"ThaiDigits", "r*L* #()~", "พ.ศ. ๒๕๖๗"},
