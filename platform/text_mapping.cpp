@@ -19,6 +19,8 @@ constexpr std::array<char32_t, 256> BuildCodeToArea() {
   std::array<char32_t, 256> area{};
   for (int c = 0; c < 32; ++c) area[c] = 0x2400 + c;
   area['\t'] = U'\t';
+  area['\n'] = kLoneLineFeed;
+  area['\r'] = kLoneCarriageReturn;
   for (int c = tis::kFirstKeyCode; c <= tis::kLastKeyCode; ++c)
     area[c] = AreaCharForTIS(tis::kTables.KeyToTIS(static_cast<std::uint8_t>(c)));
   area[127] = 0x2421;
@@ -56,7 +58,10 @@ std::uint8_t CodeForAreaChar(char32_t ch) {
   if (ch < 0x80) return kReverse.ascii[ch];
   if (ch >= 0x0E00 && ch < 0x0E80) return kReverse.thai[ch - 0x0E00];
   if (ch >= kFullwidthBase && ch < kFullwidthBase + 96) return kReverse.fullwidth[ch - kFullwidthBase];
-  if (ch >= 0x2400 && ch < 0x2420) return static_cast<std::uint8_t>(ch - 0x2400);
+  if (ch == kLoneLineFeed) return '\n';
+  if (ch == kLoneCarriageReturn) return '\r';
+  if (ch >= 0x2400 && ch < 0x2420 && ch != 0x2400 + '\n' && ch != 0x2400 + '\r')
+    return static_cast<std::uint8_t>(ch - 0x2400);
   if (ch == 0x2421) return 127;
   if (ch >= kHighCodeBase && ch < kHighCodeBase + 128) return static_cast<std::uint8_t>(0x80 + (ch - kHighCodeBase));
   return kForeignCode;
@@ -91,8 +96,15 @@ std::string CodesForAreaText(std::u32string_view area) {
   return codes;
 }
 
-char32_t AreaCharForTypedChar(char32_t typed) {
-  if (typed >= 32 && typed <= 126) return kCodeToArea[typed];
+char32_t AreaCharForTypedChar(char32_t typed, bool keymappedLayout) {
+  if (typed >= 32 && typed <= 126) {
+    if (keymappedLayout) return kCodeToArea[typed];
+    // The character a code draws as that ASCII mark, or else the fullwidth form that no
+    // code stands for.
+    return AreaCharForTIS(static_cast<std::uint8_t>(typed));
+  }
+  // A line end only ever comes from the Enter key, as the pair 13, 10.
+  if (typed == 0x2028 || typed == 0x2029 || typed == kLoneCarriageReturn) return kReplacementChar;
   return typed;
 }
 

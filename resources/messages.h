@@ -65,4 +65,7 @@ inline constexpr char kMenuHelp[] = "ﾍﾙﾌﾟ(&H&ﾍ)";
 inline constexpr char kMenuHelpAbout[] = "バージョン情報(&A&ﾊ)...";
 inline constexpr char kSeparator[] = "-";
 
+// What a screen reader calls the text area.
+inline constexpr char kTextAreaName[] = "本文";
+
 }  // namespace tis::text

@@ -7,6 +7,8 @@ packages=(
   # build
   cmake ninja-build g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev libgmock-dev
+  # the X server's keyboard layouts, and the US one for the position of a key
+  libxkbcommon-x11-dev xkb-data
   # run: Qt's platform plugins, Thai line breaking, Qt's Japanese translation,
   # the Thai source font of the bundled keymapped font, a Japanese UI font
   qt6-qpa-plugins libthai0 qt6-translations-l10n fontconfig

@@ -45,10 +45,13 @@ TEST(TextMapping, LineBreaksAndLoneControlCodes) {
   };
   const Row rows[] = {
       {"CR LF at the end", "d\r\n", U"ก\n"},
-      {"CR CR LF", "\r\r\n", U"\u240D\n"},
-      {"LF CR", "\n\r", U"\u240A\u240D"},
-      {"lone CR", "\r", U"\u240D"},
-      {"lone LF", "\n", U"\u240A"},
+      // A lone line end breaks the line inside a block: LF as U+2028, CR as the
+      // noncharacter that the widget holds as a marked U+2028.
+      {"CR CR LF", "\r\r\n", U"\uFDD0\n"},
+      {"LF CR", "\n\r", U"\u2028\uFDD0"},
+      {"lone CR", "\r", U"\uFDD0"},
+      {"lone LF", "\n", U"\u2028"},
+      {"CR LF LF CR", "\r\n\n\r", U"\n\u2028\uFDD0"},
       {"NUL", std::string(1, '\0'), U"\u2400"},
       {"tab", "\t", U"\t"},
       {"DEL", "\x7F", U"\u2421"},
@@ -77,14 +80,41 @@ TEST(TextMapping, OtherCharactersReadAsOneForeignCode) {
   EXPECT_EQ(CodesForAreaText(U"\u0E5A"), "\x7F");  // ANGKHANKHU has no keymapped code
   EXPECT_EQ(CodesForAreaText(U"\"?\uFF01"), "\x7F\x7F\x7F");  // the font draws them as other characters
   EXPECT_EQ(CodesForAreaText(U"\u2029"), "\r\n");
+  // The control pictures of LF and CR are no codes' characters: the line ends have theirs.
+  EXPECT_EQ(CodesForAreaText(U"\u240A\u240D"), "\x7F\x7F");
 }
 
+// What typing inserts, with a layout whose keys the keymapped font stands for (US,
+// Japanese) and with any other (Thai): the codes are those of the keymapped keyboard.
 TEST(TextMapping, TypedCharacters) {
-  EXPECT_EQ(platform::AreaCharForTypedChar(U'd'), U'ก');
-  EXPECT_EQ(platform::AreaCharForTypedChar(U'"'), U'๑');
-  EXPECT_EQ(platform::AreaCharForTypedChar(U'W'), U'\uFF02');
-  EXPECT_EQ(platform::AreaCharForTypedChar(U'ก'), U'ก');  // from a Thai keyboard layout
-  EXPECT_EQ(platform::AreaCharForTypedChar(U'あ'), U'あ');
+  struct Row {
+    const char* name;
+    std::u32string typed;
+    bool keymappedLayout;
+    std::string codes;
+  };
+  const Row rows[] = {
+      {"US keys are keymapped keys", U"dW\"., (?)", true, "dW\"., (?)"},
+      {"Thai letters and marks from a Thai layout", U"ดกู", false, "fd&"},
+      // The seven ASCII marks, the space and '!' that keymapped codes draw.
+      {"Thai-layout punctuation", U"\".(),/? !", false, "W*ZX{2M !"},
+      {"fault: Thai sentence", U"พ.ศ. (ค.ศ.) ๑/๒ \"ถูก\" ไหม?", false, "r*L* Z8*L*X \"2# W5&dW ws,M"},
+      {"ASCII without a keymapped code", U"-1a", false, "\x7F\x7F\x7F"},
+      {"a Thai letter on a US layout", U"ก", true, "d"},
+      {"other scripts", U"あЖ", true, "\x7F\x7F"},
+      {"other scripts, Thai layout", U"あЖ", false, "\x7F\x7F"},
+      {"typed line separators", U"\u2028\u2029", false, "\x7F\x7F"},
+  };
+  for (const Row& row : rows) {
+    std::u32string area;
+    for (const char32_t ch : row.typed) area.push_back(platform::AreaCharForTypedChar(ch, row.keymappedLayout));
+    EXPECT_EQ(CodesForAreaText(area), row.codes) << row.name << ": " << Hex(CodesForAreaText(area));
+  }
+  // A character without a keymapped code stays visible as itself or its fullwidth form,
+  // never as an ASCII code point, which the keymapped font draws as Thai.
+  EXPECT_EQ(platform::AreaCharForTypedChar(U'-', false), U'\uFF0D');
+  EXPECT_EQ(platform::AreaCharForTypedChar(U'あ', false), U'あ');
+  EXPECT_EQ(platform::AreaCharForTypedChar(U'\t', false), U'\t');
 }
 
 }  // namespace
