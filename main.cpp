@@ -6,6 +6,7 @@
 
 #include "app/commands.h"
 #include "app/startup.h"
+#include "files/file_commands.h"
 #include "platform/qt/application.h"
 #include "platform/qt/appearance.h"
 #include "platform/qt/clipboard.h"
@@ -52,6 +53,13 @@ int main(int argc, char** argv) {
     }
   };
   window.textArea().onChanged = [&] { tis::OnTextChanged(editor); };
+  window.onFileDropped = [&](const std::string& path) {
+    try {
+      tis::OpenDroppedFile(editor, path);
+    } catch (const std::exception&) {
+      // The command reports its own failures; nothing reaches the event loop.
+    }
+  };
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&](QSessionManager& manager) {
     window.CommitSession(manager.allowsInteraction(), [&] { manager.cancel(); });
     manager.release();

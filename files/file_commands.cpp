@@ -22,6 +22,18 @@ void Quietly(Step step) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// The part of Open after the question and the choice of a file: load it, or start anew
+// when it cannot be loaded.
+void LoadChosenFile(Editor& editor, const std::string& path) {
+  if (ReadFile(editor, path)) {
+    editor.state.Modified = false;
+    Quietly([&] { NewDocument(editor); });
+  }
+  Quietly([&] { UpdateCaption(editor); });
+  // Loading replaced the text area's content, which set it.
+  editor.state.Modified = false;
+}
+
 }  // namespace
 
 std::string NormalisePath(std::string_view path) {
@@ -50,13 +62,12 @@ void OpenDocument(Editor& editor) {
   } catch (const std::exception&) {
     return;  // cancelled, or the dialog could not be shown: nothing changes
   }
-  if (ReadFile(editor, path)) {
-    editor.state.Modified = false;
-    Quietly([&] { NewDocument(editor); });
-  }
-  Quietly([&] { UpdateCaption(editor); });
-  // Loading replaced the text area's content, which set it.
-  editor.state.Modified = false;
+  LoadChosenFile(editor, path);
+}
+
+void OpenDroppedFile(Editor& editor, std::string_view path) {
+  if (QuerySave(editor)) return;
+  LoadChosenFile(editor, NormalisePath(path));
 }
 
 void SaveDocument(Editor& editor) {

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
@@ -11,7 +14,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/qt/accessibility.h"
 #include "platform/qt/qt_text.h"
+#include "resources/messages.h"
 
 namespace platform::qt {
 namespace {
@@ -38,8 +43,10 @@ void MakeRoomForAccessMarks(QMenu& menu) {
 
 MainWindow::MainWindow(const std::vector<MenuItem>& menu, QWidget* parent) : QMainWindow(parent) {
   setObjectName("Form1");
+  InstallMenuAccessibility();
   textArea_ = new TextArea(this);
   setCentralWidget(textArea_);
+  setAcceptDrops(true);
 
   QMenu* current = nullptr;
   for (const MenuItem& item : menu) {
@@ -57,6 +64,7 @@ MainWindow::MainWindow(const std::vector<MenuItem>& menu, QWidget* parent) : QMa
     }
     QAction* action = current->addAction(caption);
     action->setObjectName(QString::fromStdString(item.name));
+    commands_.push_back(action);
     if (!item.shortcut.empty()) {
       const QKeySequence key = QKeySequence::fromString(QString::fromStdString(item.shortcut),
                                                         QKeySequence::PortableText);
@@ -69,8 +77,16 @@ MainWindow::MainWindow(const std::vector<MenuItem>& menu, QWidget* parent) : QMa
       if (onCommand) onCommand(command);
     });
   }
-  for (QMenu* menu : menuBar()->findChildren<QMenu*>()) MakeRoomForAccessMarks(*menu);
+  for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
+    MakeRoomForAccessMarks(*menu);
+    menu->installEventFilter(this);
+  }
+  menuBar()->installEventFilter(this);
   menuBar()->setFocusPolicy(Qt::NoFocus);
+  textArea_->runMenuKey = [this](const QKeySequence& key) { return RunMenuKey(key); };
+  textArea_->onFileDropped = [this](const std::string& path) {
+    if (onFileDropped) onFileDropped(path);
+  };
   textArea_->isMenuShortcut = [this](const QKeySequence& key) {
     for (const auto& s : shortcuts_)
       if (s.matches(key) == QKeySequence::ExactMatch) return true;
@@ -91,15 +107,73 @@ void MainWindow::SetCaption(const std::string& caption) {
   QString title = FromUtf8(caption);
   title.replace("[*]", "[*][*]");
   setWindowTitle(title);
+  // A screen reader names the document from the description: the caption's file title,
+  // kept while a conversion shows its progress there instead.
+  const std::string prefix = std::string(tis::text::kAppTitle) + tis::text::kCaptionSeparator;
+  if (caption.rfind(prefix, 0) == 0) setAccessibleDescription(FromUtf8(caption.substr(prefix.size())));
 }
 
 void MainWindow::SetBusyPointer(bool busy) {
   if (busy == busy_) return;
   busy_ = busy;
-  if (busy)
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  else
-    QApplication::restoreOverrideCursor();
+  // The main window's own pointer, and the text area's, which has one of its own; the
+  // message boxes shown meanwhile keep theirs.
+  if (busy) {
+    setCursor(Qt::WaitCursor);
+    textArea_->viewport()->setCursor(Qt::WaitCursor);
+  } else {
+    unsetCursor();
+    textArea_->viewport()->setCursor(Qt::IBeamCursor);
+  }
+}
+
+bool MainWindow::RunMenuKey(const QKeySequence& key) {
+  if (key.isEmpty()) return false;
+  for (QAction* action : commands_) {
+    if (action->shortcut().isEmpty() || action->shortcut().matches(key) != QKeySequence::ExactMatch) continue;
+    action->trigger();
+    return true;
+  }
+  for (QAction* top : menuBar()->actions()) {
+    if (QKeySequence::mnemonic(top->text()) != key) continue;
+    menuBar()->setActiveAction(top);
+    return true;
+  }
+  return false;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::KeyPress && (watched == menuBar() || qobject_cast<QMenu*>(watched))) {
+    auto* key = static_cast<QKeyEvent*>(e);
+    const QString text = key->text();
+    if (!(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) && !text.isEmpty() &&
+        text.at(0).unicode() > 0x7E && textArea_->readKey) {
+      const KeyMeaning meaning = textArea_->readKey(*key);
+      if (meaning.menuKey) {
+        QKeyEvent latin(QEvent::KeyPress, meaning.menuKey, key->modifiers(),
+                        QString(QChar(char16_t(meaning.menuKey))).toLower(), key->isAutoRepeat(),
+                        ushort(key->count()));
+        QCoreApplication::sendEvent(watched, &latin);
+        return true;
+      }
+    }
+  }
+  return QMainWindow::eventFilter(watched, e);
+}
+
+// A file dropped onto the menu bar opens as one dropped onto the text area does.
+void MainWindow::dragEnterEvent(QDragEnterEvent* e) {
+  if (DroppedFile(e->mimeData()).empty()) return e->ignore();
+  e->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* e) {
+  const std::string path = DroppedFile(e->mimeData());
+  if (path.empty()) return e->ignore();
+  e->acceptProposedAction();
+  QTimer::singleShot(0, this, [this, path] {
+    if (onFileDropped) onFileDropped(path);
+  });
 }
 
 int MainWindow::TwipsToPixels(int twips) const {

@@ -30,6 +30,8 @@ class MainWindow : public QMainWindow, public platform::MainWindow {
 
   std::function<void(int)> onCommand;  // a menu entry was chosen
   std::function<bool()> onCloseQuery;  // true cancels the close
+  // A file was dropped onto the window; runs once the drop is over.
+  std::function<void(const std::string& path)> onFileDropped;
 
   void SetCaption(const std::string& caption) override;
   void SetBusyPointer(bool busy) override;
@@ -47,8 +49,17 @@ class MainWindow : public QMainWindow, public platform::MainWindow {
 
   QAction* action(const std::string& name) const;
 
+  // Runs the entry whose shortcut `key` is, or opens the menu whose access key it is;
+  // false when no menu takes it.
+  bool RunMenuKey(const QKeySequence& key);
+
  protected:
   void closeEvent(QCloseEvent* e) override;
+  // Keys in an open menu or on the menu bar: a letter of another layout (Thai) is taken
+  // as the Latin letter of the same key, so that the entries' access keys work.
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
   void FitFrameToStartSize(int attempt);
@@ -57,6 +68,7 @@ class MainWindow : public QMainWindow, public platform::MainWindow {
   QPoint startPosition_;
   QSize startSize_;
   std::vector<QKeySequence> shortcuts_;
+  std::vector<QAction*> commands_;
   bool busy_ = false;
   bool closeApproved_ = false;
 };

@@ -187,6 +187,44 @@ TEST_F(FileCommands, OpenAfterAFailedSaveAsIsAbandoned) {
   EXPECT_EQ(d.textArea.text, "dk");
 }
 
+// A dropped file goes the way of a file chosen in the Open dialog: the question first,
+// then the load or, for a refused or unreadable file, its message and an empty document.
+TEST_F(FileCommands, ADroppedFileOpensAsOpenOpensAChosenOne) {
+  const std::string path = dir / "DROPPED ก.TXT";
+  struct Row {
+    const char* name;
+    bool modified;
+    std::vector<Answer> answers;
+    std::string bytes;  // empty: no such file
+    Lines seen;
+    std::string text, fileName;
+  };
+  const Row rows[] = {
+      {"unchanged document: no question", false, {}, kThai, {}, kThaiKeys, path},
+      {"changed, No", true, {Answer::No}, kThai, {QuerySaveQuestion("(無題)")}, kThaiKeys, path},
+      {"changed, Cancel: nothing read", true, {Answer::Cancel}, kThai, {QuerySaveQuestion("(無題)")}, "dk", "(無題)"},
+      {"too large", false, {}, std::string(32761, '\xA1'),
+       {"warning: ファイル " + path + " は大きすぎて\nTisPadでは扱えません。"}, "", "(無題)"},
+      {"unreadable", true, {Answer::No}, "", {QuerySaveQuestion("(無題)"), kReadError}, "", "(無題)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    d.state().Modified = false;
+    tis::NewDocument(d.editor);
+    if (row.modified) d.textArea.ReplaceAllUndoable("dk");
+    ::unlink(path.c_str());
+    if (!row.bytes.empty()) WriteBytes(path, row.bytes);
+    Mark();
+    d.messages.answers.assign(row.answers.begin(), row.answers.end());
+    tis::OpenDroppedFile(d.editor, path);
+    EXPECT_EQ(Seen(), row.seen);
+    EXPECT_EQ(d.textArea.text, row.text);
+    EXPECT_EQ(d.state().FileName, row.fileName);
+    EXPECT_EQ(d.state().Modified, row.answers == std::vector<Answer>{Answer::Cancel});
+    EXPECT_EQ(d.window.caption, Caption(row.fileName == path ? "DROPPED ก.TXT" : "(無題)"));
+  }
+}
+
 // ---------------------------------------------------------------------------------
 // Save
 

@@ -2,8 +2,10 @@
 // client area, and every menu shortcut reaching its menu command.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QMessageBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -11,12 +13,15 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
+#include <QUrl>
 #include <QWindow>
 
 #include "app/commands.h"
 #include "fake/fake_desktop.h"
 #include "platform/qt/application.h"
 #include "platform/qt/main_window.h"
+#include "platform/qt/message_boxes.h"
 
 namespace {
 
@@ -315,6 +320,131 @@ TEST(MainWindow, MenuShortcutsReachTheirCommands) {
       EXPECT_EQ(mime->data(platform::qt::kCodesMimeType).toStdString(), "dk");
     }
   }
+}
+
+
+// The Thai (Kedmanee) layout's letters on the US keys Q, A, S, D, F and N, as a keymap
+// gives them; the reader stands in for the X server's keymap with no Latin layout.
+platform::qt::KeyMeaning ThaiLayoutKey(const QKeyEvent& e) {
+  const struct {
+    const char* thai;
+    int latin;
+  } keys[] = {{"ๆ", Qt::Key_Q}, {"ฟ", Qt::Key_A}, {"ห", Qt::Key_S}, {"ก", Qt::Key_D}, {"ด", Qt::Key_F}, {"ื", Qt::Key_N}};
+  for (const auto& k : keys)
+    if (e.text() == QString::fromUtf8(k.thai)) return {false, k.latin};
+  return {false, 0};
+}
+
+void PressThai(QObject* target, const char* thai, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  const QString text = QString::fromUtf8(thai);
+  QKeyEvent press(QEvent::KeyPress, text.at(0).toUpper().unicode(), mods, text);
+  QApplication::sendEvent(target, &press);
+}
+
+// With a Thai layout alone, shortcuts and access keys work by the key's place, also the
+// letters inside an open menu; Alt with a key that no menu takes does nothing.
+TEST(MainWindow, ShortcutsAndAccessKeysWorkInAThaiLayout) {
+  Program p;
+  p.Show();
+  auto& area = p.window.textArea();
+  area.readKey = ThaiLayoutKey;
+  area.SetText("dk");
+  PressThai(&area, "ฟ", Qt::ControlModifier);
+  ASSERT_EQ(p.commands, std::vector<tis::Command>{tis::Command::EditSelectAll});
+  EXPECT_EQ(area.SelectedText(), "dk");
+  p.commands.clear();
+  PressThai(&area, "ๆ", Qt::AltModifier);
+  EXPECT_TRUE(p.commands.empty());
+  EXPECT_FALSE(QApplication::activePopupWidget());
+  EXPECT_EQ(area.Text(), "dk");
+  PressThai(&area, "ด", Qt::AltModifier);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menu->objectName().toStdString(), "mnFile");
+  p.messages.answers = {platform::Answer::No};
+  PressThai(menu, "ื");
+  EXPECT_EQ(p.commands, std::vector<tis::Command>{tis::Command::FileNew});
+  EXPECT_EQ(area.Text(), "");
+}
+
+// While a file is read or written the main window shows the busy pointer, the text area
+// too; a message box shown meanwhile keeps its own pointer.
+TEST(MainWindow, TheBusyPointerCoversTheMainWindowOnly) {
+  Program p;
+  p.Show();
+  platform::qt::MessageBoxes boxes(&p.window);
+  p.window.SetBusyPointer(true);
+  EXPECT_EQ(p.window.cursor().shape(), Qt::WaitCursor);
+  EXPECT_EQ(p.window.textArea().viewport()->cursor().shape(), Qt::WaitCursor);
+  Qt::CursorShape onBox = Qt::WaitCursor;
+  bool overridden = true;
+  QTimer::singleShot(0, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      onBox = box->cursor().shape();
+      overridden = QApplication::overrideCursor() != nullptr;
+      box->accept();
+    }
+  });
+  boxes.Warning("w");
+  EXPECT_EQ(onBox, Qt::ArrowCursor);
+  EXPECT_FALSE(overridden);
+  p.window.SetBusyPointer(false);
+  EXPECT_EQ(p.window.cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(p.window.textArea().viewport()->cursor().shape(), Qt::IBeamCursor);
+}
+
+// What a screen reader reads: the text area's name, each menu entry's caption without
+// its access-key marks, and the document's name in the window's description.
+TEST(MainWindow, AccessibleNames) {
+  Program p;
+  p.Show();
+  QAccessibleInterface* area = QAccessible::queryAccessibleInterface(&p.window.textArea());
+  ASSERT_TRUE(area);
+  EXPECT_EQ(area->text(QAccessible::Name).toStdString(), "本文");
+  const char* expected[] = {
+      "TISﾌｧｲﾙ(Fﾌ)", "新規作成(Nｻ)", "開く(Oﾋ)...", "上書き保存(Sﾎ)", "名前を付けて保存(Aﾅ)...", "", "終了(Xｼ)",
+      "編集(Eｳ)", "元に戻す(Uﾓ)", "", "切り取り(Tｷ)", "コピー(Cｺ)", "貼り付け(Pﾊ)", "", "TISコードとしてコピー(Iﾃ)",
+      "TISコードを貼り付け(Sｱ)", "", "すべての範囲を選択(Aｽ)", "ﾍﾙﾌﾟ(Hﾍ)", "バージョン情報(Aﾊ)...",
+  };
+  std::vector<std::string> names;
+  QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(p.window.menuBar());
+  ASSERT_TRUE(bar);
+  for (int i = 0; i < bar->childCount(); ++i) {
+    QAccessibleInterface* top = bar->child(i);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->role(), QAccessible::MenuItem);
+    names.push_back(top->text(QAccessible::Name).toStdString());
+    QAccessibleInterface* menu = top->child(0);
+    ASSERT_TRUE(menu) << names.back();
+    for (int j = 0; j < menu->childCount(); ++j) names.push_back(menu->child(j)->text(QAccessible::Name).toStdString());
+  }
+  EXPECT_EQ(names, std::vector<std::string>(std::begin(expected), std::end(expected)));
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&p.window);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->text(QAccessible::Description).toStdString(), "(無題)");
+  p.window.SetCaption("TisPad - THAI.TXT");
+  EXPECT_EQ(window->text(QAccessible::Description).toStdString(), "THAI.TXT");
+  p.window.SetCaption("コード変換中 ... 50%");  // a progress caption leaves the name of the document
+  EXPECT_EQ(window->text(QAccessible::Description).toStdString(), "THAI.TXT");
+}
+
+// A file dropped onto the menu bar is opened as one dropped onto the text area.
+TEST(MainWindow, AFileDroppedOntoTheMenuBarIsOpened) {
+  Program p;
+  p.Show();
+  std::vector<std::string> opened;
+  p.window.onFileDropped = [&](const std::string& path) { opened.push_back(path); };
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile("/tmp/A B.TXT")});
+  const QPoint at = p.window.menuBar()->geometry().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&p.window, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&p.window, &drop);
+  QApplication::processEvents();
+  EXPECT_EQ(opened, std::vector<std::string>{"/tmp/A B.TXT"});
+  EXPECT_EQ(p.window.textArea().Text(), "");
 }
 
 }  // namespace
