@@ -65,6 +65,9 @@ inline constexpr char kMenuHelp[] = "ﾍﾙﾌﾟ(&H&ﾍ)";
 inline constexpr char kMenuHelpAbout[] = "バージョン情報(&A&ﾊ)...";
 inline constexpr char kSeparator[] = "-";
 
+// The file dialog's type of a folder (Qt's translation leaves it in English).
+inline constexpr char kFolderType[] = "フォルダー";
+
 // What a screen reader calls the text area.
 inline constexpr char kTextAreaName[] = "本文";
 

@@ -14,6 +14,7 @@
 #include <dirent.h>
 
 #include "platform/files.h"
+#include "platform/qt/file_columns.h"
 #include "platform/qt/qt_text.h"
 #include "resources/messages.h"
 
@@ -87,6 +88,7 @@ QFileDialog& FileDialog::dialog() {
     QTimer::singleShot(0, dialog_.get(), [this, index] { ApplyPatterns(index); });
   });
   KeepTypedNameOnFilterChange();
+  dialog_->setProxyModel(new LocaleFileColumns(dialog_.get()));
   GrowColumnsToContents();
   return *dialog_;
 }
