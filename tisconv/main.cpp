@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tisconv/converter.h"
+#include "tisconv/newline.h"
 #include "tisconv/output.h"
 
 namespace {
@@ -18,6 +19,7 @@ using tisconv::Converter;
 using tisconv::ErrorText;
 using tisconv::Failure;
 using tisconv::Form;
+using tisconv::Newline;
 using tisconv::Output;
 
 constexpr int kSuccess = 0;
@@ -43,6 +45,9 @@ constexpr char kHelp[] =
     "                    followed; a device or FIFO is written as the run goes)\n"
     "      --strict      fail (status 1) when a code had no counterpart; OUT is then\n"
     "                    left as it was\n"
+    "      --newline=NL  write every line end (CR LF, a lone CR, a lone LF) as CR LF\n"
+    "                    (crlf: Windows, and the editor's Enter) or LF (lf: Linux);\n"
+    "                    without it, line ends stay as they are\n"
     "      --help        show this help\n"
     "      --version     show the version\n"
     "\n"
@@ -76,11 +81,12 @@ int UsageError(const std::string& text) {
 struct Buffers {
   std::vector<std::uint8_t> in = std::vector<std::uint8_t>(kBlockSize);
   std::vector<std::uint8_t> out = std::vector<std::uint8_t>(Converter::OutputCapacity(kBlockSize));
+  std::vector<std::uint8_t> lines;  // `out` with its line ends rewritten (--newline)
 };
 
 // Converts the input `path` ("-": standard input) onto `output`. Returns whether some
 // code had no counterpart. Throws Failure.
-bool ConvertInput(const std::string& path, Form from, Form to, Output& output, Buffers& buffers) {
+bool ConvertInput(const std::string& path, Form from, Form to, Newline newline, Output& output, Buffers& buffers) {
   const bool is_stdin = path == "-";
   const std::string name = is_stdin ? "(standard input)" : path;
   const int fd = is_stdin ? 0 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -93,6 +99,7 @@ bool ConvertInput(const std::string& path, Form from, Form to, Output& output, B
   } closer{fd};
 
   Converter converter(from, to);
+  tisconv::NewlineRewriter lines(newline);
   for (;;) {
     const ssize_t got = read(fd, buffers.in.data(), buffers.in.size());
     if (got < 0) {
@@ -102,9 +109,18 @@ bool ConvertInput(const std::string& path, Form from, Form to, Output& output, B
     if (got == 0) break;
     const std::size_t produced = converter.Convert(buffers.in.data(), static_cast<std::size_t>(got), buffers.out.data());
     if (converter.invalid()) break;
-    output.Write(buffers.out.data(), produced);
+    if (newline == Newline::kKeep) {
+      output.Write(buffers.out.data(), produced);
+    } else {
+      lines.Rewrite(buffers.out.data(), produced, buffers.lines);
+      output.Write(buffers.lines.data(), buffers.lines.size());
+    }
   }
   converter.Finish();
+  if (newline != Newline::kKeep && !converter.invalid()) {
+    lines.Finish(buffers.lines);
+    output.Write(buffers.lines.data(), buffers.lines.size());
+  }
   if (converter.invalid())
     throw Failure(name + ": invalid UTF-8 at byte offset " + std::to_string(converter.invalid_offset()));
 
@@ -124,12 +140,13 @@ bool ConvertInput(const std::string& path, Form from, Form to, Output& output, B
 int main(int argc, char** argv) {
   std::string from_name, to_name, output_path;
   bool strict = false;
-  enum { kStrict = 256, kHelpOption, kVersion };
+  Newline newline = Newline::kKeep;
+  enum { kStrict = 256, kHelpOption, kVersion, kNewline };
   static const option long_options[] = {
       {"from", required_argument, nullptr, 'f'},   {"to", required_argument, nullptr, 't'},
       {"output", required_argument, nullptr, 'o'}, {"strict", no_argument, nullptr, kStrict},
       {"help", no_argument, nullptr, kHelpOption}, {"version", no_argument, nullptr, kVersion},
-      {nullptr, 0, nullptr, 0}};
+      {"newline", required_argument, nullptr, kNewline}, {nullptr, 0, nullptr, 0}};
   opterr = 0;
   for (;;) {
     const int option = getopt_long(argc, argv, ":f:t:o:", long_options, nullptr);
@@ -139,6 +156,12 @@ int main(int argc, char** argv) {
       case 't': to_name = optarg; break;
       case 'o': output_path = optarg; break;
       case kStrict: strict = true; break;
+      case kNewline:
+        if (const auto parsed = tisconv::ParseNewline(optarg)) {
+          newline = *parsed;
+          break;
+        }
+        return UsageError(std::string("unknown line end '") + optarg + "': use crlf or lf");
       case kHelpOption: std::fputs(kHelp, stdout); return kSuccess;
       case kVersion: std::printf("tisconv (TisPad) %s\n", TISPAD_VERSION); return kSuccess;
       case ':': return UsageError(std::string("option '") + argv[optind - 1] + "' needs a value");
@@ -164,7 +187,7 @@ int main(int argc, char** argv) {
     Output output(output_path);
     Buffers buffers;
     bool replaced = false;
-    for (const auto& input : inputs) replaced |= ConvertInput(input, *from, *to, output, buffers);
+    for (const auto& input : inputs) replaced |= ConvertInput(input, *from, *to, newline, output, buffers);
     if (strict && replaced) {
       if (output.replaces_file()) {
         output.Discard();

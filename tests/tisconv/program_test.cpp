@@ -559,3 +559,37 @@ TEST(Program, InterruptedRunLeavesTheTargetAsItWasAndNoTemporaryFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// --newline makes every line end, CR LF, a lone CR or a lone LF, the one asked for, also
+// where a CR LF falls across two of the program's reading blocks; without it, line ends
+// stay as they came.
+TEST(Program, NewlineMakesEveryLineEndOneKind) {
+  const std::string mixed = "\xA1\r\n\xA2\n\xA3\r\xA4\r\r\n\xA5\r";  // ก CR LF ข LF ฃ CR ค CR CR LF ฅ CR
+  const struct {
+    std::vector<std::string> option;
+    std::string expected;
+  } rows[] = {
+      {{}, "ก\r\nข\nฃ\rค\r\r\nฅ\r"},
+      {{"--newline=lf"}, "ก\nข\nฃ\nค\n\nฅ\n"},
+      {{"--newline", "crlf"}, "ก\r\nข\r\nฃ\r\nค\r\n\r\nฅ\r\n"},
+  };
+  for (const auto& row : rows) {
+    std::vector<std::string> args{"-f", "tis620", "-t", "utf8"};
+    args.insert(args.end(), row.option.begin(), row.option.end());
+    const Result r = Convert(args, mixed);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Hex(r.out), Hex(row.expected));
+  }
+  Folder folder;
+  std::string big(256 * 1024 - 1, 'a');
+  big += "\r\nb";
+  WriteWhole(folder / "big", big);
+  const Result r = Convert({"-f", "tis620", "-t", "utf8", "--newline=lf", (folder / "big").string()}, "");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, std::string(256 * 1024 - 1, 'a') + "\nb");
+  EXPECT_EQ(Convert({"-f", "tis620", "-t", "utf8", "--newline=cr"}, "").status, 2);
+}
+
+}  // namespace
