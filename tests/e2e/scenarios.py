@@ -294,12 +294,65 @@ def start_place_and_size_with_frame(d, tispad):
     window_geometry.run_start_place(d, tispad)
 
 
+# Typed with a Thai layout, the sentence saves as its TIS-620 bytes.
+THAI_SENTENCE = 'พ.ศ. (ค.ศ.) ๑/๒ "ถูก" ไหม?'
+
+
+def _thai_layout(d, tispad, layouts, thai_group):
+    """Types the sentence with the Thai layout, saves with Ctrl+S, copies all as TIS
+    (Ctrl+A, F2), presses Alt+Q (which no menu takes), starts anew with Alt+F then N; the
+    shortcut keys are pressed while the Thai layout is active."""
+    path = os.path.join(d.workdir, "THAI.TXT")
+    app = Tispad(d, tispad, [path])
+    app.wait_main()
+    keyboard = harness.Keyboard(d)
+    keyboard.set_layouts(layouts)
+    keyboard.lock_group(thai_group)
+    d.focus(app.main)
+    keyboard.type(THAI_SENTENCE, thai_group)
+    expected = THAI_SENTENCE.encode("tis_620")
+    if thai_group:
+        # The US layout's keys are the keymapped font's: d types ก.
+        keyboard.lock_group(0)
+        keyboard.type("d", 0)
+        keyboard.lock_group(thai_group)
+        expected += "ก".encode("tis_620")
+    keyboard.press("Control", "s")
+    wait_file(path, expected)
+    app.wait_title("TisPad - THAI.TXT")
+    for with_alt_q in (False, True):
+        if with_alt_q:
+            # Alt+Q types nothing: the text that Ctrl+A selects and F2 copies is the same.
+            keyboard.press("Alt", "q")
+        d.set_clipboard(b"\x01sentinel")
+        keyboard.press("Control", "a")
+        keyboard.press("F2")
+        wait_for("Copy as TIS of everything", lambda: d.clipboard() == thai_unicode(expected).encode(), timeout=10)
+    keyboard.press("Alt", "f")
+    wait_for("the File menu", lambda: len(d.windows_of(app.proc.pid)) > 1, timeout=10)
+    keyboard.press("n")
+    app.wait_title(UNTITLED_CAPTION)
+    close_and_expect_no_question(app)
+
+
+def thai_layout_alone(d, tispad):
+    """setxkbmap th: typing, shortcuts and access keys."""
+    _thai_layout(d, tispad, "th", 0)
+
+
+def thai_layout_as_second_group(d, tispad):
+    """setxkbmap us,th with the Thai group locked: the same, and US keys in the US group."""
+    _thai_layout(d, tispad, "us,th", 1)
+
+
 SCENARIOS = {f.__name__: f for f in [
     command_line_file_typed_and_saved, screenshot_shows_thai_and_menus,
     command_line_new_name_saved_without_dialog, command_line_non_utf8_name,
     close_button_yes_save_as, data_lost_save_cancelled, clipboard_copy_and_paste_tis,
-    too_large_file_on_command_line, open_dialog_typed_path_twice, resize_minimise_restore, start_place_and_size_with_frame]}
-WITH_WINDOW_MANAGER = {"resize_minimise_restore", "start_place_and_size_with_frame"}
+    too_large_file_on_command_line, open_dialog_typed_path_twice, resize_minimise_restore, start_place_and_size_with_frame,
+    thai_layout_alone, thai_layout_as_second_group]}
+WITH_WINDOW_MANAGER = {"resize_minimise_restore", "start_place_and_size_with_frame", "thai_layout_alone",
+                       "thai_layout_as_second_group"}
 
 
 def main():
