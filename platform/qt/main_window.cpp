@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/qt/accessibility.h"
 #include "platform/qt/qt_text.h"
@@ -162,13 +163,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
 }
 
 // A file dropped onto the menu bar opens as one dropped onto the text area does.
+// What the drag carries is read when it enters, as the text area does.
 void MainWindow::dragEnterEvent(QDragEnterEvent* e) {
-  if (DroppedFile(e->mimeData()).empty()) return e->ignore();
+  droppedFile_ = DroppedFile(e->mimeData());
+  if (droppedFile_.empty()) return e->ignore();
   e->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* e) {
-  const std::string path = DroppedFile(e->mimeData());
+  const std::string path = std::exchange(droppedFile_, {});
   if (path.empty()) return e->ignore();
   e->acceptProposedAction();
   QTimer::singleShot(0, this, [this, path] {

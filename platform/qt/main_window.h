@@ -69,6 +69,7 @@ class MainWindow : public QMainWindow, public platform::MainWindow {
   QSize startSize_;
   std::vector<QKeySequence> shortcuts_;
   std::vector<QAction*> commands_;
+  std::string droppedFile_;  // the file of the drag under way, read when it entered
   bool busy_ = false;
   bool closeApproved_ = false;
 };

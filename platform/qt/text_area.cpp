@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 #include "platform/clipboard_mapping.h"
@@ -59,6 +60,12 @@ qreal DocumentMarginFor(const QFont& font) {
 }
 
 }  // namespace
+
+std::string CodesOfDrop(const QMimeData* data) {
+  if (!data) return {};
+  if (data->hasFormat(kCodesMimeType)) return data->data(kCodesMimeType).toStdString();
+  return data->hasText() ? ClipboardCodesFromUnicode(ToU32(data->text())) : std::string();
+}
 
 std::string DroppedFile(const QMimeData* data) {
   if (!data || !data->hasUrls()) return {};
@@ -278,14 +285,8 @@ bool TextArea::canInsertFromMimeData(const QMimeData* source) const {
 
 void TextArea::insertFromMimeData(const QMimeData* source) {
   // Qt 6.4 crashes when the X clipboard holds no text: nothing to insert then.
-  if (!source) return;
-  std::string codes;
-  if (source->hasFormat(kCodesMimeType))
-    codes = source->data(kCodesMimeType).toStdString();
-  else if (source->hasText())
-    codes = ClipboardCodesFromUnicode(ToU32(source->text()));
-  else
-    return;
+  if (!source || !(source->hasFormat(kCodesMimeType) || source->hasText())) return;
+  const std::string codes = CodesOfDrop(source);
   // One edit block per paste, so that Undo takes back this paste alone and not the
   // pastes before it too.
   QTextCursor cursor = textCursor();
@@ -298,27 +299,41 @@ void TextArea::insertFromMimeData(const QMimeData* source) {
 }
 
 // Dropped files are opened, never inserted: a drag that carries URLs is taken whole, or
-// refused when it names no local file.
+// refused when it names no local file. What a drag carries is read when it enters: some
+// drag sources no longer give it out by the time of the drop.
 void TextArea::dragEnterEvent(QDragEnterEvent* e) {
-  if (!e->mimeData()->hasUrls()) return QPlainTextEdit::dragEnterEvent(e);
-  if (DroppedFile(e->mimeData()).empty()) return e->ignore();
+  const QMimeData* data = e->mimeData();
+  drag_ = {data->hasUrls(), DroppedFile(data), CodesOfDrop(data)};
+  if (!drag_.urls) return QPlainTextEdit::dragEnterEvent(e);
+  if (drag_.file.empty()) return e->ignore();
   e->acceptProposedAction();
 }
 
 void TextArea::dragMoveEvent(QDragMoveEvent* e) {
-  if (!e->mimeData()->hasUrls()) return QPlainTextEdit::dragMoveEvent(e);
-  if (DroppedFile(e->mimeData()).empty()) return e->ignore();
+  if (!drag_.urls) return QPlainTextEdit::dragMoveEvent(e);
+  if (drag_.file.empty()) return e->ignore();
   e->acceptProposedAction();
 }
 
 void TextArea::dropEvent(QDropEvent* e) {
-  if (!e->mimeData()->hasUrls()) return QPlainTextEdit::dropEvent(e);
-  const std::string path = DroppedFile(e->mimeData());
-  if (path.empty()) return e->ignore();
+  const Drag drag = std::exchange(drag_, {});
+  if (!drag.urls) {
+    if (!CodesOfDrop(e->mimeData()).empty() || drag.codes.empty()) return QPlainTextEdit::dropEvent(e);
+    // The text that the source showed on entering and no longer gives out.
+    setTextCursor(cursorForPosition(e->position().toPoint()));
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    InsertArea(cursor, AreaString(drag.codes));
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    e->acceptProposedAction();
+    return;
+  }
+  if (drag.file.empty()) return e->ignore();
   e->acceptProposedAction();
   // The drag source waits for the drop to end: the file is opened after that, so that
   // the save question does not hold it.
-  QTimer::singleShot(0, this, [this, path] {
+  QTimer::singleShot(0, this, [this, path = drag.file] {
     if (onFileDropped) onFileDropped(path);
   });
 }

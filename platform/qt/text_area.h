@@ -18,6 +18,9 @@ inline constexpr char kCodesMimeType[] = "application/x-tispad-codes";
 // The first local file that dropped data names, as the bytes of its path; empty when it
 // names none.
 std::string DroppedFile(const QMimeData* data);
+// The codes that pasted or dropped data gives: its exact codes when it has them, else
+// its text as a plain Paste reads it.
+std::string CodesOfDrop(const QMimeData* data);
 
 class TextArea : public QPlainTextEdit, public platform::TextArea {
   Q_OBJECT
@@ -72,6 +75,11 @@ class TextArea : public QPlainTextEdit, public platform::TextArea {
   // Inserts area text at the cursor, each lone carriage return as a marked U+2028.
   void InsertArea(QTextCursor& cursor, const QString& area);
   bool quiet_ = false;  // true while SetText reports its one change itself
+  // What the drag under way carried when it entered.
+  struct Drag {
+    bool urls = false;
+    std::string file, codes;
+  } drag_;
 };
 
 }  // namespace platform::qt

@@ -219,6 +219,40 @@ class Keyboard:
                 self._send(self.KEYCODES["Shift"], False)
 
 
+class Mouse(Keyboard):
+    """Real pointer motion and button presses (XTEST)."""
+
+    def __init__(self, display):
+        super().__init__(display)
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+
+    def move(self, x, y):
+        with self._connection() as d:
+            self.xtst.XTestFakeMotionEvent(d, -1, int(x), int(y), 0)
+            self.x.XSync(d, 0)
+        time.sleep(0.03)
+
+    def button(self, press):
+        with self._connection() as d:
+            self.xtst.XTestFakeButtonEvent(d, 1, 1 if press else 0, 0)
+            self.x.XSync(d, 0)
+        time.sleep(0.05)
+
+    def drag(self, start, end, steps=12):
+        """Presses at start, moves to end in steps, lingers there and lets go."""
+        self.move(*start)
+        self.button(True)
+        for i in range(1, steps + 1):
+            self.move(start[0] + (end[0] - start[0]) * i / steps, start[1] + (end[1] - start[1]) * i / steps)
+            time.sleep(0.03)
+        time.sleep(0.3)
+        self.move(end[0] + 1, end[1] + 1)
+        time.sleep(0.3)
+        self.button(False)
+
+
 class Display:
     """A private Xvfb on a free display number, and the tools that act on it."""
 
@@ -471,8 +505,10 @@ def parse_ppm(data):
     return w, h, rows
 
 
-# The reference message box program (reference_box.cpp), set by the test's command line.
+# The reference message box program (reference_box.cpp) and the drag source
+# (drag_source.cpp), set by the test's command line.
 REFERENCE_BOX = None
+DRAG_SOURCE = None
 
 
 def stable_screenshot(display, wid, timeout=3.0):

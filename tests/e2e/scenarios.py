@@ -345,12 +345,40 @@ def thai_layout_as_second_group(d, tispad):
     _thai_layout(d, tispad, "us,th", 1)
 
 
+def _drag_onto(d, app, kind, value):
+    """Drags from a drag source program (kind "file" or "text") onto the text area."""
+    source = d.spawn([harness.DRAG_SOURCE, "700", "500", kind, value], "drag source",
+                     log=os.path.join(d.workdir, "drag-source.log"))
+    window = wait_for("the drag source's window", lambda: d.windows_of(source.pid), timeout=10)[0]
+    sx, sy, sw, sh = d.geometry(window)
+    x, y, w, h = d.geometry(app.main)
+    harness.Mouse(d).drag((sx + sw // 2, sy + sh // 2), (x + w // 2, y + h - 20))
+    return source
+
+
+def drop_text_then_a_file(d, tispad):
+    """Dropped text goes in as a plain Paste would; a dropped file then asks about the
+    changed text first and opens as Open does; its URL is never inserted."""
+    path = os.path.join(d.workdir, "DROP ME.TXT")
+    write_file(path, SAMPLE_TIS)
+    app = Tispad(d, tispad)
+    app.wait_main()
+    _drag_onto(d, app, "text", "dkf")
+    wait_for("the dropped text", lambda: app.content() == b"dkf", timeout=10)
+    _drag_onto(d, app, "file", path)
+    box = app.wait_message("question", query_save_text("(無題)"))
+    d.key(box, "alt+n")
+    app.wait_title("TisPad - DROP ME.TXT")
+    check_bytes("the text area after the drop", app.content(), from_tis(SAMPLE_TIS))
+    close_and_expect_no_question(app)
+
+
 SCENARIOS = {f.__name__: f for f in [
     command_line_file_typed_and_saved, screenshot_shows_thai_and_menus,
     command_line_new_name_saved_without_dialog, command_line_non_utf8_name,
     close_button_yes_save_as, data_lost_save_cancelled, clipboard_copy_and_paste_tis,
     too_large_file_on_command_line, open_dialog_typed_path_twice, resize_minimise_restore, start_place_and_size_with_frame,
-    thai_layout_alone, thai_layout_as_second_group]}
+    thai_layout_alone, thai_layout_as_second_group, drop_text_then_a_file]}
 WITH_WINDOW_MANAGER = {"resize_minimise_restore", "start_place_and_size_with_frame", "thai_layout_alone",
                        "thai_layout_as_second_group"}
 
@@ -359,10 +387,12 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tispad", required=True)
     parser.add_argument("--reference-box", required=True)
+    parser.add_argument("--drag-source")
     parser.add_argument("--scenario", required=True, choices=sorted(SCENARIOS))
     parser.add_argument("--timeout", type=int, default=90, help="for the whole scenario, seconds")
     args = parser.parse_args()
     harness.REFERENCE_BOX = os.path.abspath(args.reference_box)
+    harness.DRAG_SOURCE = args.drag_source and os.path.abspath(args.drag_source)
     wm = ["openbox", "--sm-disable"] if args.scenario in WITH_WINDOW_MANAGER else None
     started = time.monotonic()
     try:
