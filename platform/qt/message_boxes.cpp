@@ -15,10 +15,6 @@ void Prepare(QMessageBox& box, const std::string& title, const std::string& text
   box.setTextFormat(Qt::PlainText);
   box.setText(FromUtf8(text));
   box.setWindowModality(Qt::ApplicationModal);
-  // A dialog that can be moved and closed, but not minimised or maximised: without a
-  // customised frame, Qt lets the window manager offer every button.
-  box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                     Qt::WindowCloseButtonHint);
 }
 
 }  // namespace

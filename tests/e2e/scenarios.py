@@ -373,14 +373,80 @@ def drop_text_then_a_file(d, tispad):
     close_and_expect_no_question(app)
 
 
+def mixed_line_ends(d, tispad):
+    """CR LF, a lone LF, a lone CR and CR CR LF each show as a line break; saving without
+    an edit writes the file back byte for byte."""
+    lines = [bytes.fromhex(h) for h in ("CA C7 D1 CA B4 D5", "C0 D2 C9 D2 E4 B7 C2", "B7 D5 E8 B9 D5 E8", "A4 C3 D9",
+                                        "F1 F2 F3")]
+    ends = [b"\r\n", b"\n", b"\r", b"\r\r\n"]
+    data = lines[0] + b"".join(end + line for end, line in zip(ends, lines[1:]))
+    path = os.path.join(d.workdir, "MIXED.TXT")
+    write_file(path, data)
+    app = Tispad(d, tispad, [path])
+    app.wait_main()
+    check(not app.dialogs(), "a message box came with a file that converts fully")
+    check_bytes("the text area after the load", app.content(), from_tis(data))
+    # As a window whose every line end is CR LF shows it (the lone CR of CR CR LF gives
+    # the empty line before the last), scrolled to the top.
+    d.key(app.main, "ctrl+Home")
+    screenshot_check.check_same_as_reference_window(d, app.main, b"\r\n".join(lines[:4] + [b"", lines[4]]))
+    os.utime(path, (0, 0))
+    d.key(app.main, "ctrl+s")
+    wait_for("the save", lambda: os.stat(path).st_mtime != 0, timeout=10)
+    check_bytes("the file saved without an edit", read_file(path), data)
+    close_and_expect_no_question(app)
+
+
+def _check_dialog_frame(d, box):
+    """A dialog to the window manager, whose frame the program asks to carry neither a
+    minimise nor a maximise button (_MOTIF_WM_HINTS), and which cannot be maximised."""
+    props = d.run(["xprop", "-id", str(box), "_NET_WM_WINDOW_TYPE", "_NET_WM_ALLOWED_ACTIONS", "_MOTIF_WM_HINTS"]).decode()
+    check("_NET_WM_WINDOW_TYPE_DIALOG" in props, f"not a dialog window: {props}")
+    for action in ("_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"):
+        check(action not in props, f"the window manager offers {action}: {props}")
+    hints = next((l for l in props.splitlines() if l.startswith("_MOTIF_WM_HINTS")), "")
+    check("=" in hints, f"no _MOTIF_WM_HINTS: {props}")
+    flags, functions, decorations = (int(v, 16) for v in hints.split("=")[1].split(",")[:3])
+    # Motif: functions 1 all, 8 minimise, 16 maximise, 32 close; decorations 1 all,
+    # 32 minimise, 64 maximise.
+    check(flags & 1 and not functions & (1 | 8 | 16) and functions & 32,
+          f"the box asks for the functions {functions:#x}: {hints}")
+    check(flags & 2 and not decorations & (1 | 32 | 64), f"the box asks for the decorations {decorations:#x}: {hints}")
+
+
+def message_boxes_framed_as_dialogs(d, tispad):
+    """Under a window manager the warning shown at start-up and the About box are dialogs
+    without minimise and maximise buttons."""
+    path = os.path.join(d.workdir, "BIG.TXT")
+    write_file(path, SAMPLE_TIS * (32761 // len(SAMPLE_TIS) + 1))
+    app = Tispad(d, tispad, [path])
+    box = app.wait_dialog("TisPad", timeout=10)
+    wait_for("the window manager to frame the box",
+             lambda: b"=" in d.run(["xprop", "-id", str(box), "_NET_WM_ALLOWED_ACTIONS"], check_rc=False))
+    _check_dialog_frame(d, box)
+    d.key(box, "Return")
+    app.wait_main()
+    d.key(app.main, "alt+h")
+    time.sleep(0.3)
+    d.key(app.main, "a")
+    about = app.wait_dialog("バージョン情報")
+    wait_for("the window manager to frame the About box",
+             lambda: b"=" in d.run(["xprop", "-id", str(about), "_NET_WM_ALLOWED_ACTIONS"], check_rc=False))
+    _check_dialog_frame(d, about)
+    d.key(about, "Return")
+    app.wait_no_dialog()
+    close_and_expect_no_question(app)
+
+
 SCENARIOS = {f.__name__: f for f in [
     command_line_file_typed_and_saved, screenshot_shows_thai_and_menus,
     command_line_new_name_saved_without_dialog, command_line_non_utf8_name,
     close_button_yes_save_as, data_lost_save_cancelled, clipboard_copy_and_paste_tis,
     too_large_file_on_command_line, open_dialog_typed_path_twice, resize_minimise_restore, start_place_and_size_with_frame,
-    thai_layout_alone, thai_layout_as_second_group, drop_text_then_a_file]}
+    thai_layout_alone, thai_layout_as_second_group, drop_text_then_a_file, mixed_line_ends,
+    message_boxes_framed_as_dialogs]}
 WITH_WINDOW_MANAGER = {"resize_minimise_restore", "start_place_and_size_with_frame", "thai_layout_alone",
-                       "thai_layout_as_second_group"}
+                       "thai_layout_as_second_group", "message_boxes_framed_as_dialogs"}
 
 
 def main():
