@@ -15,6 +15,8 @@ packages=(
   fonts-tlwg-garuda-ttf fonts-ipafont-gothic python3 python3-fonttools
   # tests: an X server and the tools that drive it like a user
   xvfb xauth xdotool xclip x11-utils x11-apps imagemagick desktop-file-utils util-linux
+  # keyboard layouts switched and keys pressed by keycode (setxkbmap, XTEST)
+  x11-xkb-utils libxtst6
   # a window manager, for the end-to-end test that minimises and restores the window
   openbox
 )
