@@ -191,7 +191,7 @@ class CommandOutcome : public testing::TestWithParam<Outcome> {
 
 TEST_P(CommandOutcome, LeavesTheDocumentAsItsRowSays) {
   const Outcome& o = GetParam();
-  Begin(o.start);
+  ASSERT_NO_FATAL_FAILURE(Begin(o.start));
   const std::string textBefore = d.textArea.text, nameBefore = d.state().FileName;
   const bool modifiedBefore = d.state().Modified, dataLostBefore = d.state().DataLost;
   const int captionWrites = d.window.captionWrites;
