@@ -9,15 +9,16 @@
 #include <vector>
 
 #include "convert/converters.h"
-#include "convert/tables.h"
 #include "recording_observer.h"
-#include "resources/messages.h"
+#include "support/expected_tables.h"
+#include "support/expected_texts.h"
 
 namespace {
 
 using tis::testing::Code;
 using tis::testing::Hex;
 using tis::testing::RecordingObserver;
+namespace expected = test_support::expected;
 
 enum class Converter { kToTIS, kFromTIS };
 
@@ -27,7 +28,7 @@ std::string Convert(Converter converter, std::string_view text, RecordingObserve
 }
 
 // The expectations below follow the conversion rules written out here, reading only
-// the raw table entries, never the converters' own maps.
+// the tables' rows as the tests write them out, never the program's tables or maps.
 
 // ToTIS of one code: control codes pass, 32..126 through the entries, the rest has none.
 struct Expected {
@@ -36,16 +37,14 @@ struct Expected {
 };
 Expected ExpectedToTIS(int c) {
   if (c < 32) return {c, false};
-  if (c <= 126) return {tis::kKeyToTISEntries[c - 32], false};
+  if (c <= 126) return {expected::KeyToTIS(c), false};
   return {0x20, true};
 }
 
 // FromTIS of one code: up to the space pass, else the keymapped code whose entry it is.
 Expected ExpectedFromTIS(int c) {
   if (c <= 32) return {c, false};
-  for (int k = 32; k <= 126; ++k)
-    if (tis::kKeyToTISEntries[k - 32] == c) return {k, false};
-  return {0x20, true};
+  return {expected::TISToKey(c), expected::HasNoCounterpart(c)};
 }
 
 struct Case {
@@ -230,8 +229,8 @@ std::vector<std::string> CaptionsOf(Operation operation, std::size_t n) {
 }
 
 std::string_view LabelOf(Operation operation) {
-  return operation == Operation::kFoldClipboard ? tis::text::kCheckingClipboardLabel
-                                                : tis::text::kConvertingLabel;
+  return operation == Operation::kFoldClipboard ? expected::kCheckingClipboardLabel
+                                                : expected::kConvertingLabel;
 }
 
 struct CaptionCase {
@@ -281,8 +280,8 @@ TEST(Progress, CaptionTextsAreLabelSpacePercentage) {
                                       "コード変換中 ... 100%"}));
   EXPECT_EQ(CaptionsOf(Operation::kFoldClipboard, 1),
             (std::vector<std::string>{"クリップボードの内容をチェック中... 100%"}));
-  EXPECT_EQ(tis::ProgressCaption(tis::text::kConvertingLabel, 1, 3), "コード変換中 ... 33%");
-  EXPECT_EQ(tis::ProgressCaption(tis::text::kConvertingLabel, 32767, 32767), "コード変換中 ... 100%");
+  EXPECT_EQ(tis::ProgressCaption(expected::kConvertingLabel, 1, 3), "コード変換中 ... 33%");
+  EXPECT_EQ(tis::ProgressCaption(expected::kConvertingLabel, 32767, 32767), "コード変換中 ... 100%");
 }
 
 // Lengths around the changes of step, and a sweep over the whole range.
@@ -292,7 +291,7 @@ TEST(Progress, NeverMoreThan102CaptionsAndTheLastIs100) {
   for (std::size_t n = 3; n <= 32767; n += 97) lengths.push_back(n);
   for (std::size_t n : lengths) {
     const std::vector<std::string> captions = CaptionsOf(Operation::kFoldClipboard, n);
-    EXPECT_EQ(captions, ExpectedCaptions(tis::text::kCheckingClipboardLabel, n)) << "n = " << n;
+    EXPECT_EQ(captions, ExpectedCaptions(expected::kCheckingClipboardLabel, n)) << "n = " << n;
     EXPECT_LE(captions.size(), 102u) << "n = " << n;
   }
 }
@@ -302,7 +301,7 @@ TEST(TextLength, LongestTextConvertsAndOneMoreFailsBeforeReporting) {
     // Texts full of unconvertible codes, so a call that ran would warn and set the flag.
     const char code = operation == Operation::kToTIS ? '\x80' : operation == Operation::kFromTIS ? '\xFA' : '\x86';
     for (bool before : {false, true}) {
-      for (std::size_t n : {tis::kMaxTextLength, tis::kMaxTextLength + 1, std::size_t{65536}}) {
+      for (std::size_t n : {expected::kLongestText, expected::kLongestText + 1, std::size_t{65536}}) {
         const std::string text(n, code);
         bool unconvertible = before;
         RecordingObserver observer;
@@ -314,7 +313,7 @@ TEST(TextLength, LongestTextConvertsAndOneMoreFailsBeforeReporting) {
           }
           return std::string();
         };
-        if (n <= tis::kMaxTextLength) {
+        if (n <= expected::kLongestText) {
           EXPECT_EQ(run().size(), n);
           EXPECT_EQ(observer.captions.size(), 102u);
           continue;
@@ -331,7 +330,7 @@ TEST(TextLength, LongestTextConvertsAndOneMoreFailsBeforeReporting) {
 std::vector<char> ThaiKeys() {
   std::vector<char> keys;
   for (int k = 32; k <= 126; ++k)
-    if (tis::kKeyToTISEntries[k - 32] >= 0xA1) keys.push_back(static_cast<char>(k));
+    if (expected::KeyToTIS(k) >= 0xA1) keys.push_back(static_cast<char>(k));
   return keys;
 }
 
@@ -350,7 +349,7 @@ TEST(RoundTrip, KeymappedTextWithThaiComesBack) {
     text[random() % text.size()] = thai[random() % thai.size()];
     texts.push_back(text);
   }
-  texts.push_back(std::string(tis::kMaxTextLength, thai.back()));
+  texts.push_back(std::string(expected::kLongestText, thai.back()));
   for (const std::string& text : texts) {
     bool unconvertible = true;
     RecordingObserver observer;

@@ -14,8 +14,7 @@
 #include "platform/qt/clipboard.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/text_area.h"
-#include "convert/tables.h"
-#include "resources/messages.h"
+#include "support/expected_texts.h"
 #include "test_util.h"
 
 namespace {
@@ -117,7 +116,7 @@ class QtClipboardCommands : public testing::Test {
   tis::Editor editor{desktop};
 };
 
-const std::string kUnconvertible = std::string("warning: ") + tis::text::kUnconvertible;
+const std::string kUnconvertible = std::string("warning: ") + test_support::expected::kUnconvertible;
 
 TEST_F(QtClipboardCommands, ThaiOfferedAsUnicodeArrivesAsKeymappedCodes) {
   const struct {
@@ -143,7 +142,7 @@ TEST_F(QtClipboardCommands, ThaiOfferedAsUnicodeArrivesAsKeymappedCodes) {
     EXPECT_EQ(area.Text(), row.keymapped) << "got " << Hex(area.Text());
     EXPECT_EQ(Warnings(), row.warnings);
     EXPECT_TRUE(editor.state.Modified);
-    EXPECT_EQ(window.caption, "TisPad - THAI.TXT");
+    EXPECT_EQ(window.caption, test_support::expected::Caption("THAI.TXT"));
   }
   // The paste is one step that Undo takes back.
   area.Undo();
@@ -182,12 +181,12 @@ TEST_F(QtClipboardCommands, CopyAsTISPutsRealThaiOnTheClipboard) {
   EXPECT_EQ(BoardText(), U"สดี\nค") << HexU(BoardText());
   EXPECT_TRUE(Warnings().empty());
   EXPECT_FALSE(editor.state.Modified);
-  EXPECT_EQ(window.caption, "TisPad - THAI.TXT");
+  EXPECT_EQ(window.caption, test_support::expected::Caption("THAI.TXT"));
 }
 
 TEST_F(QtClipboardCommands, CopyAsTISThenPasteTISAsUnicodeGivesBackEveryCode) {
   std::string codes;
-  for (int c = tis::kFirstKeyCode; c <= tis::kLastKeyCode; ++c) codes.push_back(static_cast<char>(c));
+  for (int c = 32; c <= 126; ++c) codes.push_back(static_cast<char>(c));
   codes += "\r\n" + codes;
   area.SetText(codes);
   tis::CopyAsTIS(editor);

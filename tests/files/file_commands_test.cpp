@@ -8,7 +8,7 @@
 #include "fake/fake_desktop.h"
 #include "files/file_commands.h"
 #include "files/file_test_util.h"
-#include "resources/messages.h"
+#include "support/expected_texts.h"
 
 namespace {
 
@@ -16,21 +16,20 @@ using platform::Answer;
 using testutil::ReadBytes;
 using testutil::WriteBytes;
 using Lines = std::vector<std::string>;
+namespace expected = test_support::expected;
 
 const std::string kThai = "\xA1\xD2\xB4\r\n\xE0";  // loads as "dkf\r\ng"
 const std::string kThaiKeys = "dkf\r\ng";
 const std::string kThaiWithLetter = "\xA1x\xD2";    // loads as "d k", data lost
-const std::string kOpenDialog = "dialog open: TIS ファイルを開く|";
-const std::string kSaveDialog = "dialog save: TIS ファイルとして保存する|";
-const std::string kDataLostQuestion = std::string("question: ") + tis::text::kDataLostQuestion;
-const std::string kWriteError = std::string("warning: ") + tis::text::kWriteError;
-const std::string kReadError = std::string("warning: ") + tis::text::kReadError;
+const std::string kOpenDialog = "dialog open: " + expected::kOpenTitle + "|";
+const std::string kSaveDialog = "dialog save: " + expected::kSaveAsTitle + "|";
+const std::string kDataLostQuestion = std::string("question: ") + expected::kDataLostQuestion;
+const std::string kWriteError = std::string("warning: ") + expected::kWriteError;
+const std::string kReadError = std::string("warning: ") + expected::kReadError;
 
-std::string QuerySaveQuestion(const std::string& name) {
-  return "question: ファイル " + name + " の内容は変更されています。\n保存しますか?";
-}
+std::string QuerySaveQuestion(const std::string& name) { return "question: " + expected::QuerySave(name); }
 
-std::string Caption(const std::string& title) { return "TisPad - " + title; }
+std::string Caption(const std::string& title) { return expected::Caption(title); }
 
 class FileCommands : public testing::Test {
  protected:
@@ -107,7 +106,7 @@ TEST_F(FileCommands, OpenDialogCancelledAfterNoKeepsTheChangedText) {
   EXPECT_EQ(Seen(), (Lines{QuerySaveQuestion("(無題)"), kOpenDialog}));
   ExpectUnchanged(true);
   EXPECT_TRUE(d.state().Modified);
-  EXPECT_EQ(d.dialog.flags, platform::kHideReadOnly | platform::kFileMustExist);
+  EXPECT_EQ(d.dialog.flags, expected::kOpenFlags);
 }
 
 TEST_F(FileCommands, OpenLoadsTheFileAndNamesIt) {
@@ -117,7 +116,7 @@ TEST_F(FileCommands, OpenLoadsTheFileAndNamesIt) {
     Lines warnings;
   };
   for (const Row& row : {Row{kThai, kThaiKeys, false, {}},
-                         Row{kThaiWithLetter, "d k", true, {std::string("warning: ") + tis::text::kUnconvertible}}}) {
+                         Row{kThaiWithLetter, "d k", true, {std::string("warning: ") + expected::kUnconvertible}}}) {
     const std::string path = dir / "ก ข.TXT";
     WriteBytes(path, row.bytes);
     Mark();
@@ -147,8 +146,8 @@ TEST_F(FileCommands, OpenOfARefusedOrUnreadableFileLeavesAnUntitledDocument) {
   const std::string path = dir / "A.TXT";
   for (const Row& row :
        {Row{"too large", std::string(32761, '\xA1'),
-            "warning: ファイル " + path + " は大きすぎて\nTisPadでは扱えません。"},
-        Row{"no Thai", "\r\n  ", std::string("warning: ") + tis::text::kNoThaiInFile},
+            "warning: " + expected::TooLarge(path)},
+        Row{"no Thai", "\r\n  ", std::string("warning: ") + expected::kNoThaiInFile},
         Row{"deleted after it was chosen", "", kReadError}}) {
     SCOPED_TRACE(row.name);
     Loaded(dir / "PREVIOUS.TXT", kThaiWithLetter);
@@ -328,8 +327,8 @@ TEST_F(FileCommands, SaveAsWritesTheNewFileWithoutTheDataLostQuestion) {
   d.dialog.choices = {dir / "A.TXT"};  // over its own source: only the dialog asks
   tis::SaveDocumentAs(d.editor);
   EXPECT_EQ(Seen(), Lines{kSaveDialog + dir / "A.TXT"});
-  EXPECT_EQ(d.dialog.title, tis::text::kSaveAsTitle);
-  EXPECT_EQ(d.dialog.flags, platform::kHideReadOnly | platform::kOverwritePrompt | platform::kPathMustExist);
+  EXPECT_EQ(d.dialog.title, expected::kSaveAsTitle);
+  EXPECT_EQ(d.dialog.flags, expected::kSaveAsFlags);
   EXPECT_EQ(ReadBytes(dir / "A.TXT"), "\xA1 \xD2\xA1");
   EXPECT_FALSE(d.state().DataLost);
   EXPECT_FALSE(d.state().Modified);
@@ -353,7 +352,7 @@ TEST_F(FileCommands, TheNextOpenOffersTheNameTheLastDialogLeft) {
   d.dialog.choices = {std::nullopt};
   tis::OpenDocument(d.editor);
   EXPECT_EQ(Seen(), Lines{kOpenDialog + dir / "SAVED.TXT"});
-  EXPECT_EQ(d.dialog.title, tis::text::kOpenTitle);
+  EXPECT_EQ(d.dialog.title, expected::kOpenTitle);
 }
 
 // ---------------------------------------------------------------------------------
@@ -378,8 +377,7 @@ TEST_F(FileCommands, CommandLineFileRefusedOrUnreadableLeavesAnUntitledDocument)
   struct Row {
     std::string path, message;
   };
-  for (const Row& row : {Row{dir / "BIG.TXT", "warning: ファイル " + dir / "BIG.TXT" +
-                                                  " は大きすぎて\nTisPadでは扱えません。"},
+  for (const Row& row : {Row{dir / "BIG.TXT", "warning: " + expected::TooLarge(dir / "BIG.TXT")},
                          Row{dir / "FIFO", kReadError}, Row{dir / "FOLDER", kReadError}}) {
     SCOPED_TRACE(row.path);
     fake::Desktop s;

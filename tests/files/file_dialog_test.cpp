@@ -18,7 +18,7 @@
 #include "files/file_test_util.h"
 #include "platform/qt/file_dialog.h"
 #include "platform/qt/qt_text.h"
-#include "resources/messages.h"
+#include "support/expected_texts.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -192,11 +192,11 @@ TEST_F(FileDialogTest, PickingAFileTypeKeepsTheTypedName) {
 }
 
 TEST_F(FileDialogTest, OpenUseAppliesTitleFlagsAndTheNameItHolds) {
-  dialog.SetTitle(tis::text::kOpenTitle);
+  dialog.SetTitle(test_support::expected::kOpenTitle);
   dialog.SetFlags(platform::kHideReadOnly | platform::kFileMustExist);
   dialog.SetFileName(dir / "B.TXT");
   ShowAndClose(platform::DialogForm::Open, true);
-  EXPECT_EQ(seen.title, FromUtf8(tis::text::kOpenTitle));
+  EXPECT_EQ(seen.title, FromUtf8(test_support::expected::kOpenTitle));
   EXPECT_EQ(seen.acceptMode, QFileDialog::AcceptOpen);
   EXPECT_EQ(seen.fileMode, QFileDialog::ExistingFile);
   EXPECT_EQ(seen.fileName, "B.TXT");
@@ -204,13 +204,13 @@ TEST_F(FileDialogTest, OpenUseAppliesTitleFlagsAndTheNameItHolds) {
 }
 
 TEST_F(FileDialogTest, SaveAsUseAppliesTitleFlagsAndGivesTheTypedName) {
-  dialog.SetTitle(tis::text::kSaveAsTitle);
+  dialog.SetTitle(test_support::expected::kSaveAsTitle);
   dialog.SetFlags(platform::kHideReadOnly | platform::kOverwritePrompt | platform::kPathMustExist);
   dialog.SetFileName(dir / "a.txt");
   ShowAndClose(platform::DialogForm::SaveAs, true, [&](QFileDialog& qd) {
     qd.findChild<QLineEdit*>("fileNameEdit")->setText("NEW NAME");
   });
-  EXPECT_EQ(seen.title, FromUtf8(tis::text::kSaveAsTitle));
+  EXPECT_EQ(seen.title, FromUtf8(test_support::expected::kSaveAsTitle));
   EXPECT_EQ(seen.acceptMode, QFileDialog::AcceptSave);
   EXPECT_TRUE(seen.confirmOverwrite);
   EXPECT_EQ(seen.fileName, "a.txt");

@@ -14,7 +14,7 @@
 #include "files/child_process.h"
 #include "files/file_io.h"
 #include "files/file_test_util.h"
-#include "resources/messages.h"
+#include "support/expected_texts.h"
 
 namespace {
 
@@ -25,14 +25,12 @@ using Lines = std::vector<std::string>;
 
 const std::string kBusy = "pointer: busy";
 const std::string kDefault = "pointer: default";
-const std::string kUnconvertible = std::string("warning: ") + tis::text::kUnconvertible;
-const std::string kNoThai = std::string("warning: ") + tis::text::kNoThaiInFile;
-const std::string kReadError = std::string("warning: ") + tis::text::kReadError;
-const std::string kWriteError = std::string("warning: ") + tis::text::kWriteError;
+const std::string kUnconvertible = "warning: " + test_support::expected::kUnconvertible;
+const std::string kNoThai = "warning: " + test_support::expected::kNoThaiInFile;
+const std::string kReadError = "warning: " + test_support::expected::kReadError;
+const std::string kWriteError = "warning: " + test_support::expected::kWriteError;
 
-std::string TooLarge(const std::string& path) {
-  return "warning: ファイル " + path + " は大きすぎて\nTisPadでは扱えません。";
-}
+std::string TooLarge(const std::string& path) { return "warning: " + test_support::expected::TooLarge(path); }
 
 // TIS-620 Thai with line breaks, `n` bytes.
 std::string ThaiFile(std::size_t n) {

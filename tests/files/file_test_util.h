@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "convert/tables.h"
+#include "support/expected_tables.h"
 
 namespace testutil {
 
@@ -79,7 +80,7 @@ using test_support::Hex;
 inline std::vector<unsigned char> TISWithCounterpart(bool thaiOnly) {
   std::vector<unsigned char> codes;
   for (int t = 0; t < 256; ++t) {
-    const bool has = t < 32 || t == 32 || (tis::kTables.TISToKey(std::uint8_t(t)) != tis::kNoCounterpart);
+    const bool has = t <= 32 || !test_support::expected::HasNoCounterpart(t);
     if (has && (!thaiOnly || t > 160)) codes.push_back(static_cast<unsigned char>(t));
   }
   return codes;
@@ -95,7 +96,7 @@ inline std::string ThaiKeymapped(std::size_t n) {
 
 inline std::string ToTISByTable(const std::string& keymapped) {
   std::string out;
-  for (unsigned char c : keymapped) out += c < 32 ? char(c) : char(tis::kTables.KeyToTIS(c));
+  for (unsigned char c : keymapped) out += c < 32 ? char(c) : char(test_support::expected::KeyToTIS(c));
   return out;
 }
 
