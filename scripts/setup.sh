@@ -15,6 +15,8 @@ packages=(
   xvfb xauth xdotool xclip x11-utils x11-apps imagemagick desktop-file-utils util-linux
   # a window manager, for the end-to-end test that minimises and restores the window
   openbox
+  # make fuzz: clang with libFuzzer (libclang_rt.fuzzer is in libclang-rt-14-dev)
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()
