@@ -15,9 +15,11 @@ namespace testutil {
 
 // One stop of a traced child: before (entering) or after a system call.
 struct SyscallStop {
+  pid_t pid;     // the child
   int index;     // 0, 1, 2, ... in the order the child made them
   long number;   // the system call (SYS_...)
   bool entering;
+  long result;   // after the call: what it returned (-errno on failure)
 };
 
 // What a traced run ended with.
@@ -70,7 +72,8 @@ inline std::optional<TracedRun> RunTraced(const std::function<void()>& body,
     if (::ptrace(PTRACE_GET_SYSCALL_INFO, pid, reinterpret_cast<void*>(sizeof info), &info) <= 0) break;
     const bool entering = info.op == PTRACE_SYSCALL_INFO_ENTRY;
     if (entering) number = long(info.entry.nr);
-    if (atStop(SyscallStop{run.stops++, number, entering})) {
+    const long result = entering ? 0 : long(info.exit.rval);
+    if (atStop(SyscallStop{pid, run.stops++, number, entering, result})) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, &status, 0);
       run.killed = true;

@@ -262,27 +262,37 @@ TEST(Output, KillAtAnyMomentLeavesTheOldOrTheNewContent) {
     Exec(Args({"-o", out}));
   };
   WriteBytes(out, "old");
-  int stops = 0;
-  if (!testutil::RunTraced(body, [&](const testutil::SyscallStop&) {
+  // A first run counts the stops, and finds the first that can change the folder: the
+  // one after the target is opened (before it, the run only starts and reads).
+  int stops = 0, first = -1;
+  if (!testutil::RunTraced(body, [&](const testutil::SyscallStop& stop) {
         ++stops;
+        if (first < 0 && !stop.entering && (stop.number == SYS_openat || stop.number == SYS_open) && stop.result >= 0) {
+          std::error_code ec;
+          const auto opened = std::filesystem::read_symlink(
+              "/proc/" + std::to_string(stop.pid) + "/fd/" + std::to_string(stop.result), ec);
+          if (opened.string() == out) first = stop.index;
+        }
         return false;
       }))
     GTEST_SKIP() << "this machine does not let a process trace its child";
   ASSERT_EQ(Hex(ReadBytes(out)), Hex("\xA1\xD2"));
+  ASSERT_GE(first, 0) << "the target was never opened";
   int leftovers = 0;
-  for (int k = 0; k < stops; ++k) {
+  for (int k = first; k < stops; ++k) {
     SCOPED_TRACE("killed at stop " + std::to_string(k));
     WriteBytes(out, "old");
     bool named = false, renamed = false, inWindow = false;
     const auto run = testutil::RunTraced(body, [&](const testutil::SyscallStop& stop) {
-      if (stop.number == SYS_linkat && !stop.entering) named = true;
+      if (stop.number == SYS_linkat && !stop.entering && stop.result == 0) named = true;
       if ((stop.number == SYS_renameat || stop.number == SYS_renameat2 || stop.number == SYS_rename) && !stop.entering)
         renamed = true;
       if (stop.index != k) return false;
       inWindow = named && !renamed;
       return true;
     });
-    ASSERT_TRUE(run && run->killed);
+    ASSERT_TRUE(run);
+    if (!run->killed) continue;  // this run made fewer calls (a sanitizer's own vary)
     const std::string now = ReadBytes(out);
     EXPECT_TRUE(now == "old" || now == "\xA1\xD2") << Hex(now);
     if (dir.Names() != Lines{"OUT"}) {
@@ -293,7 +303,8 @@ TEST(Output, KillAtAnyMomentLeavesTheOldOrTheNewContent) {
     }
   }
   EXPECT_LE(leftovers, 2);
-  std::printf("[ info ] tisconv -o: %d stops, %d killed ones left a hidden file\n", stops, leftovers);
+  std::printf("[ info ] tisconv -o: %d stops from opening the target on, %d killed ones left a hidden file\n",
+              stops - first, leftovers);
 }
 
 }  // namespace
