@@ -16,6 +16,7 @@ for t in "${targets[@]}"; do
   pids+=($!)
 done
 failed=0
+failures=0
 for i in "${!targets[@]}"; do
   t=${targets[$i]}
   if wait "${pids[$i]}"; then
@@ -23,8 +24,10 @@ for i in "${!targets[@]}"; do
     echo "fuzz $t: ${runs:-?} inputs in ${seconds}s, no property broken"
   else
     failed=1
+    failures=$((failures + 1))
     echo "fuzz $t: FAILED; the end of $build/fuzz/$t.log:"
     tail -n 30 "$build/fuzz/$t.log"
   fi
 done
+echo "fuzz: $(( ${#targets[@]} - failures )) passed, $failures failed"
 exit $failed

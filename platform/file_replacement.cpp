@@ -7,6 +7,7 @@
 #include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -452,22 +453,8 @@ void FileReplacement::ReplaceByRename() {
     // Locked from before it has a name until after the rename, so that a later save can
     // tell a name left by a killed save from one in use.
     (void)::flock(staged_, LOCK_EX | LOCK_NB);
-    std::string hidden;
-    int error = 0;
-    {
-      SignalsHeld held;
-      for (int attempt = 0; attempt < 100; ++attempt) {
-        hidden = HiddenName();
-        if (::linkat(AT_FDCWD, DescriptorPath(staged_).c_str(), folder_, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-            (errno == ENOENT && ::linkat(staged_, "", folder_, hidden.c_str(), AT_EMPTY_PATH) == 0)) {
-          error = ::renameat(folder_, hidden.c_str(), folder_, base_.c_str()) == 0 ? 0 : errno;
-          if (error != 0) ::unlinkat(folder_, hidden.c_str(), 0);
-          break;
-        }
-        error = errno;
-        if (error != EEXIST) break;
-      }
-    }
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) error = NameAndRename(HiddenName());
     if (error != 0) {
       // The file cannot be replaced after all (a mount, a rule of the system's own): its
       // old content is still whole, so the new one is written into it instead.
@@ -481,6 +468,58 @@ void FileReplacement::ReplaceByRename() {
   }
   SyncFolder(folder_);
   RemoveLeftovers(folder_);
+}
+
+namespace {
+
+// The two steps that put new content in place of a file, as one process runs them: the
+// unnamed file gets the hidden name, which is renamed over the file. Makes no
+// allocation, so that a child that shares this process's memory may run it. Returns 0,
+// or the step that failed (kLinkFailed, kRenameFailed) plus its errno (below 64).
+constexpr int kLinkFailed = 64, kRenameFailed = 128;
+
+int LinkAndRename(const char* source, int staged, int folder, const char* hidden, const char* base) {
+  const auto code = [](int step, int error) { return step + (error > 0 && error < 64 ? error : EIO); };
+  if (::linkat(AT_FDCWD, source, folder, hidden, AT_SYMLINK_FOLLOW) != 0 &&
+      (errno != ENOENT || ::linkat(staged, "", folder, hidden, AT_EMPTY_PATH) != 0))
+    return code(kLinkFailed, errno);
+  if (::renameat(folder, hidden, folder, base) != 0) {
+    const int error = errno;
+    ::unlinkat(folder, hidden, 0);
+    return code(kRenameFailed, error);
+  }
+  return 0;
+}
+
+}  // namespace
+
+// Gives the new content the name `hidden` and renames it over the file. Both steps run
+// in a short-lived child process where one can be made (vfork: it borrows this
+// process's memory and descriptors for a few microseconds), so that a SIGKILL sent to
+// this process cannot fall between them and leave the hidden name behind: the child
+// finishes the rename all the same. Returns 0 or the errno of the step that failed.
+int FileReplacement::NameAndRename(const std::string& hidden) {
+  const std::string source = DescriptorPath(staged_);
+  SignalsHeld held;  // nor can a handler of this process run in between
+  int result = -1;
+  const pid_t child = ::vfork();
+  if (child == 0) ::_exit(LinkAndRename(source.c_str(), staged_, folder_, hidden.c_str(), base_.c_str()));
+  if (child > 0) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) result = WEXITSTATUS(status);
+  }
+  if (child < 0) result = LinkAndRename(source.c_str(), staged_, folder_, hidden.c_str(), base_.c_str());
+  if (result < 0) {
+    // The child was ended from outside: see what it did.
+    struct stat mine {}, named {};
+    ::unlinkat(folder_, hidden.c_str(), 0);
+    const bool placed = ::fstat(staged_, &mine) == 0 && ::fstatat(folder_, base_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        SameFile(mine, named);
+    return placed ? 0 : EINTR;
+  }
+  return result & 63 ? result & 63 : 0;
 }
 
 void FileReplacement::PublishNew() {

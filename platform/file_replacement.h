@@ -76,6 +76,7 @@ class FileReplacement {
   void OpenNew();
   bool StageBeside(bool existing);
   void ReplaceByRename();
+  int NameAndRename(const std::string& hidden);
   void PublishNew();
   void CopyInPlace(int source, std::uint64_t length);
   void CloseAll() noexcept;

@@ -3,6 +3,7 @@
 // kill at any moment leaves, a link planted by another user, and the files a rename
 // cannot replace without losing something.
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -144,37 +145,22 @@ TEST_P(SaveMoments, NewContentIsNeverOpenToMoreThanTheSavedFileAllows) {
   EXPECT_EQ(StatOf(path).st_mode & 07777, GetParam().mode);
 }
 
-bool IsRename(long syscall) { return syscall == SYS_rename || syscall == SYS_renameat || syscall == SYS_renameat2; }
-
-// SIGKILL at each moment in turn. The file always holds the old or the new content.
-// The one gap that no system call closes: killed after the new content got its hidden
-// name and before the rename, the process leaves that name behind (with the final
-// file's owner and mode); the next save in the folder removes it.
-TEST_P(SaveMoments, KillAtAnyMomentLeavesTheOldOrTheNewContent) {
+// SIGKILL at each moment in turn: the file holds the old or the new content, and the
+// folder nothing else (the new content is named and renamed over the file by a helper
+// that a kill of the saving process does not reach).
+TEST_P(SaveMoments, KillAtAnyMomentLeavesTheOldOrTheNewContentAndNothingElse) {
   ::umask(022);
-  // A first run counts the stops, and those between naming and renaming.
-  int stops = 0, windowStops = 0;
-  bool named = false, renamed = false;
-  const auto counted = testutil::RunTraced([&] { (void)Save(path); }, [&](const testutil::SyscallStop& stop) {
+  int stops = 0;
+  const auto counted = testutil::RunTraced([&] { (void)Save(path); }, [&](const testutil::SyscallStop&) {
     ++stops;
-    if (stop.number == SYS_linkat && !stop.entering && stop.result == 0) named = true;
-    if (IsRename(stop.number) && !stop.entering) renamed = true;
-    windowStops += named && !renamed && GetParam().existing;
     return false;
   });
   if (!counted) GTEST_SKIP() << "this machine does not let a process trace its child";
-  int leftovers = 0;
   for (int k = 0; k < stops; ++k) {
     SCOPED_TRACE("killed at stop " + std::to_string(k));
     Reset();
-    bool named = false, renamed = false, inWindow = false;
-    const auto run = testutil::RunTraced([&] { (void)Save(path); }, [&](const testutil::SyscallStop& stop) {
-      if (stop.number == SYS_linkat && !stop.entering && stop.result == 0) named = true;
-      if (IsRename(stop.number) && !stop.entering) renamed = true;
-      if (stop.index != k) return false;
-      inWindow = named && !renamed && GetParam().existing;
-      return true;
-    });
+    const auto run = testutil::RunTraced([&] { (void)Save(path); },
+                                         [&](const testutil::SyscallStop& stop) { return stop.index == k; });
     ASSERT_TRUE(run);
     if (!run->killed) continue;  // this run made fewer calls (a sanitizer's own vary)
     const std::string now = ReadBytes(path);
@@ -182,19 +168,24 @@ TEST_P(SaveMoments, KillAtAnyMomentLeavesTheOldOrTheNewContent) {
       EXPECT_TRUE(now == kOld || now == kNew) << Hex(now);
     else
       EXPECT_TRUE(!std::filesystem::exists(path) || now == kNew) << Hex(now);
-    const Lines expected = std::filesystem::exists(path) ? Lines{"DOC.TXT"} : Lines{};
-    if (dir.Names() != expected) {
-      ++leftovers;
-      EXPECT_TRUE(inWindow) << "left behind: " << testing::PrintToString(dir.Names());
-      EXPECT_EQ(Save(path), "written");
-      EXPECT_EQ(dir.Names(), Lines{"DOC.TXT"}) << "the next save removes what the killed one left";
-    }
+    EXPECT_EQ(dir.Names(), std::filesystem::exists(path) ? Lines{"DOC.TXT"} : Lines{});
   }
-  // Named and renamed by two calls back to back: the stops after the one and before the
-  // other. A new file is named by the very call that makes it whole: nothing can be left.
-  EXPECT_EQ(windowStops, GetParam().existing ? 2 : 0) << "stops between naming and renaming";
-  EXPECT_LE(leftovers, windowStops);
-  std::printf("[ info ] %s: %d stops, %d killed ones left a hidden file\n", GetParam().name, stops, leftovers);
+}
+
+// What a save cut short where no helper could finish it (a crash, a kill of the whole
+// process group) leaves, a hidden name of new content, the next save in the folder
+// removes; one that a running save still holds stays.
+TEST(SaveLeftovers, TheNextSaveRemovesThoseNoSaveHolds) {
+  testutil::TempDir dir;
+  WriteBytes(dir / "A.TXT", kOld);
+  WriteBytes(dir / ".tispad-0123456789abcdef", "left by a killed save");
+  WriteBytes(dir / ".tispad-fedcba9876543210", "held by a running save");
+  WriteBytes(dir / ".tispad-notours", "not a name of ours");
+  const int held = ::open((dir / ".tispad-fedcba9876543210").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  EXPECT_EQ(Save(dir / "A.TXT"), "written");
+  ::close(held);
+  EXPECT_EQ(dir.Names(), (Lines{".tispad-fedcba9876543210", ".tispad-notours", "A.TXT"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Save, SaveMoments,

@@ -251,10 +251,10 @@ TEST(Output, HardLinkedFileIsWrittenInPlace) {
   EXPECT_EQ(dir.Names(), (Lines{"OTHER", "OUT"}));
 }
 
-// SIGKILL at each system call of a run in turn: OUT holds the old or the new content,
-// and a hidden file is left only when the kill came between naming the new content and
-// renaming it over OUT (the next run removes it).
-TEST(Output, KillAtAnyMomentLeavesTheOldOrTheNewContent) {
+// SIGKILL at each system call of a run in turn, from the opening of the target on
+// (before it, the run only starts and reads): OUT holds the old or the new content, and
+// the folder nothing else.
+TEST(Output, KillAtAnyMomentLeavesTheOldOrTheNewContentAndNothingElse) {
   testutil::TempDir dir, streams;
   const std::string out = dir / "OUT";
   const auto body = [&] {
@@ -262,8 +262,6 @@ TEST(Output, KillAtAnyMomentLeavesTheOldOrTheNewContent) {
     Exec(Args({"-o", out}));
   };
   WriteBytes(out, "old");
-  // A first run counts the stops, and finds the first that can change the folder: the
-  // one after the target is opened (before it, the run only starts and reads).
   int stops = 0, first = -1;
   if (!testutil::RunTraced(body, [&](const testutil::SyscallStop& stop) {
         ++stops;
@@ -278,33 +276,16 @@ TEST(Output, KillAtAnyMomentLeavesTheOldOrTheNewContent) {
     GTEST_SKIP() << "this machine does not let a process trace its child";
   ASSERT_EQ(Hex(ReadBytes(out)), Hex("\xA1\xD2"));
   ASSERT_GE(first, 0) << "the target was never opened";
-  int leftovers = 0;
   for (int k = first; k < stops; ++k) {
     SCOPED_TRACE("killed at stop " + std::to_string(k));
     WriteBytes(out, "old");
-    bool named = false, renamed = false, inWindow = false;
-    const auto run = testutil::RunTraced(body, [&](const testutil::SyscallStop& stop) {
-      if (stop.number == SYS_linkat && !stop.entering && stop.result == 0) named = true;
-      if ((stop.number == SYS_renameat || stop.number == SYS_renameat2 || stop.number == SYS_rename) && !stop.entering)
-        renamed = true;
-      if (stop.index != k) return false;
-      inWindow = named && !renamed;
-      return true;
-    });
+    const auto run = testutil::RunTraced(body, [&](const testutil::SyscallStop& stop) { return stop.index == k; });
     ASSERT_TRUE(run);
     if (!run->killed) continue;  // this run made fewer calls (a sanitizer's own vary)
     const std::string now = ReadBytes(out);
     EXPECT_TRUE(now == "old" || now == "\xA1\xD2") << Hex(now);
-    if (dir.Names() != Lines{"OUT"}) {
-      ++leftovers;
-      EXPECT_TRUE(inWindow) << testing::PrintToString(dir.Names());
-      EXPECT_EQ(Tisconv(Args({"-o", out}), "d").status, 0);
-      EXPECT_EQ(dir.Names(), Lines{"OUT"});
-    }
+    EXPECT_EQ(dir.Names(), Lines{"OUT"});
   }
-  EXPECT_LE(leftovers, 2);
-  std::printf("[ info ] tisconv -o: %d stops from opening the target on, %d killed ones left a hidden file\n",
-              stops - first, leftovers);
 }
 
 }  // namespace
