@@ -506,13 +506,15 @@ int FileReplacement::NameAndRename(const std::string& hidden) {
   if (child == 0) ::_exit(LinkAndRename(source.c_str(), staged_, folder_, hidden.c_str(), base_.c_str()));
   if (child > 0) {
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    pid_t waited;
+    while ((waited = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
     }
-    if (WIFEXITED(status)) result = WEXITSTATUS(status);
+    // (Not waited for where children are reaped unasked: then its result is looked at.)
+    if (waited == child && WIFEXITED(status)) result = WEXITSTATUS(status);
   }
   if (child < 0) result = LinkAndRename(source.c_str(), staged_, folder_, hidden.c_str(), base_.c_str());
   if (result < 0) {
-    // The child was ended from outside: see what it did.
+    // The child was ended from outside, or its status is not known: see what it did.
     struct stat mine {}, named {};
     ::unlinkat(folder_, hidden.c_str(), 0);
     const bool placed = ::fstat(staged_, &mine) == 0 && ::fstatat(folder_, base_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&

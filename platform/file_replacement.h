@@ -6,8 +6,10 @@
 //   - Replace: an existing regular file. The new content goes to an unnamed file
 //     (O_TMPFILE, mode 0600) in the real file's folder, which is given the file's
 //     owner, group and mode before a byte is written; on Commit it is flushed, given
-//     a hidden name and renamed over the file. Where the folder's file system has no
-//     unnamed files, a hidden 0600 file takes its place.
+//     a hidden name and renamed over the file, these two steps by a short-lived child
+//     process that a kill of this one does not stop half way. Where the folder's file
+//     system has no unnamed files, a hidden 0600 file takes its place (a later save in
+//     the folder removes one that a crash left behind).
 //   - Create: no file yet. The same unnamed file, with the mode a new file gets
 //     (0666 less the umask), is given the name on Commit; nothing has that name before.
 //   - InPlace: a file this user may write but that a rename cannot replace without
@@ -20,7 +22,9 @@
 // Symbolic links are followed by the kernel: the path is opened as given, so that
 // every check the kernel makes for links applies, and the file found through the open
 // descriptor is the one replaced; the link stays. A dangling link is followed too: the
-// file it names is created (the kernel checks that the link may be followed).
+// file it names is created (the kernel checks that the link may be followed) and at
+// once removed again, to be made whole at Commit; a kill in those few calls leaves it
+// there, empty.
 #pragma once
 
 #include <sys/types.h>
