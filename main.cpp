@@ -7,6 +7,7 @@
 #include "app/commands.h"
 #include "app/startup.h"
 #include "files/file_commands.h"
+#include "platform/file_replacement.h"
 #include "platform/qt/application.h"
 #include "platform/qt/appearance.h"
 #include "platform/qt/clipboard.h"
@@ -26,6 +27,9 @@ std::vector<platform::qt::MenuItem> MenuItems() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A document saved while descriptor 2 was closed must not take its place and receive
+  // the toolkit's warnings.
+  platform::EnsureStandardDescriptors();
   // A save past the file-size limit must fail with a message, not end the program.
   std::signal(SIGXFSZ, SIG_IGN);
   const std::string commandLine = platform::qt::CommandLineText(argc, argv);

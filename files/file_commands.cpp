@@ -20,8 +20,6 @@ void Quietly(Step step) {
   }
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 // The part of Open after the question and the choice of a file: load it, or start anew
 // when it cannot be loaded.
 void LoadChosenFile(Editor& editor, const std::string& path) {
@@ -36,18 +34,7 @@ void LoadChosenFile(Editor& editor, const std::string& path) {
 
 }  // namespace
 
-std::string NormalisePath(std::string_view path) {
-  // Linux names are case-sensitive: letters are never changed. Blanks around the
-  // name are dropped only when the name with them names nothing, so a file whose
-  // name really begins or ends in a blank is still found.
-  std::size_t first = 0, last = path.size();
-  while (first < last && IsBlank(path[first])) ++first;
-  while (last > first && IsBlank(path[last - 1])) --last;
-  const std::string whole(path);
-  if (first == 0 && last == path.size()) return whole;
-  if (platform::NameExists(whole)) return whole;
-  return std::string(path.substr(first, last - first));
-}
+std::string NormalisePath(std::string_view path) { return platform::NormalisePath(path); }
 
 void OpenDocument(Editor& editor) {
   if (QuerySave(editor)) return;

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "platform/file_replacement.h"
 #include "platform/files.h"
 #include "resources/messages.h"
 
@@ -87,8 +88,9 @@ bool WriteFile(Editor& editor, const std::string& path) {
   auto& state = editor.state;
   BusyPointer busy(desktop.window);
   try {
-    // Checking and creating the file come first: a refused write converts nothing.
-    platform::OutputFile file(path);
+    // Opening the file and deciding how it is written come first: a refused write
+    // converts nothing. A FIFO or a device is no document file.
+    platform::FileReplacement file(path, platform::FileReplacement::Devices::Refuse);
     const std::string converted = ToTIS(desktop.textArea.Text(), editor, state.Unconvertible);
     // The converted text alone: no line break is added, so saving and reopening
     // gives the same document back.

@@ -8,6 +8,9 @@ namespace platform {
 namespace {
 
 constexpr char32_t kNone = 0xFFFD;
+constexpr char32_t kCarriageReturnSymbol = 0x240D;
+constexpr char32_t kLineFeedSymbol = 0x240A;
+constexpr char32_t kPlaceholderBase = 0xF780;  // + (code - 0x80), for a code without a character
 
 // The vendor codes of the positional-variant characters U+F700..U+F71A, in order.
 constexpr std::array<unsigned char, 27> kVariantCodes = {
@@ -39,6 +42,9 @@ constexpr std::array<char32_t, 256> BuildCodeToUnicode() {
   u[0x97] = 0x2014;  // em dash
   u[0xA0] = 0x00A0;  // no-break space
   for (std::size_t i = 0; i < kVariantCodes.size(); ++i) u[kVariantCodes[i]] = 0xF700 + char32_t(i);
+  for (int c = 0x80; c < 0x100; ++c)
+    if (u[c] == kNone) u[c] = kPlaceholderBase + char32_t(c - 0x80);
+  u['\n'] = kLineFeedSymbol;  // a lone 10; the pair 13, 10 is '\n'
   return u;
 }
 constexpr std::array<char32_t, 256> kCodeToUnicode = BuildCodeToUnicode();
@@ -51,6 +57,13 @@ unsigned char CodeForUnicode(char32_t ch) {
     return kForeignCode;
   }
   if (ch >= 0xF700 && ch < 0xF700 + kVariantCodes.size()) return kVariantCodes[ch - 0xF700];
+  if (ch == kLineFeedSymbol) return '\n';
+  if (ch == kCarriageReturnSymbol) return '\r';
+  if (ch >= kPlaceholderBase && ch < kPlaceholderBase + 0x80) {
+    // Only the placeholders of codes without a character: another one is no letter.
+    const unsigned c = 0x80 + (ch - kPlaceholderBase);
+    return kCodeToUnicode[c] == ch ? static_cast<unsigned char>(c) : kForeignCode;
+  }
   for (int c = 0x80; c <= 0xA0; ++c)
     if (kCodeToUnicode[c] == ch) return static_cast<unsigned char>(c);
   return kForeignCode;
@@ -76,13 +89,16 @@ std::string ClipboardCodesFromUnicode(std::u32string_view text) {
 }
 
 std::u32string UnicodeFromClipboardCodes(std::string_view codes) {
+  const auto pairAt = [&](std::size_t i) { return i + 1 < codes.size() && codes[i] == '\r' && codes[i + 1] == '\n'; };
   std::u32string text;
   text.reserve(codes.size());
   for (std::size_t i = 0; i < codes.size(); ++i) {
     const auto c = static_cast<unsigned char>(codes[i]);
-    if (c == '\r' && i + 1 < codes.size() && codes[i + 1] == '\n') {
+    if (pairAt(i)) {
       text.push_back(U'\n');
       ++i;
+    } else if (c == '\r') {
+      text.push_back(pairAt(i + 1) ? kCarriageReturnSymbol : U'\r');
     } else {
       text.push_back(kCodeToUnicode[c]);
     }

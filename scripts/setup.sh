@@ -19,6 +19,8 @@ packages=(
   x11-xkb-utils libxtst6
   # a window manager, for the end-to-end test that minimises and restores the window
   openbox
+  # make fuzz: clang with libFuzzer (libclang_rt.fuzzer is in libclang-rt-14-dev)
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/file_replacement.h"
 #include "tisconv/converter.h"
 #include "tisconv/newline.h"
 #include "tisconv/output.h"
@@ -86,9 +87,12 @@ struct Buffers {
 
 // Converts the input `path` ("-": standard input) onto `output`. Returns whether some
 // code had no counterpart. Throws Failure.
-bool ConvertInput(const std::string& path, Form from, Form to, Newline newline, Output& output, Buffers& buffers) {
+bool ConvertInput(const std::string& path, Form from, Form to, Newline newline, Output& output, Buffers& buffers,
+                  bool stdin_closed) {
   const bool is_stdin = path == "-";
   const std::string name = is_stdin ? "(standard input)" : path;
+  // A standard input that was closed is /dev/null by now, which would read as empty.
+  if (is_stdin && stdin_closed) throw Failure(ErrorText(name, "read error", EBADF));
   const int fd = is_stdin ? 0 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw Failure(ErrorText(name, "cannot open", errno));
   struct Closer {
@@ -138,6 +142,9 @@ bool ConvertInput(const std::string& path, Form from, Form to, Newline newline, 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is opened: no file of this run may take the place of a standard
+  // stream (and be read as input, or receive the messages).
+  const unsigned closed = platform::EnsureStandardDescriptors();
   std::string from_name, to_name, output_path;
   bool strict = false;
   Newline newline = Newline::kKeep;
@@ -184,10 +191,10 @@ int main(int argc, char** argv) {
   // the run by a signal.
   std::signal(SIGXFSZ, SIG_IGN);
   try {
-    Output output(output_path);
+    Output output(output_path, closed & 2u);
     Buffers buffers;
     bool replaced = false;
-    for (const auto& input : inputs) replaced |= ConvertInput(input, *from, *to, newline, output, buffers);
+    for (const auto& input : inputs) replaced |= ConvertInput(input, *from, *to, newline, output, buffers, closed & 1u);
     if (strict && replaced) {
       if (output.replaces_file()) {
         output.Discard();

@@ -144,6 +144,11 @@ bool MainWindow::RunMenuKey(const QKeySequence& key) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == QCoreApplication::instance() && e->type() == QEvent::Quit) {
+    quitting_ = true;
+    // The Quit's closes come while the application handles it, right after this filter.
+    QTimer::singleShot(0, this, [this] { quitting_ = false; });
+  }
   if (e->type() == QEvent::KeyPress && (watched == menuBar() || qobject_cast<QMenu*>(watched))) {
     auto* key = static_cast<QKeyEvent*>(e);
     const QString text = key->text();
@@ -213,14 +218,26 @@ void MainWindow::FitFrameToStartSize(int attempt) {
 
 void MainWindow::CommitSession(bool allowsInteraction, const std::function<void()>& cancel) {
   if (!allowsInteraction || !onCloseQuery) return;
-  if (onCloseQuery())
+  if (onCloseQuery()) {
+    closeApproved_ = false;
     cancel();
-  else
-    closeApproved_ = true;
+    return;
+  }
+  // The session manager ends the program, once every program has agreed, by a Quit to
+  // the application, which closes the windows while it is handled. Nothing reports a
+  // shutdown that another program cancels, so the answer holds for the closes of that
+  // Quit alone: any other close asks again.
+  closeApproved_ = true;
+  if (!watchingQuit_) {
+    QCoreApplication::instance()->installEventFilter(this);
+    watchingQuit_ = true;
+  }
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
-  if (closeApproved_ || !onCloseQuery || !onCloseQuery()) {
+  const bool approved = closeApproved_ && quitting_;
+  closeApproved_ = false;
+  if (approved || !onCloseQuery || !onCloseQuery()) {
     e->accept();
     return;
   }

@@ -44,7 +44,8 @@ class MainWindow : public QMainWindow, public platform::MainWindow {
   int TwipsToPixels(int twips) const;
 
   // The desktop session is ending: ask the close query, and cancel the shutdown when it
-  // says so. A shutdown that goes on closes the window without asking again.
+  // says so. The shutdown that goes on closes the window without asking again; should it
+  // not happen (another program cancels it), the next close asks again.
   void CommitSession(bool allowsInteraction, const std::function<void()>& cancel);
 
   QAction* action(const std::string& name) const;
@@ -71,7 +72,9 @@ class MainWindow : public QMainWindow, public platform::MainWindow {
   std::vector<QAction*> commands_;
   std::string droppedFile_;  // the file of the drag under way, read when it entered
   bool busy_ = false;
-  bool closeApproved_ = false;
+  bool closeApproved_ = false;  // "No" at the session's end, for the closes of its Quit
+  bool quitting_ = false;       // the application is handling a Quit
+  bool watchingQuit_ = false;
 };
 
 }  // namespace platform::qt

@@ -4,9 +4,11 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -57,9 +59,41 @@ inline bool NobodyIds(uid_t& uid, gid_t& gid) {
 }
 
 // Becomes `uid`/`gid` for good when running as root; an ordinary user stays himself.
+// The process is then like any of that user's (changing the user would otherwise keep
+// its /proc entries root's).
 inline bool DropPrivileges(uid_t uid, gid_t gid) {
   if (::geteuid() != 0) return true;
-  return ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0 && ::geteuid() == uid;
+  return ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0 && ::geteuid() == uid &&
+         ::prctl(PR_SET_DUMPABLE, 1) == 0;
 }
+
+// fs.protected_symlinks set to 1 while this lives, where the machine lets it be set (the
+// value it had is put back). A link in a sticky folder that anyone may write is then
+// followed only by its owner, or when the folder's owner owns it too.
+class ProtectedSymlinks {
+ public:
+  ProtectedSymlinks() : old_(Read()) {
+    if (old_ != "1" && !old_.empty()) Write("1");
+    ok_ = Read() == "1";
+  }
+  ~ProtectedSymlinks() {
+    if (!old_.empty() && Read() != old_) Write(old_);
+  }
+  ProtectedSymlinks(const ProtectedSymlinks&) = delete;
+  ProtectedSymlinks& operator=(const ProtectedSymlinks&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  static constexpr const char* kSetting = "/proc/sys/fs/protected_symlinks";
+  static std::string Read() {
+    std::ifstream in(kSetting);
+    std::string value;
+    in >> value;
+    return value;
+  }
+  static void Write(const std::string& value) { std::ofstream(kSetting) << value << "\n"; }
+  std::string old_;
+  bool ok_ = false;
+};
 
 }  // namespace testutil

@@ -8,6 +8,8 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
@@ -16,6 +18,8 @@
 #include <sys/stat.h>
 
 #include "files/file_test_util.h"
+#include "platform/files.h"
+#include "platform/qt/application.h"
 #include "platform/qt/file_dialog.h"
 #include "platform/qt/qt_text.h"
 #include "support/expected_texts.h"
@@ -43,7 +47,6 @@ struct Seen {
   QStringList filters;
   QFileDialog::FileMode fileMode{};
   QFileDialog::AcceptMode acceptMode{};
-  bool confirmOverwrite = false;
   QStringList listed;  // the names the dialog lists in its folder
 };
 
@@ -75,7 +78,6 @@ class FileDialogTest : public testing::Test {
     seen.filter = qd.selectedNameFilter();
     seen.fileMode = qd.fileMode();
     seen.acceptMode = qd.acceptMode();
-    seen.confirmOverwrite = !qd.testOption(QFileDialog::DontConfirmOverwrite);
     if (auto* edit = qd.findChild<QLineEdit*>("fileNameEdit")) seen.fileName = edit->text();
     seen.listed = Listed(qd);
   }
@@ -212,7 +214,6 @@ TEST_F(FileDialogTest, SaveAsUseAppliesTitleFlagsAndGivesTheTypedName) {
   });
   EXPECT_EQ(seen.title, FromUtf8(test_support::expected::kSaveAsTitle));
   EXPECT_EQ(seen.acceptMode, QFileDialog::AcceptSave);
-  EXPECT_TRUE(seen.confirmOverwrite);
   EXPECT_EQ(seen.fileName, "a.txt");
   // No default extension: the name is used as typed.
   EXPECT_EQ(dialog.FileName(), dir / "NEW NAME");
@@ -254,6 +255,111 @@ TEST_F(FileDialogTest, CancelThrowsCancelledAndKeepsTheName) {
   dialog.SetFileName("");
   ShowAndClose(platform::DialogForm::SaveAs, false);
   EXPECT_EQ(seen.fileName, "");
+}
+
+// ---------------------------------------------------------------------------------
+// Save As choices, checked inside the dialog on the name that will be written.
+
+class SaveAsChoice : public FileDialogTest {
+ protected:
+  static void SetUpTestSuite() {
+    // The question and the warning are Qt's own, read in Japanese as in the program.
+    static const bool loaded = platform::qt::LoadJapaneseTranslation(*qApp);
+    (void)loaded;
+  }
+  void SetUp() override {
+    FileDialogTest::SetUp();
+    testutil::WriteBytes(dir / "keep.txt", "KEEP");
+    dialog.SetTitle(test_support::expected::kSaveAsTitle);
+    dialog.SetFlags(platform::kHideReadOnly | platform::kOverwritePrompt | platform::kPathMustExist);
+    dialog.SetFileName(dir / "a.txt");
+  }
+  // Types `name` and accepts, as Enter does. A message box that comes up is answered
+  // with `answer`; its text is kept. Gives whether the dialog is still open afterwards.
+  bool TypeAndAccept(QFileDialog& qd, const QString& name, QMessageBox::StandardButton answer) {
+    // Typed into the name field, which has the focus: the dialog then drops the
+    // selection of the name it was opened with.
+    auto* edit = qd.findChild<QLineEdit*>("fileNameEdit");
+    QApplication::setActiveWindow(&qd);
+    edit->setFocus();
+    WaitFor([&] { return edit->hasFocus(); }, 2000);
+    edit->setText(name);
+    boxText.clear();
+    boxButtons = {};
+    QTimer::singleShot(0, [&] {
+      WaitFor([&] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) || !qd.isVisible(); }, 2000);
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        boxText = box->text();
+        boxButtons = box->standardButtons();
+        if (QAbstractButton* button = box->button(answer)) button->click();
+        else box->close();
+      }
+    });
+    static_cast<QDialog&>(qd).accept();
+    QCoreApplication::processEvents();
+    return qd.isVisible();
+  }
+  // Runs `act` inside the shown dialog, then closes it if it is still open.
+  void InDialog(const std::function<void(QFileDialog&)>& act) {
+    QTimer::singleShot(0, [&] {
+      QFileDialog& qd = dialog.dialog();
+      WaitFor([&] { return qd.isVisible(); });
+      Listed(qd);
+      act(qd);
+      if (qd.isVisible()) qd.reject();
+    });
+    try {
+      dialog.Show(platform::DialogForm::SaveAs);
+      accepted = true;
+    } catch (const platform::Cancelled&) {
+      accepted = false;
+    }
+  }
+
+  QString boxText;
+  QMessageBox::StandardButtons boxButtons;
+  bool accepted = false;
+};
+
+// "keep.txt " names keep.txt once its blank is dropped: the overwrite question is asked
+// for keep.txt, No keeps the dialog open and Yes takes the name.
+TEST_F(SaveAsChoice, TrailingBlankAsksAboutTheFileThatWillBeOverwritten) {
+  bool openAfterNo = false, openAfterYes = true;
+  QString question;
+  InDialog([&](QFileDialog& qd) {
+    openAfterNo = TypeAndAccept(qd, "keep.txt ", QMessageBox::No);
+    question = boxText;
+    EXPECT_EQ(boxButtons, QMessageBox::Yes | QMessageBox::No);
+    openAfterYes = TypeAndAccept(qd, "keep.txt ", QMessageBox::Yes);
+  });
+  EXPECT_EQ(question, FromUtf8("keep.txt は既に存在します。\n置き換えますか?"));
+  EXPECT_TRUE(openAfterNo);
+  EXPECT_FALSE(openAfterYes);
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(platform::NormalisePath(dialog.FileName()), dir / "keep.txt");
+  EXPECT_EQ(testutil::ReadBytes(dir / "keep.txt"), "KEEP");
+}
+
+// A name that names no file is taken without a question, blanks or not.
+TEST_F(SaveAsChoice, NewNameIsTakenWithoutAQuestion) {
+  bool open = true;
+  InDialog([&](QFileDialog& qd) { open = TypeAndAccept(qd, "fresh.txt ", QMessageBox::Yes); });
+  EXPECT_EQ(boxText, "");
+  EXPECT_FALSE(open);
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(platform::NormalisePath(dialog.FileName()), dir / "fresh.txt");
+}
+
+// A name in a folder that does not exist is refused inside the dialog, with Qt's
+// message; the dialog stays open for another name.
+TEST_F(SaveAsChoice, NameInAMissingFolderIsRefusedInsideTheDialog) {
+  bool open = false;
+  InDialog([&](QFileDialog& qd) { open = TypeAndAccept(qd, "missing/x.txt", QMessageBox::Ok); });
+  EXPECT_EQ(boxText, FromPath(dir / "missing") +
+                         FromUtf8("\nディレクトリが見つかりません。\n正しいディレクトリ名が入力されているかを確認してください。"));
+  EXPECT_TRUE(open);
+  EXPECT_FALSE(accepted);
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 
 }  // namespace

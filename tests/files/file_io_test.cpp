@@ -311,10 +311,10 @@ std::string WriteInChild(const std::string& path, const std::string& text) {
 const std::string kRefusedBeforeConverting =
     "failed | " + kBusy + " | " + kDefault + " | " + kWriteError + " | not converted | FileName=/before/B.TXT";
 
-// The write asks the system whether this user may write, so a read-only file or a
-// folder that cannot be written is refused before anything is converted. As root
-// every mode bit is writable, so the cases run as the unprivileged user "nobody".
-TEST(WriteFileAsUser, ReadOnlyTargetOrFolderIsRefusedBeforeConverting) {
+// The write asks the system whether this user may write, so a read-only file is
+// refused before anything is converted, whatever its folder allows. As root every mode
+// bit is writable, so the cases run as the unprivileged user "nobody".
+TEST(WriteFileAsUser, ReadOnlyTargetIsRefusedBeforeConverting) {
   uid_t uid = 0;
   gid_t gid = 0;
   ASSERT_TRUE(testutil::NobodyIds(uid, gid));
@@ -327,7 +327,8 @@ TEST(WriteFileAsUser, ReadOnlyTargetOrFolderIsRefusedBeforeConverting) {
   // The writable row shows that the user reaches the folder, so the others fail for
   // the reason they name.
   for (const Row row : {Row{"writable", 0644, 0755, true}, Row{"read-only file", 0444, 0755, false},
-                        Row{"folder not writable", 0666, 0555, false}}) {
+                        Row{"read-only file in a folder that cannot be written", 0444, 0555, false},
+                        Row{"read-only file in a folder open to all", 0444, 0777, false}}) {
     SCOPED_TRACE(row.name);
     testutil::TempDir dir;
     const std::string path = dir / "A.TXT";

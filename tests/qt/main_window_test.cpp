@@ -204,8 +204,10 @@ TEST(MainWindow, TypingSetsModifiedAndCloseAsks) {
   p.messages.answers = {platform::Answer::No};
   p.window.CommitSession(true, [&] { cancelled = false; });
   EXPECT_TRUE(cancelled);
-  EXPECT_TRUE(p.window.close());  // the session already said No: no second question
-  EXPECT_EQ(p.log.With("question").size(), 3u);
+  // No shutdown came of it (another program cancelled it): the next close asks again.
+  p.messages.answers = {platform::Answer::No};
+  EXPECT_TRUE(p.window.close());
+  EXPECT_EQ(p.log.With("question").size(), 4u);
 }
 
 // Should a shutdown whose question was answered No not happen after all, the changes

@@ -538,21 +538,26 @@ TEST(Program, WriteErrorOnStandardOutputFails) {
 TEST(Program, InterruptedRunLeavesTheTargetAsItWasAndNoTemporaryFile) {
   Folder folder;
   WriteWhole(folder / "out", "old");
-  // Standard input stays open until the temporary file is there; then the run is
-  // ended by a signal, as an interrupted run is.
+  // Standard input stays open until the run holds the file of the new content (an
+  // unnamed one in the folder, as its descriptor shows); then the run is ended by a
+  // signal, as an interrupted run is.
   bool seen = false;
   Child child;
   child.args = {"-f", "keymap", "-t", "tis620", "-o", (folder / "out").string()};
   child.feed = Once("d");
   child.on_start = [&](pid_t pid) {
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    const std::string unnamed = (folder / "#").string();
     for (int i = 0; i < 500 && !seen; ++i) {
-      seen = FolderContents(folder.path()).size() == 2;
+      std::error_code ec;
+      for (const auto& fd : fs::directory_iterator(fds, ec))
+        if (fs::read_symlink(fd.path(), ec).string().rfind(unnamed, 0) == 0) seen = true;
       if (!seen) usleep(10000);
     }
     kill(pid, SIGTERM);
   };
   const Result r = child();
-  EXPECT_TRUE(seen) << "no temporary file appeared";
+  EXPECT_TRUE(seen) << "no file for the new content was opened";
   EXPECT_EQ(r.status, 128 + SIGTERM);
   EXPECT_EQ(ReadWhole(folder / "out"), "old");
   EXPECT_EQ(FolderContents(folder.path()), std::vector<std::string>{"out"});
