@@ -5,7 +5,15 @@
 
 namespace tis {
 
-void Editor::ShowProgress(const std::string& caption) { desktop.window.SetCaption(caption); }
+// The progress caption: the stage's label, one space, the percentage, "%".
+void Editor::ShowProgress(ConversionStage stage, std::size_t percent) {
+  std::string caption = stage == ConversionStage::CheckingClipboard ? text::kCheckingClipboardLabel
+                                                                    : text::kConvertingLabel;
+  caption += ' ';
+  caption += std::to_string(percent);
+  caption += '%';
+  desktop.window.SetCaption(caption);
+}
 
 void Editor::WarnUnconvertible() { desktop.messages.Warning(text::kUnconvertible); }
 

@@ -34,7 +34,7 @@ class Editor : public ConversionObserver {
   platform::Desktop& desktop;
   DocumentState state;
 
-  void ShowProgress(const std::string& caption) override;
+  void ShowProgress(ConversionStage stage, std::size_t percent) override;
   void WarnUnconvertible() override;
 };
 

@@ -280,8 +280,8 @@ TEST(Progress, CaptionTextsAreLabelSpacePercentage) {
                                       "コード変換中 ... 100%"}));
   EXPECT_EQ(CaptionsOf(Operation::kFoldClipboard, 1),
             (std::vector<std::string>{"クリップボードの内容をチェック中... 100%"}));
-  EXPECT_EQ(tis::ProgressCaption(expected::kConvertingLabel, 1, 3), "コード変換中 ... 33%");
-  EXPECT_EQ(tis::ProgressCaption(expected::kConvertingLabel, 32767, 32767), "コード変換中 ... 100%");
+  EXPECT_EQ(CaptionsOf(Operation::kFromTIS, 3),
+            (std::vector<std::string>{"コード変換中 ... 33%", "コード変換中 ... 100%"}));
 }
 
 // Lengths around the changes of step, and a sweep over the whole range.

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "support/expected_texts.h"
 #include "support/hex.h"
 
 #include "convert/converters.h"
@@ -18,9 +19,13 @@ class RecordingObserver : public ConversionObserver {
   // only after the warning box has been closed.
   explicit RecordingObserver(const bool* unconvertible = nullptr) : unconvertible_(unconvertible) {}
 
-  void ShowProgress(const std::string& caption) override {
-    captions.push_back(caption);
-    events.push_back(caption);
+  // Recorded as the caption that shows it, with the label of its stage.
+  void ShowProgress(ConversionStage stage, std::size_t percent) override {
+    const std::string& label = stage == ConversionStage::CheckingClipboard
+                                   ? test_support::expected::kCheckingClipboardLabel
+                                   : test_support::expected::kConvertingLabel;
+    captions.push_back(test_support::expected::Progress(label, int(percent)));
+    events.push_back(captions.back());
   }
   void WarnUnconvertible() override {
     ++warnings;

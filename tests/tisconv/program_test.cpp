@@ -193,7 +193,7 @@ class Folder {
 
 class Quiet : public tis::ConversionObserver {
  public:
-  void ShowProgress(const std::string&) override {}
+  void ShowProgress(tis::ConversionStage, std::size_t) override {}
   void WarnUnconvertible() override {}
 };
 
