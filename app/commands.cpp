@@ -6,6 +6,7 @@
 #include "edit/clipboard_commands.h"
 #include "edit/edit_commands.h"
 #include "files/file_commands.h"
+#include "files/new_document.h"
 #include "resources/messages.h"
 
 namespace tis {

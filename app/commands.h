@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "app/document.h"
+#include "document/document.h"
 
 namespace tis {
 

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "files/file_commands.h"
+#include "files/new_document.h"
 
 namespace tis {
 

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "app/document.h"
+#include "document/document.h"
 
 namespace tis {
 

@@ -43,7 +43,6 @@ std::string TooLargeMessage(const std::string& path) {
 
 bool ReadFile(Editor& editor, const std::string& path) {
   auto& desktop = editor.desktop;
-  auto& state = editor.state;
   BusyPointer busy(desktop.window);
   bool refused = false;
   try {
@@ -59,7 +58,7 @@ bool ReadFile(Editor& editor, const std::string& path) {
         desktop.messages.Warning(TooLargeMessage(path));
         refused = true;
       } else {
-        const std::string converted = FromTIS(bytes, editor, state.Unconvertible);
+        const std::string converted = FromTIS(bytes, editor, editor.unconvertible());
         if (!bytes.empty() && converted.empty()) {
           desktop.messages.Warning(text::kNoThaiInFile);
           refused = true;
@@ -75,23 +74,21 @@ bool ReadFile(Editor& editor, const std::string& path) {
     return true;
   }
   busy.Restore();
-  state.DataLost = false;
-  if (!refused) {
-    state.FileName = path;
-    if (state.Unconvertible) state.DataLost = true;
-  }
+  if (refused)
+    editor.LoadRefused();
+  else
+    editor.Loaded(path);
   return refused;
 }
 
 bool WriteFile(Editor& editor, const std::string& path) {
   auto& desktop = editor.desktop;
-  auto& state = editor.state;
   BusyPointer busy(desktop.window);
   try {
     // Opening the file and deciding how it is written come first: a refused write
     // converts nothing. A FIFO or a device is no document file.
     platform::FileReplacement file(path, platform::FileReplacement::Devices::Refuse);
-    const std::string converted = ToTIS(desktop.textArea.Text(), editor, state.Unconvertible);
+    const std::string converted = ToTIS(desktop.textArea.Text(), editor, editor.unconvertible());
     // The converted text alone: no line break is added, so saving and reopening
     // gives the same document back.
     file.Write(converted);
@@ -102,9 +99,7 @@ bool WriteFile(Editor& editor, const std::string& path) {
     return true;
   }
   busy.Restore();
-  state.Modified = false;
-  state.FileName = path;
-  state.DataLost = false;
+  editor.Saved(path);
   return false;
 }
 

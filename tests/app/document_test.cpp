@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/commands.h"
-#include "app/document.h"
 #include "app/startup.h"
 #include "fake/fake_desktop.h"
+#include "files/new_document.h"
 #include "files/file_test_util.h"
 
 namespace {
@@ -67,8 +67,7 @@ TEST(Document, TypingSetsModifiedAndNewThenAsks) {
 TEST(Document, NewClearsDataLostAndNamesTheQuestionWithTheFullPath) {
   fake::Desktop d;
   tis::OnStartUp(d.editor, "");
-  d.state().FileName = "/home/user/thai/A.TXT";
-  d.state().DataLost = true;
+  fake::Load(d.editor, "/home/user/thai/A.TXT", true);
   d.textArea.ReplaceAllUndoable("d");
   d.messages.answers = {Answer::No};
   tis::NewDocument(d.editor);
@@ -98,7 +97,7 @@ TEST(Document, QuerySaveYesRunsSaveAsAndReturnsModified) {
   EXPECT_TRUE(d.state().Modified);
   EXPECT_EQ(d.textArea.text, "d");
 
-  d.state().FileName = "/tmp/x/A.TXT";
+  d.editor.Named("/tmp/x/A.TXT");
   d.messages.answers = {Answer::Yes};
   d.dialog.choices = {std::nullopt};
   EXPECT_TRUE(tis::QuerySave(d.editor));

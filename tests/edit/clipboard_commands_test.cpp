@@ -28,8 +28,7 @@ const std::string kThaiKeys = "l;ylfu\r\n8iy@";
 class ClipboardCommands : public testing::Test {
  protected:
   void SetUp() override {
-    d.state().FileName = "/home/user/THAI.TXT";
-    d.state().DataLost = true;
+    fake::Load(d.editor, "/home/user/THAI.TXT", true);
     d.textArea.text = kBefore;
   }
   std::vector<std::string> Warnings() const { return d.log.With("warning: "); }
@@ -147,7 +146,7 @@ class EventOrder : public ClipboardCommands, public testing::WithParamInterface<
 TEST_P(EventOrder, CaptionsWarningsAndMessagesComeInOrder) {
   const OrderCase& c = GetParam();
   const bool tooLong = c.text.size() > expected::kLongestText;
-  d.state().Unconvertible = tooLong ? c.unconvertible : !c.unconvertible;
+  d.editor.unconvertible() = tooLong ? c.unconvertible : !c.unconvertible;
   if (c.paste) {
     d.clipboard.text = c.text;
     tis::PasteTIS(d.editor);
@@ -197,7 +196,7 @@ TEST_F(ClipboardCommands, PasteTISReadsTheClipboardAgainBeforeTheNoThaiMessage) 
   messages.clipboard = &d.clipboard.text;
   platform::Desktop desktop{d.window, d.textArea, messages, d.dialog, d.clipboard};
   tis::Editor editor{desktop};
-  editor.state = d.state();
+  fake::Load(editor, d.state().FileName, d.state().DataLost);
   d.clipboard.text = "Hello";
   tis::PasteTIS(editor);
   // The letters were warned about; by then the clipboard held no text, so the area is

@@ -8,7 +8,7 @@
 #include <QTextCursor>
 #include <QMimeData>
 
-#include "app/document.h"
+#include "document/document.h"
 #include "edit/clipboard_commands.h"
 #include "fake/fake_desktop.h"
 #include "platform/qt/clipboard.h"
@@ -102,7 +102,7 @@ class QtClipboardCommands : public testing::Test {
  protected:
   QtClipboardCommands() {
     area.onChanged = [this] { tis::OnTextChanged(editor); };
-    editor.state.FileName = "/tmp/THAI.TXT";
+    editor.Named("/tmp/THAI.TXT");
   }
   std::vector<std::string> Warnings() const { return log.With("warning: "); }
 
@@ -136,12 +136,12 @@ TEST_F(QtClipboardCommands, ThaiOfferedAsUnicodeArrivesAsKeymappedCodes) {
     SCOPED_TRACE(row.name);
     log.entries.clear();
     area.SetText("k");
-    editor.state.Modified = false;
+    editor.LoadSettled();
     OfferUnicode(row.unicode);
     tis::PasteTIS(editor);
     EXPECT_EQ(area.Text(), row.keymapped) << "got " << Hex(area.Text());
     EXPECT_EQ(Warnings(), row.warnings);
-    EXPECT_TRUE(editor.state.Modified);
+    EXPECT_TRUE(editor.state().Modified);
     EXPECT_EQ(window.caption, test_support::expected::Caption("THAI.TXT"));
   }
   // The paste is one step that Undo takes back.
@@ -170,7 +170,7 @@ TEST_F(QtClipboardCommands, UndoAfterPasteTISGivesBackTheTypedText) {
 
 TEST_F(QtClipboardCommands, CopyAsTISPutsRealThaiOnTheClipboard) {
   area.SetText("l;ylfu\r\n8iy@");
-  editor.state.Modified = false;
+  editor.LoadSettled();
   tis::CopyAsTIS(editor);
   EXPECT_EQ(BoardText(), U"สวัสดี\nครับ") << HexU(BoardText());
   EXPECT_EQ(Board().mimeData()->data(kTISMimeType).toStdString(), "\xCA\xC7\xD1\xCA\xB4\xD5\r\n\xA4\xC3\xD1\xBA");
@@ -180,7 +180,7 @@ TEST_F(QtClipboardCommands, CopyAsTISPutsRealThaiOnTheClipboard) {
   tis::CopyAsTIS(editor);
   EXPECT_EQ(BoardText(), U"สดี\nค") << HexU(BoardText());
   EXPECT_TRUE(Warnings().empty());
-  EXPECT_FALSE(editor.state.Modified);
+  EXPECT_FALSE(editor.state().Modified);
   EXPECT_EQ(window.caption, test_support::expected::Caption("THAI.TXT"));
 }
 

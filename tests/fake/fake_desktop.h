@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/document.h"
 #include "app/startup.h"
+#include "document/document.h"
 #include "platform/desktop.h"
 
 namespace fake {
@@ -191,6 +191,13 @@ class Clipboard : public platform::Clipboard {
   bool fail = false;
 };
 
+// Puts the document in the state a load of `path` leaves, with DataLost as `dataLost`.
+inline void Load(tis::Editor& editor, const std::string& path, bool dataLost) {
+  editor.unconvertible() = dataLost;
+  editor.Loaded(path);
+  editor.unconvertible() = false;
+}
+
 // The whole fake desktop with an editor on it, wired as the real program wires it.
 struct Desktop {
   Desktop() {
@@ -207,7 +214,7 @@ struct Desktop {
   platform::Desktop desktop{window, textArea, messages, dialog, clipboard};
   tis::Editor editor{desktop};
 
-  tis::DocumentState& state() { return editor.state; }
+  const tis::DocumentState& state() const { return editor.state(); }
 };
 
 }  // namespace fake

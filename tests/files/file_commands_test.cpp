@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "fake/fake_desktop.h"
 #include "files/file_commands.h"
+#include "files/new_document.h"
 #include "files/file_test_util.h"
 #include "support/expected_texts.h"
 
@@ -208,7 +209,7 @@ TEST_F(FileCommands, ADroppedFileOpensAsOpenOpensAChosenOne) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    d.state().Modified = false;
+    d.editor.LoadSettled();
     tis::NewDocument(d.editor);
     if (row.modified) d.textArea.ReplaceAllUndoable("dk");
     ::unlink(path.c_str());

@@ -48,9 +48,7 @@ class FileIO : public testing::Test {
   void SetUp() override {
     tis::OnStartUp(d.editor, "");
     d.textArea.SetText("previous");
-    d.state().FileName = "/before/B.TXT";
-    d.state().Modified = true;
-    d.state().DataLost = true;
+    fake::Load(d.editor, "/before/B.TXT", true);  // Modified: set by the text's change
     d.log.entries.clear();
     d.window.captionWrites = 0;
     changes = d.textArea.changes;
@@ -296,7 +294,7 @@ std::string WriteInChild(const std::string& path, const std::string& text) {
   fake::Desktop child;
   tis::OnStartUp(child.editor, "");
   child.textArea.SetText(text);
-  child.state().FileName = "/before/B.TXT";
+  child.editor.Named("/before/B.TXT");
   child.log.entries.clear();
   child.window.captionWrites = 0;
   const bool failed = tis::WriteFile(child.editor, path);

@@ -148,7 +148,7 @@ TEST(MainWindow, StartsAtItsPlaceWithTheUntitledCaption) {
   EXPECT_EQ(p.window.TwipsToPixels(1440), int(p.window.screen()->logicalDotsPerInch() + 0.5));
   EXPECT_EQ(p.window.frameGeometry().topLeft(), QPoint(p.window.TwipsToPixels(1125), p.window.TwipsToPixels(2130)));
   EXPECT_EQ(p.window.frameGeometry().size(), QSize(p.window.TwipsToPixels(7230), p.window.TwipsToPixels(3795)));
-  EXPECT_FALSE(p.editor.state.Modified);
+  EXPECT_FALSE(p.editor.state().Modified);
   EXPECT_TRUE(p.window.textArea().hasFocus());
   EXPECT_EQ(p.window.textArea().font().family().toStdString(), "Thai Keymapped Naro");
   EXPECT_DOUBLE_EQ(p.window.textArea().font().pointSizeF(), 15.75);
@@ -190,7 +190,7 @@ TEST(MainWindow, TypingSetsModifiedAndCloseAsks) {
   Program p;
   p.Show();
   QTest::keyClicks(&p.window.textArea(), "d");
-  EXPECT_TRUE(p.editor.state.Modified);
+  EXPECT_TRUE(p.editor.state().Modified);
   p.messages.answers = {platform::Answer::Cancel};
   EXPECT_FALSE(p.window.close());
   EXPECT_TRUE(p.window.isVisible());

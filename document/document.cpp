@@ -1,9 +1,33 @@
-#include "app/document.h"
+#include "document/document.h"
 
-#include "files/file_commands.h"
 #include "resources/messages.h"
 
 namespace tis {
+
+void Editor::MadeUntitled() {
+  state_.FileName = text::kUntitled;
+  state_.Modified = false;
+  state_.DataLost = false;
+}
+
+void Editor::TextChanged() { state_.Modified = true; }
+
+void Editor::Loaded(const std::string& path) {
+  state_.FileName = path;
+  state_.DataLost = state_.Unconvertible;
+}
+
+void Editor::LoadRefused() { state_.DataLost = false; }
+
+void Editor::LoadSettled() { state_.Modified = false; }
+
+void Editor::Saved(const std::string& path) {
+  state_.FileName = path;
+  state_.Modified = false;
+  state_.DataLost = false;
+}
+
+void Editor::Named(const std::string& path) { state_.FileName = path; }
 
 // The progress caption: the stage's label, one space, the percentage, "%".
 void Editor::ShowProgress(ConversionStage stage, std::size_t percent) {
@@ -28,36 +52,9 @@ std::string GetFileTitle(std::string_view path) {
 
 void UpdateCaption(Editor& editor) {
   editor.desktop.window.SetCaption(std::string(text::kAppTitle) + text::kCaptionSeparator +
-                                   GetFileTitle(editor.state.FileName));
+                                   GetFileTitle(editor.state().FileName));
 }
 
-bool QuerySave(Editor& editor) {
-  if (!editor.state.Modified) return false;
-  const std::string question =
-      std::string(text::kQuerySaveBefore) + editor.state.FileName + text::kQuerySaveAfter;
-  switch (editor.desktop.messages.Question(question)) {
-    case platform::Answer::Yes:
-      SaveDocumentAs(editor);
-      // Save As clears Modified only after a successful write.
-      return editor.state.Modified;
-    case platform::Answer::No:
-      return false;
-    case platform::Answer::Cancel:
-      break;
-  }
-  return true;
-}
-
-void NewDocument(Editor& editor) {
-  if (QuerySave(editor)) return;
-  editor.desktop.textArea.SetText({});
-  editor.state.FileName = text::kUntitled;
-  UpdateCaption(editor);
-  // Emptying the text area reported a change.
-  editor.state.Modified = false;
-  editor.state.DataLost = false;
-}
-
-void OnTextChanged(Editor& editor) { editor.state.Modified = true; }
+void OnTextChanged(Editor& editor) { editor.TextChanged(); }
 
 }  // namespace tis
