@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing TisPad need.
+# Installs the Debian packages that TisPad needs.
+#   scripts/setup.sh           every package that building, running and testing need
+#   scripts/setup.sh --build   only those that building and installing the programs need
+#                              (cmake -DBUILD_TESTING=OFF, then cmake --install)
 # Idempotent: when everything is present it only checks and returns.
 set -euo pipefail
 
@@ -16,6 +19,18 @@ packages=(
   # a window manager, for the end-to-end test that minimises and restores the window
   openbox
 )
+
+# Building: the compiler and Qt; the keymapped font is made from a TLWG Thai font with
+# fontTools, the icons by a Python script.
+build_packages=(
+  cmake ninja-build g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+  fonts-tlwg-garuda-ttf python3 python3-fonttools
+)
+case "${1-}" in
+  "") ;;
+  --build) packages=("${build_packages[@]}") ;;
+  *) echo "usage: scripts/setup.sh [--build]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

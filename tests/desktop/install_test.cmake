@@ -18,8 +18,17 @@ foreach(file bin/tispad share/applications/tispad.desktop
 endforeach()
 # The font lies where the installed program looks for it (beside bin, in share/fonts).
 set(font share/fonts/truetype/tispad/ThaiKeymappedNaro.ttf)
-# With the copyright and the licence of the font it was made from.
-foreach(file ${font} share/doc/tispad/font-copyright share/doc/tispad/GPL-2)
+# With its copyright file, the fontconfig rule that keeps it to its own name and the
+# link that turns the rule on; the GPL's text only where the system has no copy of it.
+set(rule 25-tispad-keymapped-naro.conf)
+set(font_files ${font} share/doc/tispad/font-copyright share/fontconfig/conf.avail/${rule}
+    etc/fonts/conf.d/${rule})
+if(GPL_TEXT)
+  list(APPEND font_files share/doc/tispad/GPL-2)
+elseif(EXISTS ${PREFIX}/share/doc/tispad/GPL-2)
+  message(FATAL_ERROR "share/doc/tispad/GPL-2 installed beside the system's copy")
+endif()
+foreach(file ${font_files})
   if(NOT EXISTS ${PREFIX}/${file})
     list(APPEND missing ${file})
   endif()
