@@ -11,6 +11,8 @@ file(REMOVE_RECURSE ${PREFIX})
 set(other share/applications/other.desktop)
 file(WRITE ${PREFIX}/${other} "")
 file(MAKE_DIRECTORY ${PREFIX}/share/man/man1)
+# The rule's link inside the prefix, whatever the build was configured with.
+set(ENV{TISPAD_FONTCONFIG_CONFDIR} ${PREFIX}/etc/fonts/conf.d)
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL 0)

@@ -6,6 +6,8 @@
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DUNINSTALL=... -DLANE_TESTS=... -P fontconfig_lane.cmake
 set(family "Thai Keymapped Naro")
 file(REMOVE_RECURSE ${PREFIX})
+# The rule's link inside the prefix, whatever the build was configured with.
+set(ENV{TISPAD_FONTCONFIG_CONFDIR} ${PREFIX}/etc/fonts/conf.d)
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL 0)
