@@ -7,26 +7,34 @@
 #
 #   scripts/check-packages.sh [OUTPUT_DIR]
 #
-# Needs root (it installs and removes packages system-wide: tispad, tisconv and
-# fonts-tispad are purged at the end, also when they were installed before) and the
-# packages of scripts/setup.sh. The built packages are kept in OUTPUT_DIR (default: a
-# temporary folder, removed at the end). Exit status 0 when every check passes.
+# Installs and removes packages system-wide, as root or through sudo: tispad, tisconv
+# and fonts-tispad are purged at the end, also when they were installed before. Needs
+# the packages of scripts/setup.sh. The built packages are kept in OUTPUT_DIR (default:
+# a temporary folder, removed at the end). Exit status 0 when every check passes.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 packages=(tispad tisconv fonts-tispad)
 jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "check-packages.sh: needs root, to install and remove the packages" >&2
+if [ "$(id -u)" -eq 0 ]; then
+  sudo=()
+elif command -v sudo >/dev/null; then
+  sudo=(sudo)
+else
+  echo "check-packages.sh: installing the packages needs root: run this as root, or install sudo" >&2
   exit 1
 fi
+apt_get() { "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -q "$@"; }
 
 work=$(mktemp -d)
 chmod 755 "$work"  # the build's tests run some programs as nobody
-xvfb_pid= tispad_pid= wm_pid=
+xvfb_pid= tispad_pid= wm_pid= installed=
 cleanup() {
   for pid in $tispad_pid $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+  if [ -n "$installed" ]; then
+    apt_get purge "${packages[@]}" >/dev/null 2>&1 || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -44,8 +52,8 @@ git -C "$repo" archive "${tree:-HEAD}" | tar -x -C "$src"
 
 step "Build dependencies"
 if ! (cd "$src" && dpkg-checkbuilddeps); then
-  apt-get update -q
-  DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q --no-install-recommends "$src"
+  apt_get update
+  apt_get build-dep --no-install-recommends "$src"
 fi
 
 step "dpkg-buildpackage -us -uc -b"
@@ -65,10 +73,11 @@ lintian --fail-on error "$changes"
 snapshot() { find /usr /etc /opt -xdev 2>/dev/null | LC_ALL=C sort > "$1"; }
 
 step "apt-get install, once to bring in the dependencies"
-DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${debs[@]}"
-DEBIAN_FRONTEND=noninteractive apt-get purge -y -q "${packages[@]}"
+installed=yes
+apt_get install --no-install-recommends "${debs[@]}"
+apt_get purge "${packages[@]}"
 snapshot "$work/before"
-DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${debs[@]}"
+apt_get install --no-install-recommends "${debs[@]}"
 
 step "The installed files"
 entry=/usr/share/applications/io.github.tispad.TisPad.desktop
@@ -98,6 +107,10 @@ read -r -t 10 number <&"${XVFB[0]}" || fail "Xvfb did not start"
 export DISPLAY=":$number"
 openbox >/dev/null 2>&1 &
 wm_pid=$!
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
 # The command line of the entry's Exec key, with the file in place of %f.
 read -r -a command <<< "$(sed -n 's/^Exec=//p' "$entry" | head -n 1)"
 for i in "${!command[@]}"; do
@@ -111,18 +124,30 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$window" ] || fail "no window 'TisPad - sample.TXT' (log: $(cat "$work/tispad.log"))"
+# The files the program has loaded: its font, Qt's Japanese translation, and a font
+# for the Japanese of the menus.
 mapped() { awk '{print $6}' "/proc/$tispad_pid/maps" | LC_ALL=C sort -u; }
-japanese=$(fc-match -f '%{file}' ':lang=ja')
+japanese_font() {
+  mapped | grep -E '\.(ttf|otf|ttc)$' | while read -r file; do
+    fc-query -f '%{lang}\n' "$file" 2>/dev/null | tr '|' '\n' | grep -qx ja && echo "$file"
+  done | head -n 1
+}
 for _ in $(seq 50); do
-  mapped | grep -qxF "$japanese" && break
+  [ -n "$(japanese_font)" ] && break
   sleep 0.1
 done
-for file in "$font" /usr/share/qt6/translations/qtbase_ja.qm "$japanese"; do
+[ -n "$(japanese_font)" ] || fail "tispad has loaded no Japanese font: $(mapped | tr '\n' ' ')"
+for file in "$font" /usr/share/qt6/translations/qtbase_ja.qm; do
   mapped | grep -qxF "$file" || fail "tispad has not loaded $file"
 done
+echo "loaded: $font, qtbase_ja.qm, $(japanese_font)"
 # A change, then Exit: the question whether to save, a second window of the program.
-xdotool windowactivate --sync "$window" type d
-xdotool key alt+f x
+xdotool windowactivate --sync "$window"
+xdotool type d
+sleep 0.2
+xdotool key alt+f
+sleep 0.2
+xdotool key x
 question=
 for _ in $(seq 50); do
   question=$(xdotool search --pid "$tispad_pid" --name '^TisPad$' 2>/dev/null | head -n 1) && [ -n "$question" ] && break
@@ -139,11 +164,12 @@ wait "$tispad_pid" || fail "tispad ended with status $?"
 tispad_pid=
 echo "started, showed its font and Japanese dialogs, asked before closing, ended"
 
-step "apt-get remove, then purge: nothing left behind"
-DEBIAN_FRONTEND=noninteractive apt-get remove -y -q "${packages[@]}"
+step "apt-get remove, and apt-get purge of a new install: nothing left behind"
+apt_get remove "${packages[@]}"
 snapshot "$work/removed"
 diff "$work/before" "$work/removed" || fail "apt-get remove left the files above"
-DEBIAN_FRONTEND=noninteractive apt-get purge -y -q "${packages[@]}"
+apt_get install --no-install-recommends "${debs[@]}"
+apt_get purge "${packages[@]}"
 snapshot "$work/purged"
 diff "$work/before" "$work/purged" || fail "apt-get purge left the files above"
 for p in "${packages[@]}"; do
@@ -151,4 +177,5 @@ for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f '${db:Status-Abbrev}' "$p" 2>/dev/null || true)
   [ -z "$status" ] || [ "${status:1:1}" = "n" ] || fail "$p is still known to dpkg as '$status'"
 done
+installed=
 echo "all checks passed"

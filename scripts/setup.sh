@@ -17,7 +17,9 @@ packages=(
   # tests: an X server and the tools that drive it like a user
   xvfb xauth xdotool xclip x11-utils x11-apps imagemagick desktop-file-utils util-linux
   # tests of the manual pages, the AppStream metadata and the scalable icon
-  man-db appstream librsvg2-bin
+  man-db appstream librsvg2-bin fonts-dejavu-core
+  # building and checking the Debian packages (scripts/check-packages.sh)
+  debhelper lintian
   # a window manager, for the end-to-end test that minimises and restores the window
   openbox
 )
