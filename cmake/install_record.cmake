@@ -4,12 +4,19 @@
 # with "end"; tispad_binary_dir names the build folder.
 #
 # begin: notes every folder that the install's destinations need and that does not
-#        exist yet (the folders the install will make), and defines
-#        tispad_install_link for install rules that make a symbolic link.
+#        exist yet (the folders the install will make). Install rules that make a
+#        symbolic link call tispad_install_link, defined here.
 # end:   writes the files installed and the folders made to
 #        <build>/installed/<hash of DESTDIR and prefix>.txt, adding what a former
 #        install into the same place recorded and left there, and names that record
 #        in <build>/installed/last.
+
+# The install prefix `path` as a full path without a trailing slash, in `out`.
+function(tispad_full_prefix out path)
+  cmake_path(ABSOLUTE_PATH path NORMALIZE OUTPUT_VARIABLE full)
+  string(REGEX REPLACE "(.)/$" "\\1" full "${full}")
+  set(${out} "${full}" PARENT_SCOPE)
+endfunction()
 
 function(tispad_note_new_folders path)
   set(new ${tispad_install_new_folders})
@@ -72,8 +79,7 @@ if(tispad_install_step STREQUAL "begin")
     endforeach()
   endforeach()
 elseif(tispad_install_step STREQUAL "end")
-  cmake_path(ABSOLUTE_PATH CMAKE_INSTALL_PREFIX NORMALIZE OUTPUT_VARIABLE prefix)
-  string(REGEX REPLACE "(.)/$" "\\1" prefix "${prefix}")
+  tispad_full_prefix(prefix "${CMAKE_INSTALL_PREFIX}")
   set(place "$ENV{DESTDIR}${prefix}")
   string(MD5 key "${place}")
   set(records "${tispad_binary_dir}/installed")

@@ -5,9 +5,10 @@
 # PREFIX (with DESTDIR from the environment) names the install; without it, the last
 # install from this build. Fails, keeping the record, when a file cannot be removed.
 
+include(${CMAKE_CURRENT_LIST_DIR}/install_record.cmake)  # its functions only
+
 if(PREFIX)
-  cmake_path(ABSOLUTE_PATH PREFIX NORMALIZE OUTPUT_VARIABLE prefix)
-  string(REGEX REPLACE "(.)/$" "\\1" prefix "${prefix}")
+  tispad_full_prefix(prefix "${PREFIX}")
   set(place "$ENV{DESTDIR}${prefix}")
   string(MD5 key "${place}")
   set(record "${RECORDS}/${key}.txt")
