@@ -7,20 +7,18 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/install_record.cmake)  # its functions only
 
+set(record "")
 if(PREFIX)
   tispad_full_prefix(prefix "${PREFIX}")
-  set(place "$ENV{DESTDIR}${prefix}")
-  string(MD5 key "${place}")
+  string(MD5 key "$ENV{DESTDIR}${prefix}")
   set(record "${RECORDS}/${key}.txt")
+  set(where " in $ENV{DESTDIR}${prefix}")
 elseif(EXISTS "${RECORDS}/last")
   file(STRINGS "${RECORDS}/last" record LIMIT_COUNT 1)
-  set(place "the last install")
-else()
-  set(record "")
-  set(place "any place")
+  set(where "")
 endif()
 if(NOT record OR NOT EXISTS "${record}")
-  message(STATUS "Nothing to uninstall: this build has not been installed into ${place}")
+  message(STATUS "Nothing to uninstall: no install of this build is recorded${where}")
   return()
 endif()
 
