@@ -5,19 +5,14 @@
 # itself. Then uninstalls and checks that exactly what was there before is left.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DNO_FONTS_CONFIG=file -DGPL_TEXT=on|off
 #         -DUNINSTALL=cmake/uninstall.cmake -P install_test.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/../support/install_tree.cmake)
 file(REMOVE_RECURSE ${PREFIX})
 # What the prefix holds before: a file of another program in a folder the install uses,
 # and an empty folder the install puts files in. Both stay after the uninstall.
 set(other share/applications/other.desktop)
 file(WRITE ${PREFIX}/${other} "")
 file(MAKE_DIRECTORY ${PREFIX}/share/man/man1)
-# The rule's link inside the prefix, whatever the build was configured with.
-set(ENV{TISPAD_FONTCONFIG_CONFDIR} ${PREFIX}/etc/fonts/conf.d)
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
-  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "cmake --install failed (${result}):\n${output}")
-endif()
+tispad_test_install(${BUILD_DIR} ${PREFIX})
 
 set(id io.github.tispad.TisPad)
 set(expected bin/tispad bin/tisconv share/applications/${id}.desktop share/metainfo/${id}.metainfo.xml
@@ -92,12 +87,7 @@ if(at EQUAL -1)
 endif()
 
 # Uninstalling removes every file and folder the install made, and nothing else.
-execute_process(COMMAND ${CMAKE_COMMAND} -DRECORDS=${BUILD_DIR}/installed -DPREFIX=${PREFIX}
-    -P ${UNINSTALL}
-  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "uninstall failed (${result}):\n${output}")
-endif()
+tispad_test_uninstall(${BUILD_DIR} ${PREFIX} ${UNINSTALL})
 file(GLOB_RECURSE left LIST_DIRECTORIES true RELATIVE ${PREFIX} ${PREFIX}/*)
 list(SORT left)
 set(before share share/applications ${other} share/man share/man/man1)

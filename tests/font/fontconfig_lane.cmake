@@ -5,14 +5,9 @@
 # yet find it by its name; then the Qt side (LANE_TESTS) runs in the same setup.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DUNINSTALL=... -DLANE_TESTS=... -P fontconfig_lane.cmake
 set(family "Thai Keymapped Naro")
+include(${CMAKE_CURRENT_LIST_DIR}/../support/install_tree.cmake)
 file(REMOVE_RECURSE ${PREFIX})
-# The rule's link inside the prefix, whatever the build was configured with.
-set(ENV{TISPAD_FONTCONFIG_CONFDIR} ${PREFIX}/etc/fonts/conf.d)
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
-  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "cmake --install failed (${result}):\n${output}")
-endif()
+tispad_test_install(${BUILD_DIR} ${PREFIX})
 
 # Its own cache folder first, so that nothing is written into the system's; then the
 # installed fonts, ahead of the system's, so that where the keymapped font ties with a
@@ -67,8 +62,7 @@ if(NOT result EQUAL 0)
   list(APPEND failures "the Qt side fails (${result}):\n${log}")
 endif()
 
-execute_process(COMMAND ${CMAKE_COMMAND} -DRECORDS=${BUILD_DIR}/installed -DPREFIX=${PREFIX} -P ${UNINSTALL}
-  OUTPUT_QUIET)
+tispad_test_uninstall(${BUILD_DIR} ${PREFIX} ${UNINSTALL})
 file(REMOVE_RECURSE ${PREFIX})
 if(failures)
   list(JOIN failures "\n" failures)
