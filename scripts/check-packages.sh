@@ -120,7 +120,7 @@ done
 tispad_pid=$!
 window=
 for _ in $(seq 100); do
-  window=$(xdotool search --pid "$tispad_pid" --name '^TisPad - sample.TXT$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+  window=$(xdotool search --onlyvisible --pid "$tispad_pid" --name '^TisPad - sample.TXT$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
   sleep 0.1
 done
 [ -n "$window" ] || fail "no window 'TisPad - sample.TXT' (log: $(cat "$work/tispad.log"))"
@@ -150,12 +150,13 @@ sleep 0.2
 xdotool key x
 question=
 for _ in $(seq 50); do
-  question=$(xdotool search --pid "$tispad_pid" --name '^TisPad$' 2>/dev/null | head -n 1) && [ -n "$question" ] && break
+  question=$(xdotool search --onlyvisible --pid "$tispad_pid" --name '^TisPad$' 2>/dev/null | head -n 1) && [ -n "$question" ] && break
   sleep 0.1
 done
 [ -n "$question" ] || fail "Exit after a change asked nothing"
+xdotool windowactivate --sync "$question"
 xdotool key n  # No: do not save, and end
-for _ in $(seq 50); do
+for _ in $(seq 100); do
   kill -0 "$tispad_pid" 2>/dev/null || break
   sleep 0.1
 done
