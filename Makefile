@@ -2,13 +2,13 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build run test bench install screenshot clean fuzz sanitize
+.PHONY: setup build run test bench install uninstall screenshot clean fuzz sanitize
 
 setup:
 	bash scripts/setup.sh
 
 build: setup
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -46,9 +46,18 @@ fuzz: setup
 bench: build
 	cmake --build $(BUILD) --target bench
 
+# Installing needs only the build packages (scripts/setup.sh --build): a build folder
+# made here has no tests; one that make build made is used as it is.
 PREFIX ?= /usr/local
-install: build
+install:
+	@[ -f $(BUILD)/CMakeCache.txt ] || \
+	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build $(BUILD) -j $(JOBS)
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Removes what the last install put in place, and the folders it made.
+uninstall:
+	cmake -DRECORDS=$(BUILD)/installed -DPREFIX=$(PREFIX) -P cmake/uninstall.cmake
 
 screenshot: build
 	bash scripts/screenshot.sh $(BUILD)

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing TisPad need.
+# Installs the Debian packages that TisPad needs.
+#   scripts/setup.sh           every package that building, running and testing need
+#   scripts/setup.sh --build   only those that building and installing the programs need
+#                              (cmake -DBUILD_TESTING=OFF, then cmake --install)
 # Idempotent: when everything is present it only checks and returns.
 set -euo pipefail
 
@@ -17,11 +20,27 @@ packages=(
   xvfb xauth xdotool xclip x11-utils x11-apps imagemagick desktop-file-utils util-linux
   # keyboard layouts switched and keys pressed by keycode (setxkbmap, XTEST)
   x11-xkb-utils libxtst6
+  # tests of the manual pages, the AppStream metadata and the scalable icon
+  man-db appstream librsvg2-bin fonts-dejavu-core
+  # building and checking the Debian packages (scripts/check-packages.sh)
+  debhelper lintian
   # a window manager, for the end-to-end test that minimises and restores the window
   openbox
   # make fuzz: clang with libFuzzer (libclang_rt.fuzzer is in libclang-rt-14-dev)
   clang-14 libclang-rt-14-dev
 )
+
+# Building: the compiler and Qt; the keymapped font is made from a TLWG Thai font with
+# fontTools, the icons by a Python script.
+build_packages=(
+  cmake ninja-build g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+  fonts-tlwg-garuda-ttf python3 python3-fonttools
+)
+case "${1-}" in
+  "") ;;
+  --build) packages=("${build_packages[@]}") ;;
+  *) echo "usage: scripts/setup.sh [--build]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

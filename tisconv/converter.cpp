@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 
 namespace tisconv {
 namespace {
@@ -42,11 +43,43 @@ int SequenceLength(const std::uint8_t* s, std::size_t available) {
 
 }  // namespace
 
+namespace {
+
+struct FormName {
+  std::string_view name;
+  Form form;
+};
+
+// Every name of each form, the usual one first; a name matches in any letter case.
+constexpr FormName kFormNames[] = {
+    {"keymap", Form::kKeymap},
+    {"TIS-620", Form::kTIS620}, {"TIS620", Form::kTIS620},
+    {"UTF-8", Form::kUtf8},     {"UTF8", Form::kUtf8},
+};
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+}  // namespace
+
 std::optional<Form> ParseForm(std::string_view name) {
-  if (name == "keymap") return Form::kKeymap;
-  if (name == "tis620") return Form::kTIS620;
-  if (name == "utf8") return Form::kUtf8;
+  for (const FormName& entry : kFormNames)
+    if (SameIgnoringCase(name, entry.name)) return entry.form;
   return std::nullopt;
+}
+
+std::string FormNameList() {
+  std::string list;
+  for (std::size_t i = 0; i < std::size(kFormNames); ++i) {
+    const bool first_of_form = i == 0 || kFormNames[i - 1].form != kFormNames[i].form;
+    if (first_of_form && i > 0) list += '\n';
+    if (!first_of_form) list += ' ';
+    list += kFormNames[i].name;
+  }
+  return list + '\n';
 }
 
 Converter::Converter(Form from, Form to) : from_(from), to_(to) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "tisconv/byte_map.h"
@@ -14,8 +15,12 @@ namespace tisconv {
 
 enum class Form { kKeymap, kTIS620, kUtf8 };
 
-// The form named `name` ("keymap", "tis620", "utf8"), or nothing for another name.
+// The form named `name` in any letter case ("keymap"; "TIS-620" or "TIS620"; "UTF-8"
+// or "UTF8"), or nothing for another name.
 std::optional<Form> ParseForm(std::string_view name);
+// The names of the forms: one form a line, the usual name first, then the others,
+// separated by spaces.
+std::string FormNameList();
 
 class Converter {
  public:

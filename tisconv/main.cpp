@@ -32,12 +32,16 @@ constexpr std::size_t kBlockSize = 256 * 1024;
 
 constexpr char kHelp[] =
     "Usage: tisconv -f FROM -t TO [-o OUT] [--strict] [FILE...]\n"
+    "       tisconv -l\n"
     "Converts Thai text between three forms, code by code:\n"
-    "  keymap  keymapped codes: Thai at the ASCII codes 32..126 of the keys that carry it\n"
-    "  tis620  TIS-620: ASCII, and Thai at 0xA1..0xDA and 0xDF..0xFB\n"
-    "  utf8    UTF-8: ASCII as itself, Thai at U+0E01..U+0E3A and U+0E3F..U+0E5B\n"
-    "Reads each FILE in turn (standard input when there is none, or for -), and writes\n"
-    "the converted texts one after the other to standard output, or to OUT.\n"
+    "  keymap           keymapped codes: Thai at the ASCII codes 32..126 of the keys\n"
+    "                   that carry it\n"
+    "  TIS-620, TIS620  TIS-620: ASCII, and Thai at 0xA1..0xDA and 0xDF..0xFB\n"
+    "  UTF-8, UTF8      UTF-8: ASCII as itself, Thai at U+0E01..U+0E3A and U+0E3F..U+0E5B\n"
+    "FROM and TO name a form in any letter case (tis620 is TIS620).\n"
+    "Reads each FILE in turn, and standard input for - or when there is no FILE;\n"
+    "writes the converted texts one after the other to standard output, or to OUT\n"
+    "(-o - is standard output).\n"
     "\n"
     "  -f, --from=FROM   the form of the input\n"
     "  -t, --to=TO       the form of the output (not FROM)\n"
@@ -49,6 +53,7 @@ constexpr char kHelp[] =
     "      --newline=NL  write every line end (CR LF, a lone CR, a lone LF) as CR LF\n"
     "                    (crlf: Windows, and the editor's Enter) or LF (lf: Linux);\n"
     "                    without it, line ends stay as they are\n"
+    "  -l, --list        list the names of the forms, one form a line\n"
     "      --help        show this help\n"
     "      --version     show the version\n"
     "\n"
@@ -153,10 +158,11 @@ int main(int argc, char** argv) {
       {"from", required_argument, nullptr, 'f'},   {"to", required_argument, nullptr, 't'},
       {"output", required_argument, nullptr, 'o'}, {"strict", no_argument, nullptr, kStrict},
       {"help", no_argument, nullptr, kHelpOption}, {"version", no_argument, nullptr, kVersion},
-      {"newline", required_argument, nullptr, kNewline}, {nullptr, 0, nullptr, 0}};
+      {"newline", required_argument, nullptr, kNewline}, {"list", no_argument, nullptr, 'l'},
+      {nullptr, 0, nullptr, 0}};
   opterr = 0;
   for (;;) {
-    const int option = getopt_long(argc, argv, ":f:t:o:", long_options, nullptr);
+    const int option = getopt_long(argc, argv, ":f:t:o:l", long_options, nullptr);
     if (option == -1) break;
     switch (option) {
       case 'f': from_name = optarg; break;
@@ -170,6 +176,7 @@ int main(int argc, char** argv) {
         }
         return UsageError(std::string("unknown line end '") + optarg + "': use crlf or lf");
       case kHelpOption: std::fputs(kHelp, stdout); return kSuccess;
+      case 'l': std::fputs(tisconv::FormNameList().c_str(), stdout); return kSuccess;
       case kVersion: std::printf("tisconv (TisPad) %s\n", TISPAD_VERSION); return kSuccess;
       case ':': return UsageError(std::string("option '") + argv[optind - 1] + "' needs a value");
       default:

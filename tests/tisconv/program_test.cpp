@@ -417,6 +417,53 @@ TEST(Program, HelpAndVersion) {
   EXPECT_EQ(version.out.rfind("tisconv ", 0), 0u);
 }
 
+// The names a converter user types, in any letter case, each converting as the form it
+// names; a name that is close to one but not it stays a usage error.
+TEST(Program, FormsGoByTheirUsualNamesInAnyLetterCase) {
+  const std::string keymap = "dk", tis620 = "\xA1\xD2", utf8 = "\xE0\xB8\x81\xE0\xB8\xB2";  // KO KAI, SARA AA
+  const struct {
+    const char* name;
+    const std::string* text;
+  } kNames[] = {{"keymap", &keymap}, {"KEYMAP", &keymap},   {"Keymap", &keymap},  {"TIS-620", &tis620},
+                {"tis-620", &tis620}, {"TIS620", &tis620}, {"tis620", &tis620}, {"Tis620", &tis620},
+                {"UTF-8", &utf8},     {"utf-8", &utf8},     {"UTF8", &utf8},     {"utf8", &utf8}};
+  for (const auto& from : kNames) {
+    for (const auto& to : kNames) {
+      if (from.text == to.text) continue;
+      const Result r = Convert({"-f", from.name, "-t", to.name}, *from.text);
+      EXPECT_EQ(r.status, 0) << from.name << " -> " << to.name << ": " << r.err;
+      EXPECT_EQ(Hex(r.out), Hex(*to.text)) << from.name << " -> " << to.name;
+    }
+  }
+  for (const char* wrong : {"TIS 620", "TIS_620", "tis-62", "UTF-16", "utf", "key-map", ""}) {
+    const Result r = Convert({"-f", wrong, "-t", "utf8"}, keymap);
+    EXPECT_EQ(r.status, 2) << wrong;
+    EXPECT_EQ(r.out, "") << wrong;
+  }
+  // Two names of one form are the same form.
+  EXPECT_EQ(Convert({"-f", "TIS-620", "-t", "tis620"}, tis620).status, 2);
+}
+
+TEST(Program, ListNamesEveryFormOnALineOfItsOwn) {
+  for (const char* option : {"-l", "--list"}) {
+    const Result r = Convert({option}, "");
+    EXPECT_EQ(r.status, 0) << option;
+    EXPECT_EQ(r.out, "keymap\nTIS-620 TIS620\nUTF-8 UTF8\n") << option;
+    EXPECT_EQ(r.err, "") << option;
+  }
+}
+
+// "-" is standard input among the inputs and standard output for -o, as the help says.
+TEST(Program, DashIsStandardInputAndForOutputStandardOutput) {
+  const Result r = Convert({"-f", "keymap", "-t", "tis620", "-o", "-", "-"}, "dk");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Hex(r.out), Hex("\xA1\xD2"));
+  EXPECT_FALSE(fs::exists("-"));
+  const std::string help = Convert({"--help"}, "").out;
+  EXPECT_NE(help.find("standard input for -"), std::string::npos) << help;
+  EXPECT_NE(help.find("(-o - is standard output)"), std::string::npos) << help;
+}
+
 TEST(Program, OutputFileTakesEveryInputInTurnAndReplacesTheTarget) {
   Folder folder;
   WriteWhole(folder / "a", "d");
