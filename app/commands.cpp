@@ -13,7 +13,7 @@ namespace tis {
 
 using namespace text;
 
-const std::array<MenuEntry, 20> kMenuTable = {{
+const std::array<platform::MenuRow, 20> kMenuTable = {{
     {"mnFile", true, kMenuFile, "", Command::None},
     {"mnFileNew", false, kMenuFileNew, "Ctrl+N", Command::FileNew},
     {"mnFileOpen", false, kMenuFileOpen, "Ctrl+O", Command::FileOpen},

@@ -8,9 +8,12 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "platform/menu.h"
 
 namespace platform {
 
@@ -30,9 +33,28 @@ class Cancelled : public Failure {
 // The answer to a question box; closing the box counts as Cancel.
 enum class Answer { Yes, No, Cancel };
 
+// What the main window reports, each event to one handler.
+class WindowEvents {
+ public:
+  virtual ~WindowEvents() = default;
+  // A menu entry was chosen: by the mouse, its access key or its shortcut.
+  virtual void OnCommand(Command command) = 0;
+  // Every close of the window asks this first: its close button, Exit, the desktop
+  // session's end. Returns true to keep the window open.
+  virtual bool OnCloseQuery() = 0;
+  // The text area's content changed, whoever changed it.
+  virtual void OnTextChanged() = 0;
+  // A file was dropped onto the window; reported once the drop is over.
+  virtual void OnFileDropped(const std::string& path) = 0;
+};
+
 class MainWindow {
  public:
   virtual ~MainWindow() = default;
+  // Builds the menu bar from `rows`, in their order.
+  virtual void SetMenu(std::span<const MenuRow> rows) = 0;
+  // Where the window reports its events from now on; nullptr: nowhere.
+  virtual void SetEvents(WindowEvents* events) = 0;
   virtual void SetCaption(const std::string& caption) = 0;
   // The busy (hourglass) pointer while true, the default pointer while false.
   virtual void SetBusyPointer(bool busy) = 0;

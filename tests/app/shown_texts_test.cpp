@@ -16,6 +16,7 @@
 
 #include "app/commands.h"
 #include "app/startup.h"
+#include "app/window.h"
 #include "fake/fake_desktop.h"
 #include "files/file_test_util.h"
 #include "platform/qt/file_dialog.h"
@@ -34,9 +35,8 @@ struct Rig {
   explicit Rig(platform::Messages* messages = nullptr, platform::FileDialog* fileDialog = nullptr)
       : desktop{window, textArea, messages ? *messages : fakeMessages, fileDialog ? *fileDialog : dialog,
                 clipboard} {
-    textArea.onChanged = [this] { tis::OnTextChanged(editor); };
+    textArea.onChanged = [this] { handlers.OnTextChanged(); };
     textArea.plainClipboard = &clipboard.text;
-    window.closeQuery = [this] { return tis::OnCloseQuery(editor); };
     tis::OnStartUp(editor, "");
   }
   void Run(tis::Command command) { tis::RunCommand(editor, command); }
@@ -49,6 +49,7 @@ struct Rig {
   fake::Clipboard clipboard;
   platform::Desktop desktop;
   tis::Editor editor{desktop};
+  tis::WindowHandlers handlers{window, editor};
   testutil::TempDir dir;
 };
 

@@ -6,10 +6,12 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/startup.h"
+#include "app/window.h"
 #include "document/document.h"
 #include "platform/desktop.h"
 
@@ -30,6 +32,8 @@ struct Log {
 class Window : public platform::MainWindow {
  public:
   explicit Window(Log& log) : log_(log) {}
+  void SetMenu(std::span<const platform::MenuRow> rows) override { menu.assign(rows.begin(), rows.end()); }
+  void SetEvents(platform::WindowEvents* events) override { this->events = events; }
   void SetCaption(const std::string& caption) override {
     this->caption = caption;
     ++captionWrites;
@@ -40,7 +44,7 @@ class Window : public platform::MainWindow {
     log_.Add(busy ? "pointer: busy" : "pointer: default");
   }
   bool RequestClose() override {
-    const bool cancel = closeQuery ? closeQuery() : false;
+    const bool cancel = events && events->OnCloseQuery();
     if (!cancel) {
       closed = true;
       log_.Add("closed");
@@ -51,7 +55,8 @@ class Window : public platform::MainWindow {
   int captionWrites = 0;
   bool busy = false;
   bool closed = false;
-  std::function<bool()> closeQuery;  // OnCloseQuery: true cancels
+  std::vector<platform::MenuRow> menu;
+  platform::WindowEvents* events = nullptr;
 
  private:
   Log& log_;
@@ -115,7 +120,7 @@ class TextArea : public platform::TextArea {
   std::optional<std::string> undoText;
   bool failSetText = false, failSetSelection = false;
   int changes = 0;
-  std::function<void()> onChanged;                      // OnTextChanged
+  std::function<void()> onChanged;                      // the change notification
   std::optional<std::string>* plainClipboard = nullptr;  // the clipboard's codes
 
  private:
@@ -201,9 +206,10 @@ inline void Load(tis::Editor& editor, const std::string& path, bool dataLost) {
 // The whole fake desktop with an editor on it, wired as the real program wires it.
 struct Desktop {
   Desktop() {
-    textArea.onChanged = [this] { tis::OnTextChanged(editor); };
+    textArea.onChanged = [this] {
+      if (window.events) window.events->OnTextChanged();
+    };
     textArea.plainClipboard = &clipboard.text;
-    window.closeQuery = [this] { return tis::OnCloseQuery(editor); };
   }
   Log log;
   Window window{log};
@@ -213,6 +219,7 @@ struct Desktop {
   Clipboard clipboard;
   platform::Desktop desktop{window, textArea, messages, dialog, clipboard};
   tis::Editor editor{desktop};
+  tis::WindowHandlers handlers{window, editor};
 
   const tis::DocumentState& state() const { return editor.state(); }
 };
