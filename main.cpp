@@ -4,6 +4,7 @@
 
 #include "app/startup.h"
 #include "app/window.h"
+#include "platform/diagnostics.h"
 #include "platform/file_replacement.h"
 #include "platform/qt/application.h"
 #include "platform/qt/appearance.h"
@@ -31,7 +32,8 @@ int main(int argc, char** argv) {
   platform::qt::MessageBoxes messages(&window);
   platform::qt::FileDialog dialog(&window);
   platform::qt::Clipboard clipboard;
-  platform::Desktop desktop{window, window.textArea(), messages, dialog, clipboard};
+  platform::StandardError diagnostics("tispad");
+  platform::Desktop desktop{window, window.textArea(), messages, dialog, clipboard, diagnostics};
   tis::Editor editor(desktop);
   tis::WindowHandlers handlers(window, editor);
 

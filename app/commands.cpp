@@ -1,6 +1,7 @@
 #include "app/commands.h"
 
 #include <exception>
+#include <new>
 
 #include "app/startup.h"
 #include "edit/clipboard_commands.h"
@@ -58,11 +59,22 @@ void Dispatch(Editor& editor, Command command) {
 }  // namespace
 
 void RunCommand(Editor& editor, Command command) {
+  // Each command shows its own failures; whatever is left must not reach the event
+  // loop, and the program never ends because of an error. What it was goes to the
+  // diagnostics, so that it can still be told.
   try {
     Dispatch(editor, command);
-  } catch (const std::exception&) {
-    // Each command reports its own failures; whatever is left must not reach the
-    // event loop, and the program never ends because of an error.
+  } catch (const platform::Cancelled&) {
+  } catch (const platform::Failure& failure) {
+    ReportFailure(editor, failure);
+  } catch (const TextTooLong& failure) {
+    ReportFailure(editor, failure);
+  } catch (const std::bad_alloc& failure) {
+    ReportFailure(editor, failure);
+  } catch (const std::exception& failure) {
+    ReportFailure(editor, failure, "unexpected failure");
+  } catch (...) {
+    ReportFailure(editor, std::bad_exception(), "unexpected failure");
   }
 }
 

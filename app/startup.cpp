@@ -12,8 +12,9 @@ void OnStartUp(Editor& editor, std::string_view commandLine) {
   try {
     NewDocument(editor);
     OpenCommandLineFile(editor, commandLine);
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
     // Start-up always goes on and shows the window.
+    ReportFailure(editor, failure);
   }
 }
 

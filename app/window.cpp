@@ -20,7 +20,8 @@ void WindowHandlers::OnCommand(platform::Command command) { RunCommand(editor_, 
 bool WindowHandlers::OnCloseQuery() {
   try {
     return tis::OnCloseQuery(editor_);
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    ReportFailure(editor_, failure);
     return true;
   }
 }
@@ -30,8 +31,9 @@ void WindowHandlers::OnTextChanged() { tis::OnTextChanged(editor_); }
 void WindowHandlers::OnFileDropped(const std::string& path) {
   try {
     OpenDroppedFile(editor_, path);
-  } catch (const std::exception&) {
-    // The command reports its own failures; nothing reaches the event loop.
+  } catch (const std::exception& failure) {
+    // Whatever the command did not trap itself ends it here, not in the event loop.
+    ReportFailure(editor_, failure);
   }
 }
 

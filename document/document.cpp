@@ -1,5 +1,8 @@
 #include "document/document.h"
 
+#include <cstring>
+#include <new>
+
 #include "resources/messages.h"
 
 namespace tis {
@@ -56,5 +59,19 @@ void UpdateCaption(Editor& editor) {
 }
 
 void OnTextChanged(Editor& editor) { editor.TextChanged(); }
+
+void ReportFailure(Editor& editor, const std::exception& failure, const std::string& context) noexcept {
+  if (dynamic_cast<const platform::Cancelled*>(&failure)) return;
+  try {
+    // A context names the file and the step, so a FileError adds the system's reason alone.
+    const auto* file = dynamic_cast<const platform::FileError*>(&failure);
+    const std::string reason = file && !context.empty()                        ? std::strerror(file->error())
+                               : dynamic_cast<const std::bad_alloc*>(&failure) ? "out of memory"
+                                                                               : failure.what();
+    editor.desktop.diagnostics.Report(context.empty() ? reason : context + ": " + reason);
+  } catch (...) {
+    // A report that cannot be made is dropped: it must not become a failure of its own.
+  }
+}
 
 }  // namespace tis

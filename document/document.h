@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -77,5 +78,12 @@ void UpdateCaption(Editor& editor);
 
 // The text area's change notification.
 void OnTextChanged(Editor& editor);
+
+// Hands the text of a failure that a command trapped to the desktop's diagnostics, so
+// that a failure the user sees as a fixed message, or not at all, can still be told:
+// "<context>: <reason>" ("cannot write /home/a.txt: No space left on device", a
+// FileError giving the system's reason alone), or the failure's own text when there is
+// no context. A cancelled dialog is no failure: nothing is said.
+void ReportFailure(Editor& editor, const std::exception& failure, const std::string& context = {}) noexcept;
 
 }  // namespace tis

@@ -17,9 +17,10 @@ void CopyAsTIS(Editor& editor) {
     // what the user put there.
     if (!source.empty())
       desktop.clipboard.SetTISText(ToTIS(source, editor, editor.unconvertible()));
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
     // Too long to convert, or the clipboard refused it: the clipboard keeps what it had,
     // and the user learns that nothing was copied.
+    ReportFailure(editor, failure, "cannot copy as TIS");
     desktop.messages.Warning(text::kTextTooLarge);
   }
   UpdateCaption(editor);
@@ -38,7 +39,8 @@ void PasteTIS(Editor& editor) {
       desktop.messages.Warning(text::kNoThaiOnClipboard);
     else
       desktop.textArea.ReplaceAllUndoable(keymapped);
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    ReportFailure(editor, failure, "cannot paste TIS");
     desktop.messages.Warning(text::kClipboardTooLarge);
   }
   UpdateCaption(editor);

@@ -16,7 +16,8 @@ void SelectAll(Editor& editor) {
   platform::TextArea& area = editor.desktop.textArea;
   try {
     area.SetSelection(0, area.Length());
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    ReportFailure(editor, failure, "cannot select all");
     editor.desktop.messages.Warning(text::kTextTooLarge);
   }
 }

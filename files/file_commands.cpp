@@ -14,10 +14,11 @@ namespace {
 // Runs one step of a command whose platform failures show no message: the command
 // goes on with its next step.
 template <typename Step>
-void Quietly(Step step) {
+void Quietly(Editor& editor, Step step) {
   try {
     step();
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    ReportFailure(editor, failure);
   }
 }
 
@@ -27,9 +28,9 @@ void LoadChosenFile(Editor& editor, const std::string& path) {
   if (ReadFile(editor, path)) {
     // The window is to hold an empty untitled document: New asks nothing.
     editor.LoadSettled();
-    Quietly([&] { NewDocument(editor); });
+    Quietly(editor, [&] { NewDocument(editor); });
   }
-  Quietly([&] { UpdateCaption(editor); });
+  Quietly(editor, [&] { UpdateCaption(editor); });
   // Loading replaced the text area's content, which set Modified.
   editor.LoadSettled();
 }
@@ -48,7 +49,8 @@ void OpenDocument(Editor& editor) {
     // The file name is left as the dialog holds it from its last use.
     dialog.Show(platform::DialogForm::Open);
     path = NormalisePath(dialog.FileName());
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    ReportFailure(editor, failure);
     return;  // cancelled, or the dialog could not be shown: nothing changes
   }
   LoadChosenFile(editor, path);
@@ -91,11 +93,12 @@ void SaveDocumentAs(Editor& editor) {
     dialog.SetTitle(text::kSaveAsTitle);
     dialog.Show(platform::DialogForm::SaveAs);
     path = NormalisePath(dialog.FileName());
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    ReportFailure(editor, failure);
     return;  // cancelled: nothing changes, and Modified tells QuerySave so
   }
   WriteFile(editor, path);
-  Quietly([&] { UpdateCaption(editor); });
+  Quietly(editor, [&] { UpdateCaption(editor); });
 }
 
 void OpenCommandLineFile(Editor& editor, std::string_view commandLine) {

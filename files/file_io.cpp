@@ -67,9 +67,10 @@ bool ReadFile(Editor& editor, const std::string& path) {
         }
       }
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
     // The file is closed by now; the message comes after the pointer is back.
     busy.Restore();
+    ReportFailure(editor, failure, "cannot read " + path);
     desktop.messages.Warning(text::kReadError);
     return true;
   }
@@ -93,8 +94,9 @@ bool WriteFile(Editor& editor, const std::string& path) {
     // gives the same document back.
     file.Write(converted);
     file.Commit();
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
     busy.Restore();
+    ReportFailure(editor, failure, "cannot write " + path);
     desktop.messages.Warning(text::kWriteError);
     return true;
   }

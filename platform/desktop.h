@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -28,6 +29,17 @@ class Failure : public std::runtime_error {
 class Cancelled : public Failure {
  public:
   Cancelled() : Failure("dialog cancelled") {}
+};
+
+// One step of reading or writing a file failed: what() is "<step>: <system's reason>",
+// such as "cannot write: Permission denied"; error() is the errno value.
+class FileError : public Failure {
+ public:
+  FileError(const std::string& step, int error) : Failure(step + ": " + std::strerror(error)), error_(error) {}
+  int error() const { return error_; }
+
+ private:
+  int error_;
 };
 
 // The answer to a question box; closing the box counts as Cancel.
@@ -134,6 +146,14 @@ class Clipboard {
   virtual void SetTISText(std::string_view codes) = 0;
 };
 
+// Where the text of a failure goes that the user sees only as a command's fixed message,
+// or not at all, so that it can still be diagnosed.
+class Diagnostics {
+ public:
+  virtual ~Diagnostics() = default;
+  virtual void Report(const std::string& text) = 0;
+};
+
 // The desktop as a whole, as the commands reach it.
 struct Desktop {
   MainWindow& window;
@@ -141,6 +161,7 @@ struct Desktop {
   Messages& messages;
   FileDialog& dialog;
   Clipboard& clipboard;
+  Diagnostics& diagnostics;
 };
 
 }  // namespace platform

@@ -34,7 +34,7 @@ using platform::Answer;
 struct Rig {
   explicit Rig(platform::Messages* messages = nullptr, platform::FileDialog* fileDialog = nullptr)
       : desktop{window, textArea, messages ? *messages : fakeMessages, fileDialog ? *fileDialog : dialog,
-                clipboard} {
+                clipboard, diagnostics} {
     textArea.onChanged = [this] { handlers.OnTextChanged(); };
     textArea.plainClipboard = &clipboard.text;
     tis::OnStartUp(editor, "");
@@ -47,6 +47,7 @@ struct Rig {
   fake::Messages fakeMessages{log};
   fake::FileDialog dialog{log};
   fake::Clipboard clipboard;
+  fake::Diagnostics diagnostics;
   platform::Desktop desktop;
   tis::Editor editor{desktop};
   tis::WindowHandlers handlers{window, editor};

@@ -194,7 +194,7 @@ TEST_F(ClipboardCommands, PasteTISReadsTheClipboardAgainBeforeTheNoThaiMessage) 
     std::optional<std::string>* clipboard = nullptr;
   } messages{d.log};
   messages.clipboard = &d.clipboard.text;
-  platform::Desktop desktop{d.window, d.textArea, messages, d.dialog, d.clipboard};
+  platform::Desktop desktop{d.window, d.textArea, messages, d.dialog, d.clipboard, d.diagnostics};
   tis::Editor editor{desktop};
   fake::Load(editor, d.state().FileName, d.state().DataLost);
   d.clipboard.text = "Hello";

@@ -112,7 +112,8 @@ class QtClipboardCommands : public testing::Test {
   fake::Messages messages{log};
   fake::FileDialog dialog{log};
   platform::qt::Clipboard clipboard;
-  platform::Desktop desktop{window, area, messages, dialog, clipboard};
+  fake::Diagnostics diagnostics;
+  platform::Desktop desktop{window, area, messages, dialog, clipboard, diagnostics};
   tis::Editor editor{desktop};
 };
 

@@ -203,6 +203,13 @@ inline void Load(tis::Editor& editor, const std::string& path, bool dataLost) {
   editor.unconvertible() = false;
 }
 
+// The reports of trapped failures, in order, apart from the log of what the user sees.
+class Diagnostics : public platform::Diagnostics {
+ public:
+  void Report(const std::string& text) override { reports.push_back(text); }
+  std::vector<std::string> reports;
+};
+
 // The whole fake desktop with an editor on it, wired as the real program wires it.
 struct Desktop {
   Desktop() {
@@ -217,7 +224,8 @@ struct Desktop {
   Messages messages{log};
   FileDialog dialog{log};
   Clipboard clipboard;
-  platform::Desktop desktop{window, textArea, messages, dialog, clipboard};
+  Diagnostics diagnostics;
+  platform::Desktop desktop{window, textArea, messages, dialog, clipboard, diagnostics};
   tis::Editor editor{desktop};
   tis::WindowHandlers handlers{window, editor};
 

@@ -289,7 +289,8 @@ TEST_F(FileIO, ContentOfExactlyTheConverterLimitIsWritten) {
   EXPECT_EQ(ReadBytes(path).size(), 32767u);
 }
 
-// A child process reports the outcome of one WriteFile as a line of text.
+// A child process reports the outcome of one WriteFile as a line of text: what the user
+// saw and what the diagnostics were told.
 std::string WriteInChild(const std::string& path, const std::string& text) {
   fake::Desktop child;
   tis::OnStartUp(child.editor, "");
@@ -303,11 +304,14 @@ std::string WriteInChild(const std::string& path, const std::string& text) {
     if (e.rfind("caption: ", 0) != 0) out += " | " + e;
   out += child.window.captionWrites > 0 ? " | converted" : " | not converted";
   out += " | FileName=" + child.state().FileName;
+  for (const auto& report : child.diagnostics.reports) out += " | told: " + report;
   return out;
 }
 
-const std::string kRefusedBeforeConverting =
-    "failed | " + kBusy + " | " + kDefault + " | " + kWriteError + " | not converted | FileName=/before/B.TXT";
+std::string RefusedBeforeConverting(const std::string& path) {
+  return "failed | " + kBusy + " | " + kDefault + " | " + kWriteError +
+         " | not converted | FileName=/before/B.TXT | told: cannot write " + path + ": Permission denied";
+}
 
 // The write asks the system whether this user may write, so a read-only file is
 // refused before anything is converted, whatever its folder allows. As root every mode
@@ -344,7 +348,7 @@ TEST(WriteFileAsUser, ReadOnlyTargetIsRefusedBeforeConverting) {
       EXPECT_EQ(out->substr(0, 7), "written") << *out;
       EXPECT_EQ(ReadBytes(path), "\xA1\xD2");
     } else {
-      EXPECT_EQ(*out, kRefusedBeforeConverting);
+      EXPECT_EQ(*out, RefusedBeforeConverting(path));
       EXPECT_EQ(ReadBytes(path), "OLD\xA1");
     }
     EXPECT_EQ(testutil::ModeOf(path), row.fileMode);
@@ -414,7 +418,7 @@ TEST(WriteFileFull, FileSizeLimitKeepsTheOldFile) {
       [&] { return WriteInChild(path, testutil::ThaiKeymapped(5000)); });
   ASSERT_TRUE(out.has_value());
   EXPECT_EQ(*out, "failed | " + kBusy + " | " + kDefault + " | " + kWriteError +
-                      " | converted | FileName=/before/B.TXT");
+                      " | converted | FileName=/before/B.TXT | told: cannot write " + path + ": File too large");
   EXPECT_EQ(ReadBytes(path), old) << Hex(ReadBytes(path));
   EXPECT_EQ(dir.Names(), Lines{"A.TXT"});
 }
@@ -442,7 +446,8 @@ TEST(WriteFileFull, FullFileSystemKeepsTheOldFile) {
   ASSERT_TRUE(out.has_value());
   if (*out == "setup failed") GTEST_SKIP() << "no mount namespace here; the file size limit case covers it";
   EXPECT_EQ(*out, "failed | " + kBusy + " | " + kDefault + " | " + kWriteError +
-                      " | converted | FileName=/before/B.TXT");
+                      " | converted | FileName=/before/B.TXT | told: cannot write " + path +
+                      ": No space left on device");
 }
 
 TEST_F(FileIO, ExistingFileKeepsItsPermissionBits) {

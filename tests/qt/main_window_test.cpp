@@ -58,7 +58,8 @@ struct Program {
   fake::Messages messages{log};
   fake::FileDialog dialog{log};
   fake::Clipboard clipboard;
-  platform::Desktop desktop{window, window.textArea(), messages, dialog, clipboard};
+  fake::Diagnostics diagnostics;
+  platform::Desktop desktop{window, window.textArea(), messages, dialog, clipboard, diagnostics};
   tis::Editor editor{desktop};
   RecordingHandlers handlers{window, editor};
   std::vector<tis::Command>& commands = handlers.commands;
