@@ -54,8 +54,7 @@ std::string GetFileTitle(std::string_view path) {
 }
 
 void UpdateCaption(Editor& editor) {
-  editor.desktop.window.SetCaption(std::string(text::kAppTitle) + text::kCaptionSeparator +
-                                   GetFileTitle(editor.state().FileName));
+  editor.desktop.window.SetCaption(text::FormatText(text::kCaption, GetFileTitle(editor.state().FileName)));
 }
 
 void OnTextChanged(Editor& editor) { editor.TextChanged(); }

@@ -22,6 +22,6 @@ void SelectAll(Editor& editor) {
   }
 }
 
-void ShowAbout(Editor& editor) { editor.desktop.messages.Notice(text::kAboutTitle, text::kAboutText); }
+void ShowAbout(Editor& editor) { editor.desktop.messages.Notice(text::kAboutTitle, text::FormatText(text::kAboutText)); }
 
 }  // namespace tis

@@ -34,11 +34,6 @@ class BusyPointer {
   bool busy_ = true;
 };
 
-std::string TooLargeMessage(const std::string& path) {
-  return std::string(text::kTooLargeBefore) + path + text::kTooLargeMiddle + text::kAppTitle +
-         text::kTooLargeAfter;
-}
-
 }  // namespace
 
 bool ReadFile(Editor& editor, const std::string& path) {
@@ -49,13 +44,13 @@ bool ReadFile(Editor& editor, const std::string& path) {
     platform::InputFile file(path);
     // The refusals are shown while the file is open and the pointer still busy.
     if (file.Length() > kMaxFileSize) {
-      desktop.messages.Warning(TooLargeMessage(path));
+      desktop.messages.Warning(text::FormatText(text::kTooLarge, path));
       refused = true;
     } else {
       // One more byte than allowed shows a file that grew since it was measured.
       const std::string bytes = file.Read(kMaxFileSize + 1);
       if (bytes.size() > kMaxFileSize) {
-        desktop.messages.Warning(TooLargeMessage(path));
+        desktop.messages.Warning(text::FormatText(text::kTooLarge, path));
         refused = true;
       } else {
         const std::string converted = FromTIS(bytes, editor, editor.unconvertible());

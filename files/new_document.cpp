@@ -7,9 +7,7 @@ namespace tis {
 
 bool QuerySave(Editor& editor) {
   if (!editor.state().Modified) return false;
-  const std::string question =
-      std::string(text::kQuerySaveBefore) + editor.state().FileName + text::kQuerySaveAfter;
-  switch (editor.desktop.messages.Question(question)) {
+  switch (editor.desktop.messages.Question(text::FormatText(text::kQuerySave, editor.state().FileName))) {
     case platform::Answer::Yes:
       SaveDocumentAs(editor);
       // Save As clears Modified only after a successful write.

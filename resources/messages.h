@@ -1,25 +1,27 @@
 // Every text the user sees, in one place, as UTF-8 constants. Line breaks inside a
-// message are a single line feed.
+// message are a single line feed. A text that names the file or the program holds a
+// placeholder in its place, "{file}" or "{app}", which FormatText fills in.
 #pragma once
+
+#include <string>
+#include <string_view>
 
 namespace tis::text {
 
 inline constexpr char kAppTitle[] = "TisPad";
 inline constexpr char kUntitled[] = "(無題)";
-inline constexpr char kCaptionSeparator[] = " - ";
+// The window caption; the file is the document's file title.
+inline constexpr char kCaption[] = "{app} - {file}";
 
 // Progress captions
 inline constexpr char kConvertingLabel[] = "コード変換中 ...";
 inline constexpr char kCheckingClipboardLabel[] = "クリップボードの内容をチェック中...";
 
-// Messages: a text + name + text form is written as its parts.
+// Messages
 inline constexpr char kUnconvertible[] =
     "この内容には変換不可能なコードが含まれています。\nそれらは全て空白となります。";
-inline constexpr char kQuerySaveBefore[] = "ファイル ";
-inline constexpr char kQuerySaveAfter[] = " の内容は変更されています。\n保存しますか?";
-inline constexpr char kTooLargeBefore[] = "ファイル ";
-inline constexpr char kTooLargeMiddle[] = " は大きすぎて\n";   // followed by kAppTitle
-inline constexpr char kTooLargeAfter[] = "では扱えません。";
+inline constexpr char kQuerySave[] = "ファイル {file} の内容は変更されています。\n保存しますか?";
+inline constexpr char kTooLarge[] = "ファイル {file} は大きすぎて\n{app}では扱えません。";
 inline constexpr char kNoThaiInFile[] = "このファイルにはTISコードのタイ語は含まれていません｡";
 inline constexpr char kReadError[] = "ファイル読み込み中にエラーが発生しました。";
 inline constexpr char kWriteError[] = "ファイル書き込み中にエラーが発生しました。";
@@ -37,7 +39,7 @@ inline constexpr char kSaveAsTitle[] = "TIS ファイルとして保存する";
 // About box
 inline constexpr char kAboutTitle[] = "バージョン情報";
 inline constexpr char kAboutText[] =
-    "TisPad\n"
+    "{app}\n"
     "for Keymapped Thai Font\n"
     "\n"
     "        (Version 1.0)\n"
@@ -70,5 +72,24 @@ inline constexpr char kFolderType[] = "フォルダー";
 
 // What a screen reader calls the text area.
 inline constexpr char kTextAreaName[] = "本文";
+
+// `text` with "{file}" as `fileName` and "{app}" as kAppTitle. A placeholder is looked
+// for in `text` alone, never in what fills one, so a file name may hold any bytes.
+inline std::string FormatText(std::string_view text, std::string_view fileName = {}) {
+  constexpr std::string_view kFile = "{file}", kApp = "{app}";
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text.substr(i, kFile.size()) == kFile) {
+      out += fileName;
+      i += kFile.size();
+    } else if (text.substr(i, kApp.size()) == kApp) {
+      out += kAppTitle;
+      i += kApp.size();
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
 
 }  // namespace tis::text

@@ -121,7 +121,7 @@ void MainWindow::SetCaption(const std::string& caption) {
   setWindowTitle(title);
   // A screen reader names the document from the description: the caption's file title,
   // kept while a conversion shows its progress there instead.
-  const std::string prefix = std::string(tis::text::kAppTitle) + tis::text::kCaptionSeparator;
+  const std::string prefix = tis::text::FormatText(tis::text::kCaption);
   if (caption.rfind(prefix, 0) == 0) setAccessibleDescription(FromUtf8(caption.substr(prefix.size())));
 }
 

@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "fake/fake_desktop.h"
 #include "files/new_document.h"
+#include "support/expected_texts.h"
 #include "files/file_test_util.h"
 
 namespace {
@@ -75,6 +76,18 @@ TEST(Document, NewClearsDataLostAndNamesTheQuestionWithTheFullPath) {
             "question: ファイル /home/user/thai/A.TXT の内容は変更されています。\n保存しますか?");
   EXPECT_FALSE(d.state().DataLost);
   EXPECT_EQ(d.state().FileName, "(無題)");
+}
+
+// A name is shown as it is, whatever it holds: braces too.
+TEST(Document, NamesWithBracesShowAsTheyAre) {
+  fake::Desktop d;
+  tis::OnStartUp(d.editor, "/tmp/{app} {file}.TXT");
+  EXPECT_EQ(d.window.caption, test_support::expected::Caption("{app} {file}.TXT"));
+  d.textArea.ReplaceAllUndoable("d");
+  d.messages.answers = {Answer::Cancel};
+  tis::NewDocument(d.editor);
+  EXPECT_EQ(d.log.With("question"),
+            std::vector<std::string>{"question: " + test_support::expected::QuerySave("/tmp/{app} {file}.TXT")});
 }
 
 TEST(Document, QuerySaveWithoutChangesAsksNothing) {
