@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <getopt.h>
+#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -73,9 +74,28 @@ int UsageError(const std::string& text) {
   return kError;
 }
 
+// A buffer on its own pages, left uninitialised (every byte is written before it is
+// read): a read into memory off that alignment copies several times slower.
+class PageBuffer {
+ public:
+  explicit PageBuffer(std::size_t size)
+      : size_(size), data_(static_cast<std::uint8_t*>(::operator new(size, std::align_val_t{4096}))) {}
+  ~PageBuffer() { ::operator delete(data_, std::align_val_t{4096}); }
+  PageBuffer(const PageBuffer&) = delete;
+  PageBuffer& operator=(const PageBuffer&) = delete;
+  std::uint8_t* data() { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::size_t size_;
+  std::uint8_t* data_;
+};
+
+// The output buffer is as large as the direction needs.
 struct Buffers {
-  std::vector<std::uint8_t> in = std::vector<std::uint8_t>(kBlockSize);
-  std::vector<std::uint8_t> out = std::vector<std::uint8_t>(Converter::OutputCapacity(kBlockSize));
+  Buffers(Form from, Form to) : in(kBlockSize), out(Converter::OutputCapacity(from, to, kBlockSize)) {}
+  PageBuffer in;
+  PageBuffer out;
 };
 
 // Converts the input `path` ("-": standard input) onto `output`. Returns whether some
@@ -162,7 +182,7 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   try {
     Output output(output_path);
-    Buffers buffers;
+    Buffers buffers(*from, *to);
     bool replaced = false;
     for (const auto& input : inputs) replaced |= ConvertInput(input, *from, *to, output, buffers);
     if (strict && replaced) {

@@ -67,7 +67,7 @@ struct Piece {
 Piece ConvertInBlocks(Form from, Form to, const std::string& input, std::size_t block) {
   Converter converter(from, to);
   Piece piece{};
-  std::vector<std::uint8_t> out(Converter::OutputCapacity(block));
+  std::vector<std::uint8_t> out(Converter::OutputCapacity(from, to, block));
   for (std::size_t at = 0; at < input.size() && !converter.invalid(); at += block) {
     const std::size_t n = std::min(block, input.size() - at);
     const std::size_t produced =
