@@ -224,6 +224,14 @@ std::size_t Converter::Convert(const std::uint8_t* in, std::size_t n, std::uint8
   return total + produced;
 }
 
+void Converter::Restart(std::uint64_t offset) {
+  replaced_ = Replacements{};
+  thai_seen_ = invalid_ = false;
+  invalid_offset_ = 0;
+  offset_ = offset;
+  pending_length_ = 0;
+}
+
 void Converter::Finish() {
   if (!invalid_ && pending_length_ > 0) SetInvalid(offset_);
 }

@@ -38,6 +38,10 @@ class Converter {
   std::size_t Convert(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
   // Ends the stream: a UTF-8 character left incomplete by its last byte makes it invalid.
   void Finish();
+  // Starts a new stream whose first byte is at `offset` of the whole: clears the counts,
+  // the flags and any incomplete character. (A stream cut at character boundaries can be
+  // converted piece by piece this way, each piece on its own converter.)
+  void Restart(std::uint64_t offset);
 
   // Codes (for UTF-8 input, characters) that had no counterpart and became spaces.
   const Replacements& replaced() const { return replaced_; }

@@ -5,17 +5,16 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <getopt.h>
-#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "tisconv/converter.h"
 #include "tisconv/output.h"
+#include "tisconv/pipeline.h"
 
 namespace {
 
-using tisconv::Converter;
 using tisconv::ErrorText;
 using tisconv::Failure;
 using tisconv::Form;
@@ -25,8 +24,9 @@ constexpr int kSuccess = 0;
 constexpr int kReplacedStrict = 1;
 constexpr int kError = 2;
 
-// Large enough that a call costs little per byte, small enough to stay in the cache.
-constexpr std::size_t kBlockSize = 256 * 1024;
+// A read at a time: large enough that handing a block to a worker thread costs little
+// per byte.
+constexpr std::size_t kBlockSize = 1024 * 1024;
 
 constexpr char kHelp[] =
     "Usage: tisconv -f FROM -t TO [-o OUT] [--strict] [FILE...]\n"
@@ -74,33 +74,9 @@ int UsageError(const std::string& text) {
   return kError;
 }
 
-// A buffer on its own pages, left uninitialised (every byte is written before it is
-// read): a read into memory off that alignment copies several times slower.
-class PageBuffer {
- public:
-  explicit PageBuffer(std::size_t size)
-      : size_(size), data_(static_cast<std::uint8_t*>(::operator new(size, std::align_val_t{4096}))) {}
-  ~PageBuffer() { ::operator delete(data_, std::align_val_t{4096}); }
-  PageBuffer(const PageBuffer&) = delete;
-  PageBuffer& operator=(const PageBuffer&) = delete;
-  std::uint8_t* data() { return data_; }
-  std::size_t size() const { return size_; }
-
- private:
-  std::size_t size_;
-  std::uint8_t* data_;
-};
-
-// The output buffer is as large as the direction needs.
-struct Buffers {
-  Buffers(Form from, Form to) : in(kBlockSize), out(Converter::OutputCapacity(from, to, kBlockSize)) {}
-  PageBuffer in;
-  PageBuffer out;
-};
-
 // Converts the input `path` ("-": standard input) onto `output`. Returns whether some
 // code had no counterpart. Throws Failure.
-bool ConvertInput(const std::string& path, Form from, Form to, Output& output, Buffers& buffers) {
+bool ConvertInput(const std::string& path, Form to, Output& output, tisconv::Pipeline& pipeline) {
   const bool is_stdin = path == "-";
   const std::string name = is_stdin ? "(standard input)" : path;
   const int fd = is_stdin ? 0 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -112,29 +88,25 @@ bool ConvertInput(const std::string& path, Form from, Form to, Output& output, B
     }
   } closer{fd};
 
-  Converter converter(from, to);
-  for (;;) {
-    const ssize_t got = read(fd, buffers.in.data(), buffers.in.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw Failure(ErrorText(name, "read error", errno));
-    }
-    if (got == 0) break;
-    const std::size_t produced = converter.Convert(buffers.in.data(), static_cast<std::size_t>(got), buffers.out.data());
-    if (converter.invalid()) break;
-    output.Write(buffers.out.data(), produced);
-  }
-  converter.Finish();
-  if (converter.invalid())
-    throw Failure(name + ": invalid UTF-8 at byte offset " + std::to_string(converter.invalid_offset()));
+  const tisconv::StreamResult result = pipeline.Run(
+      [&](std::uint8_t* data, std::size_t n) -> std::size_t {
+        for (;;) {
+          const ssize_t got = read(fd, data, n);
+          if (got >= 0) return static_cast<std::size_t>(got);
+          if (errno != EINTR) throw Failure(ErrorText(name, "read error", errno));
+        }
+      },
+      [&](const std::uint8_t* data, std::size_t n) { output.Write(data, n); });
+  if (result.invalid)
+    throw Failure(name + ": invalid UTF-8 at byte offset " + std::to_string(result.invalid_offset));
 
-  const auto& replaced = converter.replaced();
+  const auto& replaced = result.replaced;
   if (replaced.count > 0)
     Message(name + ": " + std::to_string(replaced.count) +
             (replaced.count == 1 ? " code without counterpart became a space"
                                  : " codes without counterpart became spaces") +
             " (the first at byte offset " + std::to_string(replaced.first) + ")");
-  if (to == Form::kKeymap && converter.offset() > 0 && !converter.thai_seen())
+  if (to == Form::kKeymap && result.length > 0 && !result.thai_seen)
     Message(name + ": no Thai character in the input");
   return replaced.count > 0;
 }
@@ -182,9 +154,9 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   try {
     Output output(output_path);
-    Buffers buffers(*from, *to);
+    tisconv::Pipeline pipeline(*from, *to, kBlockSize, tisconv::Pipeline::Workers());
     bool replaced = false;
-    for (const auto& input : inputs) replaced |= ConvertInput(input, *from, *to, output, buffers);
+    for (const auto& input : inputs) replaced |= ConvertInput(input, *to, output, pipeline);
     if (strict && replaced) {
       if (output.replaces_file()) {
         output.Discard();

@@ -2,13 +2,17 @@
 // into blocks of every small size against the same stream in one block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <stdexcept>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "tisconv/byte_map.h"
 #include "tisconv/converter.h"
+#include "tisconv/pipeline.h"
 
 namespace tisconv {
 namespace {
@@ -240,6 +244,70 @@ TEST(Utf8Kernels, EncodeGivesTheScalarResultForEveryCodeCutAnywhere) {
                                                : random() % 256);
       ExpectSameAtEveryCut(from, Form::kUtf8, text);
     }
+  }
+}
+
+// The threaded pipeline against one converter on the whole stream: reads of every
+// small size and of the block size cut characters anywhere; the output comes in order.
+TEST(Pipeline, GivesTheOneConverterResultWithAndWithoutWorkers) {
+  std::mt19937 random(3);
+  std::string text = RandomUtf8(random, 6000);
+  const std::string rows[] = {text, text + "\xE0\xB8", text.substr(0, 3000) + "\xF0\x80" + text, ""};
+  for (const std::string& input : rows) {
+    for (Form to : {Form::kTIS620, Form::kKeymap}) {
+      const Piece whole = ConvertCut(Form::kUtf8, to, input, {}, Kernel::kScalar);
+      for (unsigned workers : {0u, 3u}) {
+        for (std::size_t read_size : {1u, 2u, 3u, 5u, 64u, 200u}) {
+          Pipeline pipeline(Form::kUtf8, to, 200, workers);
+          for (int stream = 0; stream < 2; ++stream) {  // the same pipeline again
+            std::size_t at = 0;
+            std::string output;
+            const StreamResult result = pipeline.Run(
+                [&](std::uint8_t* data, std::size_t n) {
+                  const std::size_t got = std::min({n, read_size, input.size() - at});
+                  std::memcpy(data, input.data() + at, got);
+                  at += got;
+                  return got;
+                },
+                [&](const std::uint8_t* data, std::size_t n) { output.append(reinterpret_cast<const char*>(data), n); });
+            SCOPED_TRACE("workers " + std::to_string(workers) + " reads of " + std::to_string(read_size));
+            ASSERT_EQ(result.invalid, whole.invalid);
+            if (whole.invalid) {
+              EXPECT_EQ(result.invalid_offset, whole.invalid_offset);
+              // What came before the bad block: a start of the text before the bad byte.
+              const std::string before =
+                  ConvertCut(Form::kUtf8, to, input.substr(0, whole.invalid_offset), {}).output;
+              EXPECT_EQ(output, before.substr(0, output.size()));
+              continue;
+            }
+            EXPECT_EQ(output, whole.output);
+            EXPECT_EQ(result.replaced.count, whole.replaced);
+            EXPECT_EQ(result.replaced.first, whole.first);
+            EXPECT_EQ(result.thai_seen, whole.thai);
+            EXPECT_EQ(result.length, input.size());
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(Pipeline, AFailedWriteEndsTheRunWithItsError) {
+  const std::string input(5000, 'd');
+  for (unsigned workers : {0u, 3u}) {
+    Pipeline pipeline(Form::kKeymap, Form::kTIS620, 100, workers);
+    std::size_t at = 0, writes = 0;
+    auto read = [&](std::uint8_t* data, std::size_t n) {
+      const std::size_t got = std::min(n, input.size() - at);
+      std::memcpy(data, input.data() + at, got);
+      at += got;
+      return got;
+    };
+    auto write = [&](const std::uint8_t*, std::size_t) {
+      if (++writes == 3) throw std::runtime_error("disk full");
+    };
+    EXPECT_THROW(pipeline.Run(read, write), std::runtime_error);
+    EXPECT_EQ(writes, 3u);
   }
 }
 
