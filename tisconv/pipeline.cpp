@@ -85,7 +85,10 @@ void Pipeline::Work() {
 
 void Pipeline::StartWorkers() {
   // A ring deep enough that the reader runs ahead of every worker.
+  // The one slot so far holds the second block just read: it goes where that block's
+  // place is in the larger ring.
   const std::size_t capacity = Converter::OutputCapacity(from_, to_, kCarry + block_);
+  slots_.insert(slots_.begin(), std::make_unique<Slot>(block_, capacity));
   while (slots_.size() < workers_wanted_ + 2) slots_.push_back(std::make_unique<Slot>(block_, capacity));
   for (unsigned k = 0; k < workers_wanted_; ++k) workers_.emplace_back([this] { Work(); });
 }
@@ -129,14 +132,15 @@ StreamResult Pipeline::Run(const Read& read, const Write& write) {
         result.thai_seen |= slot.thai;
       }
       if (!end && next_read - next_write < slots_.size()) {
-        // A stream of more than one read is worth the threads.
-        if (next_read == 1 && workers_.empty() && workers_wanted_ > 0) StartWorkers();
-        Slot& slot = SlotAt(next_read);
-        const std::size_t got = read(slot.in.data() + kCarry, block_);
+        Slot* read_into = &SlotAt(next_read);
+        const std::size_t got = read(read_into->in.data() + kCarry, block_);
         if (got == 0) {
           end = true;
           continue;
         }
+        // A stream of more than one read is worth the threads.
+        if (next_read == 1 && workers_.empty() && workers_wanted_ > 0) StartWorkers();
+        Slot& slot = *read_into;
         std::memcpy(slot.in.data() + kCarry - carried, carry, carried);
         slot.begin = kCarry - carried;
         slot.end = kCarry + got;

@@ -1,5 +1,5 @@
-// Converts input streams block by block, on more than one thread once a stream proves
-// longer than a few blocks: the calling thread reads blocks and writes the converted
+// Converts input streams block by block, on more than one thread once a stream takes
+// more than one read: the calling thread reads blocks and writes the converted
 // blocks in their order, while worker threads convert them. The result is the one
 // converter's result on the whole stream; memory stays fixed (a ring of blocks).
 // UTF-8 input is cut at character boundaries: the bytes of a character that a read ends
