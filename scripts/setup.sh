@@ -13,6 +13,8 @@ packages=(
   fonts-tlwg-garuda-ttf fonts-ipafont-gothic python3 python3-fonttools
   # tests: an X server and the tools that drive it like a user
   xvfb xauth xdotool xclip x11-utils x11-apps imagemagick desktop-file-utils util-linux
+  # benchmarks: peak memory of a run
+  time
   # a window manager, for the end-to-end test that minimises and restores the window
   openbox
 )

@@ -13,7 +13,8 @@ order that alternates from round to round, and the round's figure is the ratio o
 times; the median and the range of these ratios over the rounds are printed, with
 whether the goal is met. Peers (tr, iconv, python3's codec) are paired with cat in the
 same way, over fewer rounds, as they are much slower. Peak memory comes from the
-kernel's account of a run (ru_maxrss). The cost of -o (flushed to the disk before
+kernel's account of a run (ru_maxrss,
+through GNU time). The cost of -o (flushed to the disk before
 the target is replaced) is the ratio to writing the same output through standard
 output into a file of the same folder.
 """
@@ -52,9 +53,12 @@ def run(cmd, stdin_path, stdout_path=os.devnull):
 
 
 def peak_kib(cmd, stdin_path):
-    """Peak resident KiB of one run. A spawned child's account starts with its parent's
-    memory at the exec: the run goes through a small shell that execs the command."""
-    return run(["/bin/sh", "-c", 'exec "$0" "$@"', *cmd], stdin_path)[1]
+    """Peak resident KiB of one run. A child's account starts with its parent's memory
+    at the exec, so the run goes through GNU time, whose own image is about 1 MiB."""
+    with open(stdin_path, "rb") as i:
+        done = subprocess.run(["/usr/bin/time", "-f", "%M", *cmd], stdin=i, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, text=True)
+    return int(done.stderr.strip().splitlines()[-1])
 
 
 def batch(cmd, stdin_path, runs):
