@@ -69,7 +69,10 @@ MainWindow::MainWindow(const std::vector<MenuItem>& menu, QWidget* parent) : QMa
       if (onCommand) onCommand(command);
     });
   }
-  for (QMenu* menu : menuBar()->findChildren<QMenu*>()) MakeRoomForAccessMarks(*menu);
+  // Measuring the captions costs start-up time: each menu is widened when it is first
+  // shown, before it takes its size.
+  for (QMenu* menu : menuBar()->findChildren<QMenu*>())
+    connect(menu, &QMenu::aboutToShow, menu, [menu] { MakeRoomForAccessMarks(*menu); }, Qt::SingleShotConnection);
   menuBar()->setFocusPolicy(Qt::NoFocus);
   textArea_->isMenuShortcut = [this](const QKeySequence& key) {
     for (const auto& s : shortcuts_)

@@ -117,21 +117,26 @@ class TextRecorder : public QPaintDevice {
 };
 
 // Every caption is drawn whole, none cut short with an ellipsis, also those whose two
-// access marks make them look wider to the style than the menu measured them.
+// access marks make them look wider to the style than the menu measured them; and so at
+// every showing, not only the first.
 TEST(MainWindow, MenusShowEveryCaptionWhole) {
   Program p;
-  for (QAction* top : p.window.menuBar()->actions()) {
-    QMenu* menu = top->menu();
-    menu->ensurePolished();
-    menu->adjustSize();
-    TextRecorder drawn;
-    menu->render(&drawn);
-    for (QAction* item : menu->actions()) {
-      if (item->isSeparator()) continue;
-      QString shown = item->text();
-      shown.remove('&');
-      EXPECT_TRUE(drawn.text().contains(shown))
-          << shown.toStdString() << " not drawn whole in: " << drawn.text().toStdString();
+  p.Show();
+  for (int showing = 0; showing < 2; ++showing) {
+    for (QAction* top : p.window.menuBar()->actions()) {
+      QMenu* menu = top->menu();
+      menu->popup(p.window.mapToGlobal(QPoint(0, 0)));
+      QCoreApplication::processEvents();
+      TextRecorder drawn;
+      menu->render(&drawn);
+      menu->hide();
+      for (QAction* item : menu->actions()) {
+        if (item->isSeparator()) continue;
+        QString shown = item->text();
+        shown.remove('&');
+        EXPECT_TRUE(drawn.text().contains(shown))
+            << shown.toStdString() << " not drawn whole in: " << drawn.text().toStdString();
+      }
     }
   }
 }
