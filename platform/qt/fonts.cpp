@@ -11,8 +11,9 @@ namespace {
 
 constexpr char kKeymappedFamily[] = "Thai Keymapped Naro";
 constexpr char kKeymappedFontFile[] = "ThaiKeymappedNaro.ttf";
-// The font of the menu bar and its menus (fonts-ipafont-gothic).
-constexpr char kMenuFamily[] = "IPAGothic";
+// The font of the menu bar and its menus (fonts-ipafont-gothic), under the name that
+// fontconfig gives it: its Japanese name in a Japanese locale.
+constexpr const char* kMenuFamily[] = {"IPAGothic", "IPAゴシック"};
 
 // Where the bundled font lies: beside the binary in the build tree, and in the install
 // tree's share/fonts, which the user's other programs read too.
@@ -41,12 +42,17 @@ void NameMenuFont() {
   // The default family has no Japanese: the menu captions, laid out at start-up, would
   // make fontconfig search every font for a fallback. The family that draws Japanese
   // (and Latin), named exactly, needs no search.
-  const QString family = QString::fromLatin1(kMenuFamily);
-  if (!QFontDatabase::families().contains(family)) return;
-  QFont font = QApplication::font("QMenuBar");
-  font.setFamilies({family});
-  QApplication::setFont(font, "QMenuBar");
-  QApplication::setFont(font, "QMenu");
+  const QStringList installed = QFontDatabase::families();
+  for (const char* name : kMenuFamily) {
+    const QString family = QString::fromUtf8(name);
+    if (!installed.contains(family)) continue;
+    QFont font = QApplication::font("QMenuBar");
+    font.setFamilies({family});
+    // Taken by each menu when it is polished, before it is first laid out.
+    QApplication::setFont(font, "QMenuBar");
+    QApplication::setFont(font, "QMenu");
+    return;
+  }
 }
 
 }  // namespace platform::qt
