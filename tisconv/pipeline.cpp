@@ -102,7 +102,7 @@ StreamResult Pipeline::Run(const Read& read, const Write& write) {
   std::uint8_t carry[4];
   std::size_t carried = 0;
   std::size_t next_read = 0, next_write = 0;  // blocks of this stream
-  bool end = false;
+  bool end = false, short_read = false;
   std::exception_ptr failure;
   auto converted = [this](Slot& slot) {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -131,13 +131,16 @@ StreamResult Pipeline::Run(const Read& read, const Write& write) {
         }
         result.thai_seen |= slot.thai;
       }
-      if (!end && next_read - next_write < slots_.size()) {
+      // After a short read (a pipe or a terminal), everything read so far is written
+      // before the next read waits for more: output keeps up with input as it comes.
+      if (!end && next_read - next_write < slots_.size() && !(short_read && next_write < next_read)) {
         Slot* read_into = &SlotAt(next_read);
         const std::size_t got = read(read_into->in.data() + kCarry, block_);
         if (got == 0) {
           end = true;
           continue;
         }
+        short_read = got < block_;
         // A stream of more than one read is worth the threads.
         if (next_read == 1 && workers_.empty() && workers_wanted_ > 0) StartWorkers();
         Slot& slot = *read_into;

@@ -292,6 +292,24 @@ TEST(Pipeline, GivesTheOneConverterResultWithAndWithoutWorkers) {
   }
 }
 
+TEST(Pipeline, WhatASmallReadBroughtIsWrittenBeforeTheNextRead) {
+  // As from a terminal: every read brings less than a block, and waits for the reader.
+  const std::string input(3000, 'd');
+  Pipeline pipeline(Form::kKeymap, Form::kTIS620, 100, 3);
+  std::size_t at = 0;
+  std::string output;
+  pipeline.Run(
+      [&](std::uint8_t* data, std::size_t n) {
+        EXPECT_EQ(output.size(), at) << "at " << at;
+        const std::size_t got = std::min({n, std::size_t{30}, input.size() - at});
+        std::memcpy(data, input.data() + at, got);
+        at += got;
+        return got;
+      },
+      [&](const std::uint8_t* data, std::size_t n) { output.append(reinterpret_cast<const char*>(data), n); });
+  EXPECT_EQ(output, std::string(3000, '\xA1'));
+}
+
 TEST(Pipeline, AFailedWriteEndsTheRunWithItsError) {
   const std::string input(5000, 'd');
   for (unsigned workers : {0u, 3u}) {
