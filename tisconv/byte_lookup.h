@@ -32,7 +32,7 @@ struct ByteLookup {
 };
 
 // The lookup of `table` (`entries` is 128 or 256).
-inline ByteLookup MakeByteLookup(const std::uint8_t* table, int entries) {
+constexpr ByteLookup MakeByteLookup(const std::uint8_t* table, int entries) {
   ByteLookup lookup;
   lookup.high = entries > 128;
   for (int h = 0; h < (lookup.high ? 2 : 1); ++h) {
@@ -95,6 +95,55 @@ TISCONV_AVX2_INLINE __m256i Lookup32(const ByteLookup& lookup, __m256i x) {
   const __m256i in[1] = {x};
   __m256i out[1];
   LookupN<1>(lookup, in, out);
+  return out[0];
+}
+
+// The same for a lookup known when compiling: its rows are unrolled.
+template <const ByteLookup& L, int H, int N>
+TISCONV_AVX2_INLINE void LookupHalfFixed(const __m256i (&x)[N], __m256i (&y)[N]) {
+  constexpr const ByteLookup::Half& half = L.half[H];
+  for (int k = 0; k < N; ++k) y[k] = half.xor_code ? x[k] : _mm256_setzero_si256();
+#pragma GCC unroll 8
+  for (int r = 0; r < half.rows; ++r) {
+    const __m256i row = _mm256_load_si256(reinterpret_cast<const __m256i*>(half.row[r]));
+    const __m256i shift = _mm256_load_si256(reinterpret_cast<const __m256i*>(half.shift[r]));
+    for (int k = 0; k < N; ++k) y[k] = _mm256_xor_si256(y[k], _mm256_shuffle_epi8(row, _mm256_add_epi8(x[k], shift)));
+  }
+}
+
+// A lookup as the kernels take it: the entries of the codes of N vectors.
+struct RuntimeLookup {
+  const ByteLookup* lookup;
+  template <int N>
+  TISCONV_AVX2_INLINE void operator()(const __m256i (&x)[N], __m256i (&y)[N]) const {
+    LookupN<N>(*lookup, x, y);
+  }
+};
+template <const ByteLookup& L>
+struct FixedLookup {
+  template <int N>
+  TISCONV_AVX2_INLINE void operator()(const __m256i (&x)[N], __m256i (&y)[N]) const {
+    LookupHalfFixed<L, 0, N>(x, y);
+    if constexpr (L.high) {
+      __m256i high[N];
+      LookupHalfFixed<L, 1, N>(x, high);
+      for (int k = 0; k < N; ++k) y[k] = _mm256_blendv_epi8(y[k], high[k], x[k]);
+    }
+  }
+};
+// Every code its own entry.
+struct IdentityLookup {
+  template <int N>
+  TISCONV_AVX2_INLINE void operator()(const __m256i (&x)[N], __m256i (&y)[N]) const {
+    for (int k = 0; k < N; ++k) y[k] = x[k];
+  }
+};
+
+template <class Lookup>
+TISCONV_AVX2_INLINE __m256i Look32(const Lookup& lookup, __m256i x) {
+  const __m256i in[1] = {x};
+  __m256i out[1];
+  lookup(in, out);
   return out[0];
 }
 #endif

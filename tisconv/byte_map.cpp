@@ -35,21 +35,15 @@ TISCONV_AVX2_INLINE std::uint64_t Replaced32(__m256i x, __m256i y) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(m));
 }
 
-__attribute__((target("avx2"))) std::size_t MapAvx2(const ByteMap& map, const std::uint8_t* in, std::uint8_t* out,
-                                                    std::size_t n, std::uint64_t offset, Replacements& replaced) {
-  // The lookup is made once for each map a thread uses in a row.
-  thread_local const ByteMap* made_for = nullptr;
-  thread_local ByteLookup lookup;
-  if (made_for != &map) {
-    lookup = MakeByteLookup(map.data(), 256);
-    made_for = &map;
-  }
+template <class Lookup>
+__attribute__((target("avx2"))) std::size_t MapAvx2With(Lookup lookup, const std::uint8_t* in, std::uint8_t* out,
+                                                        std::size_t n, std::uint64_t offset, Replacements& replaced) {
   std::size_t i = 0;
   // 128 codes per step, so that each row of the lookup is loaded once for four vectors.
   for (; i + 128 <= n; i += 128) {
     __m256i x[4], y[4];
     for (int k = 0; k < 4; ++k) x[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 32 * k));
-    LookupN<4>(lookup, x, y);
+    lookup(x, y);
     for (int k = 0; k < 4; ++k) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 32 * k), y[k]);
     const std::uint64_t mask0 = Replaced32(x[0], y[0]) | (Replaced32(x[1], y[1]) << 32);
     const std::uint64_t mask1 = Replaced32(x[2], y[2]) | (Replaced32(x[3], y[3]) << 32);
@@ -57,6 +51,24 @@ __attribute__((target("avx2"))) std::size_t MapAvx2(const ByteMap& map, const st
     if (mask1) replaced.NoteMask(offset + i + 64, mask1);
   }
   return i;
+}
+
+// The converter's two maps, with their lookups made when compiling.
+constexpr ByteLookup kKeymapToTIS620Lookup = MakeByteLookup(kKeymapToTIS620.data(), 256);
+constexpr ByteLookup kTIS620ToKeymapLookup = MakeByteLookup(kTIS620ToKeymap.data(), 256);
+
+std::size_t MapAvx2(const ByteMap& map, const std::uint8_t* in, std::uint8_t* out, std::size_t n,
+                    std::uint64_t offset, Replacements& replaced) {
+  if (&map == &kKeymapToTIS620) return MapAvx2With(FixedLookup<kKeymapToTIS620Lookup>{}, in, out, n, offset, replaced);
+  if (&map == &kTIS620ToKeymap) return MapAvx2With(FixedLookup<kTIS620ToKeymapLookup>{}, in, out, n, offset, replaced);
+  // Any other map: its lookup is made once for each map a thread uses in a row.
+  thread_local const ByteMap* made_for = nullptr;
+  thread_local ByteLookup lookup;
+  if (made_for != &map) {
+    lookup = MakeByteLookup(map.data(), 256);
+    made_for = &map;
+  }
+  return MapAvx2With(RuntimeLookup{&lookup}, in, out, n, offset, replaced);
 }
 
 // 64 codes per step: two 128-entry permutes look up every code in both halves of the

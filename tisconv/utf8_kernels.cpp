@@ -68,6 +68,48 @@ constexpr ExpandTable MakeExpandTable() {
 }
 constexpr ExpandTable kExpand = MakeExpandTable();
 
+// The tables of the kernels, from a map.
+struct DecodeTables {
+  std::uint8_t ascii[128], thai[128];
+  std::uint64_t thai_flags[2];
+  bool ascii_identity;
+};
+constexpr DecodeTables MakeDecodeTables(const FromUtf8Map& map) {
+  DecodeTables t{};
+  t.ascii_identity = true;
+  for (int k = 0; k < 128; ++k) {
+    t.ascii[k] = map[k].code;
+    t.ascii_identity &= t.ascii[k] == k;
+    t.thai[k] = map[128 + k].code;
+    if (map[128 + k].thai) t.thai_flags[k >> 6] |= std::uint64_t{1} << (k & 63);
+  }
+  return t;
+}
+struct EncodeTable {
+  std::uint8_t character[256];
+};
+constexpr EncodeTable MakeEncodeTable(const Utf8Map& map) {
+  EncodeTable t{};
+  for (int c = 0; c < 256; ++c) {
+    const Utf8Entry& e = map[c];
+    t.character[c] = e.length == 1 ? e.bytes[0]
+                                   : static_cast<std::uint8_t>(0x80 | (e.bytes[1] & 1) << 6 | (e.bytes[2] & 0x3F));
+  }
+  return t;
+}
+
+// The converter's own maps, with their lookups made when compiling.
+constexpr DecodeTables kToTIS620Tables = MakeDecodeTables(kUtf8ToTIS620);
+constexpr DecodeTables kToKeymapTables = MakeDecodeTables(kUtf8ToKeymap);
+constexpr ByteLookup kToTIS620Thai = MakeByteLookup(kToTIS620Tables.thai, 128);
+constexpr ByteLookup kToKeymapThai = MakeByteLookup(kToKeymapTables.thai, 128);
+constexpr ByteLookup kToKeymapAscii = MakeByteLookup(kToKeymapTables.ascii, 128);
+static_assert(kToTIS620Tables.ascii_identity && !kToKeymapTables.ascii_identity);
+constexpr EncodeTable kFromTIS620Table = MakeEncodeTable(kTIS620ToUtf8);
+constexpr EncodeTable kFromKeymapTable = MakeEncodeTable(kKeymapToUtf8);
+constexpr ByteLookup kFromTIS620Character = MakeByteLookup(kFromTIS620Table.character, 256);
+constexpr ByteLookup kFromKeymapCharacter = MakeByteLookup(kFromKeymapTable.character, 256);
+
 #ifdef TISCONV_X86
 // Writes the bytes of v whose bit is set in mask16, in order, at o; returns the end.
 TISCONV_AVX2_INLINE std::uint8_t* Pack16(__m128i v, std::uint32_t mask16, std::uint8_t* o) {
@@ -100,33 +142,12 @@ bool Utf8KernelsAvailable() {
 #endif
 }
 
-VectorDecoder::VectorDecoder(const FromUtf8Map& map) : map_(&map), ascii_identity_(true), thai_flags_{0, 0} {
-  std::uint8_t ascii[128], thai[128];
-  for (int k = 0; k < 128; ++k) {
-    ascii[k] = map[k].code;
-    ascii_identity_ &= ascii[k] == k;
-    thai[k] = map[128 + k].code;
-    if (map[128 + k].thai) thai_flags_[k >> 6] |= std::uint64_t{1} << (k & 63);
-  }
-  ascii_ = MakeByteLookup(ascii, 128);
-  thai_ = MakeByteLookup(thai, 128);
-}
-
-VectorEncoder::VectorEncoder(const Utf8Map& map) {
-  std::uint8_t character[256];
-  for (int c = 0; c < 256; ++c) {
-    const Utf8Entry& e = map[c];
-    character[c] = e.length == 1 ? e.bytes[0]
-                                 : static_cast<std::uint8_t>(0x80 | (e.bytes[1] & 1) << 6 | (e.bytes[2] & 0x3F));
-  }
-  character_ = MakeByteLookup(character, 256);
-}
-
 #ifdef TISCONV_X86
-__attribute__((target("avx2"))) std::size_t VectorDecoder::Decode(const std::uint8_t* in, std::size_t n,
-                                                                  std::uint8_t* out, std::size_t& produced,
-                                                                  std::uint64_t offset, Replacements& replaced,
-                                                                  bool& thai) const {
+template <class ThaiLookup, class AsciiLookup>
+__attribute__((target("avx2"))) std::size_t DecodeAvx2(ThaiLookup thai_lookup, AsciiLookup ascii_lookup,
+                                                       const std::uint64_t* thai_flags, const std::uint8_t* in,
+                                                       std::size_t n, std::uint8_t* out, std::size_t& produced,
+                                                       std::uint64_t offset, Replacements& replaced, bool& thai) {
   const __m256i e0 = _mm256_set1_epi8(static_cast<char>(0xE0)), fe = _mm256_set1_epi8(static_cast<char>(0xFE)),
                 b8 = _mm256_set1_epi8(static_cast<char>(0xB8)), c0 = _mm256_set1_epi8(static_cast<char>(0xC0)),
                 x80 = _mm256_set1_epi8(static_cast<char>(0x80)), one = _mm256_set1_epi8(1),
@@ -149,8 +170,8 @@ __attribute__((target("avx2"))) std::size_t VectorDecoder::Decode(const std::uin
     if ((ascii | starts_thai | starts_thai << 1 | starts_thai << 2) != 0xFFFFFFFFu) break;
 
     const __m256i index = _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(x1, one), 6), _mm256_and_si256(x2, low6));
-    const __m256i thai_code = Lookup32(thai_, index);
-    const __m256i ascii_code = ascii_identity_ ? x0 : Lookup32(ascii_, x0);
+    const __m256i thai_code = Look32(thai_lookup, index);
+    const __m256i ascii_code = Look32(ascii_lookup, x0);
     const __m256i code = _mm256_blendv_epi8(ascii_code, thai_code, x0);
     const std::uint32_t starts = ascii | starts_thai;
     const std::uint32_t none =
@@ -163,7 +184,7 @@ __attribute__((target("avx2"))) std::size_t VectorDecoder::Decode(const std::uin
       for (std::uint32_t m = starts_thai; m; m &= m - 1) {
         const std::size_t p = i + static_cast<std::size_t>(__builtin_ctz(m));
         const unsigned k = (in[p + 1] & 1u) << 6 | (in[p + 2] & 0x3Fu);
-        if (thai_flags_[k >> 6] >> (k & 63) & 1) {
+        if (thai_flags[k >> 6] >> (k & 63) & 1) {
           thai = true;
           break;
         }
@@ -177,9 +198,10 @@ __attribute__((target("avx2"))) std::size_t VectorDecoder::Decode(const std::uin
   return i;
 }
 
-__attribute__((target("avx2"))) std::size_t VectorEncoder::Encode(const std::uint8_t* in, std::size_t n,
-                                                                  std::uint8_t* out, std::size_t& produced,
-                                                                  std::uint64_t offset, Replacements& replaced) const {
+template <class CharacterLookup>
+__attribute__((target("avx2"))) std::size_t EncodeAvx2(CharacterLookup character, const std::uint8_t* in,
+                                                       std::size_t n, std::uint8_t* out, std::size_t& produced,
+                                                       std::uint64_t offset, Replacements& replaced) {
   const __m256i e0 = _mm256_set1_epi8(static_cast<char>(0xE0)), b8 = _mm256_set1_epi8(static_cast<char>(0xB8)),
                 x80 = _mm256_set1_epi8(static_cast<char>(0x80)), one = _mm256_set1_epi8(1),
                 low6 = _mm256_set1_epi8(0x3F), space = _mm256_set1_epi8(kSpace);
@@ -187,7 +209,7 @@ __attribute__((target("avx2"))) std::size_t VectorEncoder::Encode(const std::uin
   std::uint8_t* o = out;
   for (; i + 32 <= n; i += 32) {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
-    const __m256i c = Lookup32(character_, x);
+    const __m256i c = Look32(character, x);
     const std::uint32_t none = static_cast<std::uint32_t>(
         _mm256_movemask_epi8(_mm256_andnot_si256(_mm256_cmpeq_epi8(x, space), _mm256_cmpeq_epi8(c, space))));
     if (none) [[unlikely]]
@@ -213,15 +235,88 @@ __attribute__((target("avx2"))) std::size_t VectorEncoder::Encode(const std::uin
   produced += static_cast<std::size_t>(o - out);
   return i;
 }
-#else
-std::size_t VectorDecoder::Decode(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t&, std::uint64_t,
-                                  Replacements&, bool&) const {
-  return 0;
-}
-std::size_t VectorEncoder::Encode(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t&, std::uint64_t,
-                                  Replacements&) const {
-  return 0;
-}
 #endif
+
+struct DecoderAccess {
+#ifdef TISCONV_X86
+  static std::size_t Dynamic(const VectorDecoder& d, const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                             std::size_t& produced, std::uint64_t offset, Replacements& replaced, bool& thai) {
+    return d.ascii_identity_
+               ? DecodeAvx2(RuntimeLookup{&d.thai_}, IdentityLookup{}, d.thai_flags_, in, n, out, produced, offset,
+                            replaced, thai)
+               : DecodeAvx2(RuntimeLookup{&d.thai_}, RuntimeLookup{&d.ascii_}, d.thai_flags_, in, n, out, produced,
+                            offset, replaced, thai);
+  }
+  static std::size_t ToTIS620(const VectorDecoder&, const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                              std::size_t& produced, std::uint64_t offset, Replacements& replaced, bool& thai) {
+    return DecodeAvx2(FixedLookup<kToTIS620Thai>{}, IdentityLookup{}, kToTIS620Tables.thai_flags, in, n, out,
+                      produced, offset, replaced, thai);
+  }
+  static std::size_t ToKeymap(const VectorDecoder&, const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                              std::size_t& produced, std::uint64_t offset, Replacements& replaced, bool& thai) {
+    return DecodeAvx2(FixedLookup<kToKeymapThai>{}, FixedLookup<kToKeymapAscii>{}, kToKeymapTables.thai_flags, in,
+                      n, out, produced, offset, replaced, thai);
+  }
+  static VectorDecoder::Kernel For(const FromUtf8Map& map) {
+    return &map == &kUtf8ToTIS620 ? &ToTIS620 : &map == &kUtf8ToKeymap ? &ToKeymap : &Dynamic;
+  }
+#else
+  static std::size_t None(const VectorDecoder&, const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t&,
+                          std::uint64_t, Replacements&, bool&) {
+    return 0;
+  }
+  static VectorDecoder::Kernel For(const FromUtf8Map&) { return &None; }
+#endif
+};
+
+struct EncoderAccess {
+#ifdef TISCONV_X86
+  static std::size_t Dynamic(const VectorEncoder& e, const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                             std::size_t& produced, std::uint64_t offset, Replacements& replaced) {
+    return EncodeAvx2(RuntimeLookup{&e.character_}, in, n, out, produced, offset, replaced);
+  }
+  template <const ByteLookup& L>
+  static std::size_t Fixed(const VectorEncoder&, const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                           std::size_t& produced, std::uint64_t offset, Replacements& replaced) {
+    return EncodeAvx2(FixedLookup<L>{}, in, n, out, produced, offset, replaced);
+  }
+  static VectorEncoder::Kernel For(const Utf8Map& map) {
+    return &map == &kTIS620ToUtf8 ? &Fixed<kFromTIS620Character>
+           : &map == &kKeymapToUtf8 ? &Fixed<kFromKeymapCharacter>
+                                    : &Dynamic;
+  }
+#else
+  static std::size_t None(const VectorEncoder&, const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t&,
+                          std::uint64_t, Replacements&) {
+    return 0;
+  }
+  static VectorEncoder::Kernel For(const Utf8Map&) { return &None; }
+#endif
+};
+
+VectorDecoder::VectorDecoder(const FromUtf8Map& map) {
+  const DecodeTables t = MakeDecodeTables(map);
+  ascii_identity_ = t.ascii_identity;
+  thai_flags_[0] = t.thai_flags[0];
+  thai_flags_[1] = t.thai_flags[1];
+  ascii_ = MakeByteLookup(t.ascii, 128);
+  thai_ = MakeByteLookup(t.thai, 128);
+  kernel_ = DecoderAccess::For(map);
+}
+
+VectorEncoder::VectorEncoder(const Utf8Map& map) {
+  character_ = MakeByteLookup(MakeEncodeTable(map).character, 256);
+  kernel_ = EncoderAccess::For(map);
+}
+
+std::size_t VectorDecoder::Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t& produced,
+                                  std::uint64_t offset, Replacements& replaced, bool& thai) const {
+  return kernel_(*this, in, n, out, produced, offset, replaced, thai);
+}
+
+std::size_t VectorEncoder::Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t& produced,
+                                  std::uint64_t offset, Replacements& replaced) const {
+  return kernel_(*this, in, n, out, produced, offset, replaced);
+}
 
 }  // namespace tisconv

@@ -34,12 +34,17 @@ class VectorDecoder {
   std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t& produced,
                      std::uint64_t offset, Replacements& replaced, bool& thai) const;
 
+  using Kernel = std::size_t (*)(const VectorDecoder&, const std::uint8_t*, std::size_t, std::uint8_t*,
+                                 std::size_t&, std::uint64_t, Replacements&, bool&);
+
  private:
-  const FromUtf8Map* map_;
+  Kernel kernel_;           // compiled for the converter's own maps, or for any map
   bool ascii_identity_;     // every ASCII character becomes its own code
   ByteLookup ascii_;        // code of ASCII character c
   ByteLookup thai_;         // code of U+0E00 + k
   std::uint64_t thai_flags_[2];  // bit k: U+0E00 + k stands for a Thai character
+
+  friend struct DecoderAccess;
 };
 
 class VectorEncoder {
@@ -53,9 +58,15 @@ class VectorEncoder {
   std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t& produced,
                      std::uint64_t offset, Replacements& replaced) const;
 
+  using Kernel = std::size_t (*)(const VectorEncoder&, const std::uint8_t*, std::size_t, std::uint8_t*,
+                                 std::size_t&, std::uint64_t, Replacements&);
+
  private:
+  Kernel kernel_;
   // Each code's character as one byte: ASCII as itself, U+0E00 + k as 0x80 | k.
   ByteLookup character_;
+
+  friend struct EncoderAccess;
 };
 
 }  // namespace tisconv
