@@ -1,5 +1,6 @@
 #include "tisconv/pipeline.h"
 
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <sched.h>
@@ -24,6 +25,23 @@ std::size_t CarryLength(const std::uint8_t* data, std::size_t n) {
   return 0;
 }
 
+// Waits up to a few tens of microseconds, without sleeping, for `ready`: a thread put
+// to sleep and woken for every block waits far longer for the scheduler on a busy
+// machine than the block takes. Returns whether it came.
+template <class Ready>
+bool SpinFor(Ready ready) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+  do {
+    for (int k = 0; k < 64; ++k) {
+      if (ready()) return true;
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+    }
+  } while (std::chrono::steady_clock::now() < until);
+  return ready();
+}
+
 }  // namespace
 
 struct Pipeline::Slot {
@@ -31,7 +49,7 @@ struct Pipeline::Slot {
   PageBuffer in, out;
   std::size_t begin = 0, end = 0;  // the block is in[begin..end)
   std::uint64_t offset = 0;        // stream offset of in[begin]
-  bool converted = false;          // guarded by the mutex once workers run
+  std::atomic<bool> converted{false};  // set under the mutex once workers run
   std::size_t produced = 0;
   Replacements replaced;
   bool thai = false;
@@ -52,6 +70,7 @@ Pipeline::~Pipeline() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
+    stopping_seen_ = true;
   }
   work_.notify_all();
   for (auto& worker : workers_) worker.join();
@@ -71,10 +90,16 @@ void Pipeline::Work() {
   Converter converter(from_, to_, kernel_);
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
+    if (queue_.empty() && !stopping_) {
+      lock.unlock();
+      SpinFor([this] { return queued_.load(std::memory_order_acquire) > 0 || stopping_seen_.load(); });
+      lock.lock();
+    }
     work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
     if (queue_.empty()) return;
     Slot* slot = queue_.front();
     queue_.erase(queue_.begin());
+    queued_.store(queue_.size(), std::memory_order_release);
     lock.unlock();
     Convert(converter, *slot);
     lock.lock();
@@ -105,8 +130,9 @@ StreamResult Pipeline::Run(const Read& read, const Write& write) {
   bool end = false, short_read = false;
   std::exception_ptr failure;
   auto converted = [this](Slot& slot) {
+    if (SpinFor([&slot] { return slot.converted.load(std::memory_order_acquire); })) return;
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&slot] { return slot.converted; });
+    done_.wait(lock, [&slot] { return slot.converted.load(); });
   };
   try {
     for (;;) {
@@ -160,6 +186,7 @@ StreamResult Pipeline::Run(const Read& read, const Write& write) {
           std::lock_guard<std::mutex> lock(mutex_);
           slot.converted = false;
           queue_.push_back(&slot);
+          queued_.store(queue_.size(), std::memory_order_release);
           work_.notify_one();
         }
         continue;

@@ -6,6 +6,7 @@
 // in the middle of go to the front of the next block.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -84,7 +85,9 @@ class Pipeline {
   std::condition_variable work_;  // a block to convert, or the end
   std::condition_variable done_;  // a block converted
   std::vector<Slot*> queue_;      // blocks waiting for a worker, oldest first
+  std::atomic<std::size_t> queued_{0};  // queue_.size(), for a worker that waits without the lock
   bool stopping_ = false;
+  std::atomic<bool> stopping_seen_{false};
 };
 
 }  // namespace tisconv
