@@ -97,6 +97,10 @@ class XWatch:
                                          ctypes.POINTER(ctypes.c_void_p)]
         x.XFree.argtypes = [ctypes.c_void_p]
         self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        # A damage object goes with its window: destroying it after a program closed the
+        # window it was watching is an error to ignore, not a reason to stop.
+        self._on_error = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+        x.XSetErrorHandler(self._on_error)
         self.d = x.XOpenDisplay(name.encode())
         if not self.d:
             raise Failure(f"cannot open display {name}")
