@@ -132,6 +132,9 @@ def make_inputs(work, tisconv, mib):
                 data = data[:-1]
         with open(small, "wb") as f:
             f.write(data)
+    # Written back before any figure is taken: the disk writes of 3 GiB of fresh files
+    # would otherwise run under the first rounds.
+    os.sync()
     for name in ("keymap", "tis620", "utf8"):  # into the page cache
         run(["/bin/cat"], paths[name])
     return paths
