@@ -78,8 +78,10 @@ MainWindow::MainWindow(const std::vector<MenuItem>& menu, QWidget* parent) : QMa
       if (onCommand) onCommand(command);
     });
   }
+  // Measuring the captions costs start-up time: each menu is widened when it is first
+  // shown, before it takes its size.
   for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
-    MakeRoomForAccessMarks(*menu);
+    connect(menu, &QMenu::aboutToShow, menu, [menu] { MakeRoomForAccessMarks(*menu); }, Qt::SingleShotConnection);
     menu->installEventFilter(this);
   }
   menuBar()->installEventFilter(this);
