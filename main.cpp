@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("tispad");
   platform::qt::LoadJapaneseTranslation(app);
   platform::qt::RegisterKeymappedFont();
+  platform::qt::SetStyle();  // first: setting a style resets the fonts of widget classes
+  platform::qt::NameMenuFont();
 
   platform::qt::MainWindow window;
   platform::qt::SetProgramIcon(app, window);

@@ -13,10 +13,10 @@
 #include "tisconv/converter.h"
 #include "tisconv/newline.h"
 #include "tisconv/output.h"
+#include "tisconv/pipeline.h"
 
 namespace {
 
-using tisconv::Converter;
 using tisconv::ErrorText;
 using tisconv::Failure;
 using tisconv::Form;
@@ -27,8 +27,9 @@ constexpr int kSuccess = 0;
 constexpr int kReplacedStrict = 1;
 constexpr int kError = 2;
 
-// Large enough that a call costs little per byte, small enough to stay in the cache.
-constexpr std::size_t kBlockSize = 256 * 1024;
+// A read at a time: large enough that handing a block to a worker thread costs little
+// per byte.
+constexpr std::size_t kBlockSize = 1024 * 1024;
 
 constexpr char kHelp[] =
     "Usage: tisconv -f FROM -t TO [-o OUT] [--strict] [FILE...]\n"
@@ -47,7 +48,11 @@ constexpr char kHelp[] =
     "  -t, --to=TO       the form of the output (not FROM)\n"
     "  -o, --output=OUT  write to OUT, replacing it only when the whole run succeeds;\n"
     "                    a failed run leaves OUT as it was (a symbolic link is\n"
-    "                    followed; a device or FIFO is written as the run goes)\n"
+    "                    followed; a device or FIFO is written as the run goes);\n"
+    "                    OUT is flushed to the disk before it replaces the old\n"
+    "                    file, so that a crash cannot leave it half-written: that\n"
+    "                    adds the time the disk takes to store it (milliseconds\n"
+    "                    for a small file, more than the conversion for a large one)\n"
     "      --strict      fail (status 1) when a code had no counterpart; OUT is then\n"
     "                    left as it was\n"
     "      --newline=NL  write every line end (CR LF, a lone CR, a lone LF) as CR LF\n"
@@ -84,15 +89,9 @@ int UsageError(const std::string& text) {
   return kError;
 }
 
-struct Buffers {
-  std::vector<std::uint8_t> in = std::vector<std::uint8_t>(kBlockSize);
-  std::vector<std::uint8_t> out = std::vector<std::uint8_t>(Converter::OutputCapacity(kBlockSize));
-  std::vector<std::uint8_t> lines;  // `out` with its line ends rewritten (--newline)
-};
-
 // Converts the input `path` ("-": standard input) onto `output`. Returns whether some
 // code had no counterpart. Throws Failure.
-bool ConvertInput(const std::string& path, Form from, Form to, Newline newline, Output& output, Buffers& buffers,
+bool ConvertInput(const std::string& path, Form to, Newline newline, Output& output, tisconv::Pipeline& pipeline,
                   bool stdin_closed) {
   const bool is_stdin = path == "-";
   const std::string name = is_stdin ? "(standard input)" : path;
@@ -107,39 +106,35 @@ bool ConvertInput(const std::string& path, Form from, Form to, Newline newline, 
     }
   } closer{fd};
 
-  Converter converter(from, to);
   tisconv::NewlineRewriter lines(newline);
-  for (;;) {
-    const ssize_t got = read(fd, buffers.in.data(), buffers.in.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw Failure(ErrorText(name, "read error", errno));
-    }
-    if (got == 0) break;
-    const std::size_t produced = converter.Convert(buffers.in.data(), static_cast<std::size_t>(got), buffers.out.data());
-    if (converter.invalid()) break;
-    if (newline == Newline::kKeep) {
-      output.Write(buffers.out.data(), produced);
-    } else {
-      lines.Rewrite(buffers.out.data(), produced, buffers.lines);
-      output.Write(buffers.lines.data(), buffers.lines.size());
-    }
+  std::vector<std::uint8_t> rewritten;  // a block with its line ends rewritten (--newline)
+  const tisconv::StreamResult result = pipeline.Run(
+      [&](std::uint8_t* data, std::size_t n) -> std::size_t {
+        for (;;) {
+          const ssize_t got = read(fd, data, n);
+          if (got >= 0) return static_cast<std::size_t>(got);
+          if (errno != EINTR) throw Failure(ErrorText(name, "read error", errno));
+        }
+      },
+      [&](const std::uint8_t* data, std::size_t n) {
+        if (newline == Newline::kKeep) return output.Write(data, n);
+        lines.Rewrite(data, n, rewritten);
+        output.Write(rewritten.data(), rewritten.size());
+      });
+  if (newline != Newline::kKeep && !result.invalid) {
+    lines.Finish(rewritten);
+    output.Write(rewritten.data(), rewritten.size());
   }
-  converter.Finish();
-  if (newline != Newline::kKeep && !converter.invalid()) {
-    lines.Finish(buffers.lines);
-    output.Write(buffers.lines.data(), buffers.lines.size());
-  }
-  if (converter.invalid())
-    throw Failure(name + ": invalid UTF-8 at byte offset " + std::to_string(converter.invalid_offset()));
+  if (result.invalid)
+    throw Failure(name + ": invalid UTF-8 at byte offset " + std::to_string(result.invalid_offset));
 
-  const auto& replaced = converter.replaced();
+  const auto& replaced = result.replaced;
   if (replaced.count > 0)
     Message(name + ": " + std::to_string(replaced.count) +
             (replaced.count == 1 ? " code without counterpart became a space"
                                  : " codes without counterpart became spaces") +
             " (the first at byte offset " + std::to_string(replaced.first) + ")");
-  if (to == Form::kKeymap && converter.offset() > 0 && !converter.thai_seen())
+  if (to == Form::kKeymap && result.length > 0 && !result.thai_seen)
     Message(name + ": no Thai character in the input");
   return replaced.count > 0;
 }
@@ -199,9 +194,9 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   try {
     Output output(output_path, closed & 2u);
-    Buffers buffers;
+    tisconv::Pipeline pipeline(*from, *to, kBlockSize, tisconv::Pipeline::Workers());
     bool replaced = false;
-    for (const auto& input : inputs) replaced |= ConvertInput(input, *from, *to, newline, output, buffers, closed & 1u);
+    for (const auto& input : inputs) replaced |= ConvertInput(input, *to, newline, output, pipeline, closed & 1u);
     if (strict && replaced) {
       if (output.replaces_file()) {
         output.Discard();

@@ -111,7 +111,10 @@ void MainWindow::SetMenu(std::span<const MenuRow> rows) {
       if (events_) events_->OnCommand(command);
     });
   }
-  for (QMenu* menu : menus_) MakeRoomForAccessMarks(*menu);
+  // Measuring the captions costs start-up time: each menu is widened when it is first
+  // shown, before it takes its size.
+  for (QMenu* menu : menus_)
+    connect(menu, &QMenu::aboutToShow, menu, [menu] { MakeRoomForAccessMarks(*menu); }, Qt::SingleShotConnection);
 }
 
 void MainWindow::SetCaption(const std::string& caption) {

@@ -1,11 +1,13 @@
 // The main window: menus exactly as the table gives them, the text area covering the
 // client area, and every menu shortcut reaching its menu command.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
+#include <QFontInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -15,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QToolButton>
 #include <QWindow>
 
 #include "app/commands.h"
@@ -22,6 +25,7 @@
 #include "app/window.h"
 #include "fake/fake_desktop.h"
 #include "platform/qt/application.h"
+#include "platform/qt/appearance.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/message_boxes.h"
 
@@ -127,22 +131,63 @@ class TextRecorder : public QPaintDevice {
 };
 
 // Every caption is drawn whole, none cut short with an ellipsis, also those whose two
-// access marks make them look wider to the style than the menu measured them.
+// access marks make them look wider to the style than the menu measured them; and so at
+// every showing, not only the first.
 TEST(MainWindow, MenusShowEveryCaptionWhole) {
   Program p;
-  for (QAction* top : p.window.menuBar()->actions()) {
-    QMenu* menu = top->menu();
-    menu->ensurePolished();
-    menu->adjustSize();
-    TextRecorder drawn;
-    menu->render(&drawn);
-    for (QAction* item : menu->actions()) {
-      if (item->isSeparator()) continue;
-      QString shown = item->text();
-      shown.remove('&');
-      EXPECT_TRUE(drawn.text().contains(shown))
-          << shown.toStdString() << " not drawn whole in: " << drawn.text().toStdString();
+  p.Show();
+  for (int showing = 0; showing < 2; ++showing) {
+    for (QAction* top : p.window.menuBar()->actions()) {
+      QMenu* menu = top->menu();
+      menu->popup(p.window.mapToGlobal(QPoint(0, 0)));
+      QCoreApplication::processEvents();
+      TextRecorder drawn;
+      menu->render(&drawn);
+      menu->hide();
+      for (QAction* item : menu->actions()) {
+        if (item->isSeparator()) continue;
+        QString shown = item->text();
+        shown.remove('&');
+        EXPECT_TRUE(drawn.text().contains(shown))
+            << shown.toStdString() << " not drawn whole in: " << drawn.text().toStdString();
+      }
     }
+  }
+}
+
+// The program's style makes the menu bar's overflow button's icon only when it is drawn:
+// shown in a window too narrow for the menus, the button has it.
+TEST(MainWindow, TheMenuBarOverflowButtonHasItsIcon) {
+  platform::qt::SetStyle();
+  Program p;
+  p.Show();
+  p.window.resize(40, p.window.height());
+  QCoreApplication::processEvents();
+  const auto* button = p.window.menuBar()->findChild<QToolButton*>("qt_menubar_ext_button");
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->isVisible());
+  const QImage icon = button->icon().pixmap(QSize(16, 16)).toImage();
+  ASSERT_FALSE(icon.isNull());
+  bool drawn = false;
+  for (int y = 0; y < icon.height(); ++y)
+    for (int x = 0; x < icon.width(); ++x) drawn |= qAlpha(icon.pixel(x, y)) > 0;
+  EXPECT_TRUE(drawn);
+}
+
+// The menus name the Japanese font that draws their captions, so that none of them needs
+// a fallback font: the family asked for is the family the menus get.
+TEST(MainWindow, MenusUseTheJapaneseFontItself) {
+  platform::qt::SetStyle();
+  platform::qt::NameMenuFont();
+  Program p;
+  p.Show();  // a widget takes the font of its class when it is polished
+  const QFontInfo bar(p.window.menuBar()->font());
+  // Its name, or its Japanese name in a Japanese locale.
+  EXPECT_THAT(bar.family().toStdString(), testing::AnyOf("IPAGothic", "IPAゴシック"));
+  EXPECT_TRUE(bar.exactMatch());
+  for (QAction* top : p.window.menuBar()->actions()) {
+    top->menu()->ensurePolished();
+    EXPECT_EQ(QFontInfo(top->menu()->font()).family(), bar.family());
   }
 }
 

@@ -412,6 +412,7 @@ TEST(Program, HelpAndVersion) {
   const Result help = Convert({"--help"}, "");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: tisconv -f FROM -t TO [-o OUT] [--strict] [FILE...]"), std::string::npos);
+  EXPECT_NE(help.out.find("OUT is flushed to the disk before it replaces"), std::string::npos);
   const Result version = Convert({"--version"}, "");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("tisconv ", 0), 0u);
