@@ -111,13 +111,11 @@ class Messages {
   virtual void Notice(const std::string& title, const std::string& text) = 0;
 };
 
-// Dialog flags, with the values the file commands name.
-enum DialogFlags : unsigned {
-  kOverwritePrompt = 0x2,
-  kHideReadOnly = 0x4,
-  kPathMustExist = 0x800,
-  kFileMustExist = 0x1000,
-};
+// Dialog flags, with the values the file commands name; a dialog takes their sum.
+inline constexpr unsigned kOverwritePrompt = 0x2;
+inline constexpr unsigned kHideReadOnly = 0x4;
+inline constexpr unsigned kPathMustExist = 0x800;
+inline constexpr unsigned kFileMustExist = 0x1000;
 
 enum class DialogForm { Open, SaveAs };
 

@@ -81,9 +81,9 @@ void Pipeline::Convert(Converter& converter, Slot& slot) {
   slot.produced = converter.Convert(slot.in.data() + slot.begin, slot.end - slot.begin, slot.out.data());
   converter.Finish();  // a block holds whole characters: one cut here is ill-formed
   slot.replaced = converter.replaced();
-  slot.thai = converter.thai_seen();
+  slot.thai = converter.thaiSeen();
   slot.invalid = converter.invalid();
-  slot.invalid_offset = converter.invalid_offset();
+  slot.invalid_offset = converter.invalidOffset();
 }
 
 void Pipeline::Work() {
@@ -175,7 +175,7 @@ StreamResult Pipeline::Run(const Read& read, const Write& write) {
         slot.end = kCarry + got;
         slot.offset = result.length - carried;
         result.length += got;
-        carried = from_ == Form::kUtf8 ? CarryLength(slot.in.data() + slot.begin, slot.end - slot.begin) : 0;
+        carried = from_ == Form::Utf8 ? CarryLength(slot.in.data() + slot.begin, slot.end - slot.begin) : 0;
         slot.end -= carried;
         std::memcpy(carry, slot.in.data() + slot.end, carried);
         ++next_read;

@@ -54,7 +54,7 @@ struct Rig {
   testutil::TempDir dir;
 };
 
-enum class Kind { kWarning, kQuestion, kNotice, kOther };
+enum class Kind { Warning, Question, Notice, Other };
 
 // An expected box. In `text`, "<dir>" stands for the folder of the case.
 struct Box {
@@ -69,8 +69,8 @@ std::ostream& operator<<(std::ostream& os, Kind kind) {
   return os << names[static_cast<int>(kind)];
 }
 
-Box Warning(const std::string& text) { return {Kind::kWarning, expected::kAppTitle, text}; }
-Box Question(const std::string& text) { return {Kind::kQuestion, expected::kAppTitle, text}; }
+Box Warning(const std::string& text) { return {Kind::Warning, expected::kAppTitle, text}; }
+Box Question(const std::string& text) { return {Kind::Question, expected::kAppTitle, text}; }
 
 // The About text: its first five lines as written, then three credit lines with their
 // indentation before words of the program's own.
@@ -175,7 +175,7 @@ const Scenario kScenarios[] = {
      },
      {Warning(expected::kClipboardTooLarge)}},
     {"About", [](Rig& r) { r.Run(tis::Command::HelpAbout); },
-     {{Kind::kNotice, expected::kAboutTitle, "", true}}},
+     {{Kind::Notice, expected::kAboutTitle, "", true}}},
 };
 
 struct SeenBox {
@@ -189,7 +189,7 @@ void ExpectBoxes(const std::vector<SeenBox>& seen, const std::vector<Box>& boxes
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     SCOPED_TRACE("box " + std::to_string(i + 1));
     EXPECT_EQ(seen[i].kind, boxes[i].kind);
-    if (titles || boxes[i].kind == Kind::kNotice) {
+    if (titles || boxes[i].kind == Kind::Notice) {
       EXPECT_EQ(seen[i].title, boxes[i].title);
     }
     if (boxes[i].about) {
@@ -212,12 +212,12 @@ TEST_P(ShownTexts, ThroughTheFakeDesktop) {
   std::vector<SeenBox> seen;
   for (const std::string& e : r.log.entries) {
     const auto after = [&](const std::string& prefix) { return e.substr(prefix.size()); };
-    if (e.rfind("warning: ", 0) == 0) seen.push_back({Kind::kWarning, "", after("warning: ")});
-    if (e.rfind("question: ", 0) == 0) seen.push_back({Kind::kQuestion, "", after("question: ")});
+    if (e.rfind("warning: ", 0) == 0) seen.push_back({Kind::Warning, "", after("warning: ")});
+    if (e.rfind("question: ", 0) == 0) seen.push_back({Kind::Question, "", after("question: ")});
     if (e.rfind("notice: ", 0) == 0) {
       const std::string rest = after("notice: ");
       const auto bar = rest.find('|');
-      seen.push_back({Kind::kNotice, rest.substr(0, bar), rest.substr(bar + 1)});
+      seen.push_back({Kind::Notice, rest.substr(0, bar), rest.substr(bar + 1)});
     }
   }
   ExpectBoxes(seen, GetParam().boxes, r, false);
@@ -237,11 +237,11 @@ class BoxWatcher {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible()) return;
     const auto buttons = box->standardButtons();
-    Kind kind = Kind::kOther;
-    if (box->icon() == QMessageBox::Warning && buttons == QMessageBox::Ok) kind = Kind::kWarning;
+    Kind kind = Kind::Other;
+    if (box->icon() == QMessageBox::Warning && buttons == QMessageBox::Ok) kind = Kind::Warning;
     if (box->icon() == QMessageBox::Warning && buttons == (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel))
-      kind = Kind::kQuestion;
-    if (box->icon() == QMessageBox::NoIcon && buttons == QMessageBox::Ok) kind = Kind::kNotice;
+      kind = Kind::Question;
+    if (box->icon() == QMessageBox::NoIcon && buttons == QMessageBox::Ok) kind = Kind::Notice;
     seen.push_back({kind, box->windowTitle().toStdString(), box->text().toStdString()});
     if (QAbstractButton* cancel = box->button(QMessageBox::Cancel))
       cancel->click();
