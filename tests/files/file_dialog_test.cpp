@@ -108,12 +108,18 @@ class FileDialogTest : public testing::Test {
   Seen seen;
 };
 
+// The filter list as the dialog is to show it.
+QStringList FilterDescriptions() {
+  QStringList descriptions;
+  for (const auto& d : test_support::expected::kFilterDescriptions) descriptions << FromUtf8(d);
+  return descriptions;
+}
+
 TEST_F(FileDialogTest, FilterListIsExactAndTheFirstIsSelected) {
-  EXPECT_EQ(dialog.descriptions(), (QStringList{FromUtf8("TIS ﾃｷｽﾄ ﾌｧｲﾙ (*.TXT)"), FromUtf8("すべてのﾌｧｲﾙ (*.*)")}));
   dialog.SetFileName(dir / "a.txt");
   ShowAndClose(platform::DialogForm::Open, false);
-  EXPECT_EQ(seen.filters, dialog.descriptions());
-  EXPECT_EQ(seen.filter, dialog.descriptions().at(0));
+  EXPECT_EQ(seen.filters, FilterDescriptions());
+  EXPECT_EQ(seen.filter, FilterDescriptions().at(0));
 }
 
 TEST_F(FileDialogTest, TxtPatternMatchesAnyLetterCaseAndAllFilesMatchesNamesWithoutADot) {
@@ -134,7 +140,7 @@ TEST_F(FileDialogTest, TxtPatternMatchesAnyLetterCaseAndAllFilesMatchesNamesWith
 
   // The next use starts again with the first entry.
   ShowAndClose(platform::DialogForm::Open, false);
-  EXPECT_EQ(seen.filter, dialog.descriptions().at(0));
+  EXPECT_EQ(seen.filter, FilterDescriptions().at(0));
   EXPECT_EQ(seen.listed, (QStringList{"B.TXT", "a.txt", "c.Txt"}));
 }
 
