@@ -9,9 +9,9 @@
 #include "app/commands.h"
 #include "app/startup.h"
 #include "edit/clipboard_commands.h"
-#include "fake/fake_desktop.h"
+#include "support/fake_desktop.h"
 #include "files/file_io.h"
-#include "files/file_test_util.h"
+#include "support/files.h"
 #include "support/expected_tables.h"
 #include "support/expected_texts.h"
 
@@ -19,6 +19,7 @@ namespace {
 
 namespace expected = test_support::expected;
 using Lines = std::vector<std::string>;
+namespace fake = test_support::fake;
 
 struct Case {
   const char* name;
@@ -81,7 +82,7 @@ const Case kCases[] = {
 class Told : public testing::TestWithParam<Case> {};
 
 TEST_P(Told, TheReasonOnceBesideTheOneMessage) {
-  testutil::TempDir dir;
+  test_support::TempDir dir;
   fake::Desktop d;
   tis::OnStartUp(d.editor, "");
   d.log.entries.clear();
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, Told, testing::ValuesIn(kCases),
 // A failed save run from the menu is told once, by the write that failed, and not again by
 // the command or its dispatch; a failure no command traps is told by the dispatch.
 TEST(Told, OnceWhateverCatchesIt) {
-  testutil::TempDir dir;
+  test_support::TempDir dir;
   fake::Desktop d;
   tis::OnStartUp(d.editor, dir / "MISSING/A.TXT");
   d.textArea.ReplaceAllUndoable("dk");

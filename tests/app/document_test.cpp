@@ -2,14 +2,15 @@
 
 #include "app/commands.h"
 #include "app/startup.h"
-#include "fake/fake_desktop.h"
+#include "support/fake_desktop.h"
 #include "files/new_document.h"
 #include "support/expected_texts.h"
-#include "files/file_test_util.h"
+#include "support/files.h"
 
 namespace {
 
 using platform::Answer;
+namespace fake = test_support::fake;
 
 const std::string kQuestionUntitled =
     "question: ファイル (無題) の内容は変更されています。\n保存しますか?";
@@ -117,13 +118,13 @@ TEST(Document, QuerySaveYesRunsSaveAsAndReturnsModified) {
   EXPECT_EQ(d.log.With("dialog").back(), "dialog save: TIS ファイルとして保存する|/tmp/x/A.TXT");
 
   // A save that completes clears Modified, so the pending action goes on; here the close.
-  testutil::TempDir dir;
+  test_support::TempDir dir;
   d.messages.answers = {Answer::Yes};
   d.dialog.choices = {dir / "B.TXT"};
   tis::ExitProgram(d.editor);
   EXPECT_TRUE(d.window.closed);
   EXPECT_FALSE(d.state().Modified);
-  EXPECT_EQ(testutil::ReadBytes(dir / "B.TXT"), "\xA1");
+  EXPECT_EQ(test_support::ReadBytes(dir / "B.TXT"), "\xA1");
 }
 
 TEST(Document, QuerySaveAnswers) {

@@ -10,13 +10,14 @@
 
 #include "app/commands.h"
 #include "app/window.h"
-#include "fake/fake_desktop.h"
+#include "support/fake_desktop.h"
 #include "platform/qt/main_window.h"
 #include "support/expected_texts.h"
 
 namespace {
 
 namespace expected = test_support::expected;
+namespace fake = test_support::fake;
 
 // The window with its menus, wired as the program wires it; the commands its entries
 // run are recorded, not run.

@@ -17,8 +17,8 @@
 #include "app/commands.h"
 #include "app/startup.h"
 #include "app/window.h"
-#include "fake/fake_desktop.h"
-#include "files/file_test_util.h"
+#include "support/fake_desktop.h"
+#include "support/files.h"
 #include "platform/qt/file_dialog.h"
 #include "platform/qt/message_boxes.h"
 #include "support/expected_tables.h"
@@ -28,6 +28,7 @@ namespace {
 
 namespace expected = test_support::expected;
 using platform::Answer;
+namespace fake = test_support::fake;
 
 // The fake desktop's parts, with message boxes and file dialog of the caller's choice
 // (the fake's by default), wired as the program wires them.
@@ -51,7 +52,7 @@ struct Rig {
   platform::Desktop desktop;
   tis::Editor editor{desktop};
   tis::WindowHandlers handlers{window, editor};
-  testutil::TempDir dir;
+  test_support::TempDir dir;
 };
 
 enum class Kind { Warning, Question, Notice, Other };
@@ -117,13 +118,13 @@ const Scenario kScenarios[] = {
      {Question(expected::QuerySave("<dir>/NEW FILE.TXT"))}},
     {"CommandLineFileTooLarge",
      [](Rig& r) {
-       testutil::WriteBytes(r.dir / "BIG FILE.TXT", std::string(expected::kLargestFile + 1, '\xA1'));
+       test_support::WriteBytes(r.dir / "BIG FILE.TXT", std::string(expected::kLargestFile + 1, '\xA1'));
        tis::OnStartUp(r.editor, r.dir / "BIG FILE.TXT");
      },
      {Warning(expected::TooLarge("<dir>/BIG FILE.TXT"))}},
     {"CommandLineFileWithoutThai",
      [](Rig& r) {
-       testutil::WriteBytes(r.dir / "A.TXT", "  \r\n");
+       test_support::WriteBytes(r.dir / "A.TXT", "  \r\n");
        tis::OnStartUp(r.editor, r.dir / "A.TXT");
      },
      {Warning(expected::kNoThaiInFile)}},
@@ -142,7 +143,7 @@ const Scenario kScenarios[] = {
      {Warning(expected::kWriteError)}},
     {"SaveOfADocumentThatLostData",
      [](Rig& r) {
-       testutil::WriteBytes(r.dir / "A.TXT", "\xA1x");
+       test_support::WriteBytes(r.dir / "A.TXT", "\xA1x");
        tis::OnStartUp(r.editor, r.dir / "A.TXT");
        r.Run(tis::Command::FileSave);
      },
@@ -272,7 +273,7 @@ TEST(Captions, NameTheFileAndShowEachConversionsProgress) {
   Rig r;
   EXPECT_EQ(r.window.caption, expected::Caption(expected::kUntitled));
   r.log.entries.clear();
-  testutil::WriteBytes(r.dir / "A.TXT", "\xA1");
+  test_support::WriteBytes(r.dir / "A.TXT", "\xA1");
   tis::OnStartUp(r.editor, r.dir / "A.TXT");
   // 250 codes: the captions come before the codes 1, 101, 201 and 250.
   r.clipboard.text = std::string(250, '\xA1');

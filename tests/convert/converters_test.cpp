@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "convert/converters.h"
-#include "recording_observer.h"
+#include "support/recording_observer.h"
 #include "support/expected_tables.h"
 #include "support/expected_texts.h"
 
 namespace {
 
-using tis::testing::Code;
-using tis::testing::Hex;
-using tis::testing::RecordingObserver;
+using test_support::Code;
+using test_support::Hex;
+using test_support::RecordingObserver;
 namespace expected = test_support::expected;
 
 enum class Converter { ToTIS, FromTIS };

@@ -4,15 +4,16 @@
 #include <optional>
 
 #include "edit/clipboard_commands.h"
-#include "fake/fake_desktop.h"
+#include "support/fake_desktop.h"
 #include "support/expected_tables.h"
 #include "support/expected_texts.h"
-#include "test_util.h"
+#include "support/hex.h"
 
 namespace {
 
-using edit_test::Hex;
+using test_support::Hex;
 namespace expected = test_support::expected;
+namespace fake = test_support::fake;
 
 const std::string kCaption = expected::Caption("THAI.TXT");
 const std::string kUnconvertible = std::string("warning: ") + expected::kUnconvertible;

@@ -10,17 +10,18 @@
 
 #include "document/document.h"
 #include "edit/clipboard_commands.h"
-#include "fake/fake_desktop.h"
+#include "support/fake_desktop.h"
 #include "platform/qt/clipboard.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/text_area.h"
 #include "support/expected_texts.h"
-#include "test_util.h"
+#include "support/hex.h"
 
 namespace {
 
-using edit_test::Hex;
+using test_support::Hex;
 using platform::qt::kTISMimeType;
+namespace fake = test_support::fake;
 
 QClipboard& Board() { return *QGuiApplication::clipboard(); }
 

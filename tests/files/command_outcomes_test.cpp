@@ -9,8 +9,8 @@
 
 #include "app/commands.h"
 #include "app/startup.h"
-#include "fake/fake_desktop.h"
-#include "files/file_test_util.h"
+#include "support/fake_desktop.h"
+#include "support/files.h"
 #include "support/expected_tables.h"
 #include "support/expected_texts.h"
 
@@ -18,9 +18,10 @@ namespace {
 
 namespace expected = test_support::expected;
 using platform::Answer;
-using testutil::Hex;
-using testutil::ReadBytes;
-using testutil::WriteBytes;
+using test_support::Hex;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
+namespace fake = test_support::fake;
 
 // The files every case finds in its folder. The names the cases choose that are not
 // here (GONE.TXT, SAVED.TXT, MISSING/...) name nothing.
@@ -186,7 +187,7 @@ class CommandOutcome : public testing::TestWithParam<Outcome> {
   }
 
   fake::Desktop d;
-  testutil::TempDir dir;
+  test_support::TempDir dir;
 };
 
 TEST_P(CommandOutcome, LeavesTheDocumentAsItsRowSays) {

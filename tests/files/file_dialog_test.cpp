@@ -17,7 +17,7 @@
 
 #include <sys/stat.h>
 
-#include "files/file_test_util.h"
+#include "support/files.h"
 #include "platform/files.h"
 #include "platform/qt/application.h"
 #include "platform/qt/file_dialog.h"
@@ -100,10 +100,10 @@ class FileDialogTest : public testing::Test {
 
   void SetUp() override {
     for (const char* name : {"a.txt", "B.TXT", "c.Txt", "noext", "d.dat", "e.txt.bak"})
-      testutil::WriteBytes(dir / name, "x");
+      test_support::WriteBytes(dir / name, "x");
   }
 
-  testutil::TempDir dir;
+  test_support::TempDir dir;
   platform::qt::FileDialog dialog{nullptr};
   Seen seen;
 };
@@ -229,9 +229,9 @@ TEST_F(FileDialogTest, SaveAsUseAppliesTitleFlagsAndGivesTheTypedName) {
 // from it, it still names the file it shows, folder parts included.
 TEST_F(FileDialogTest, NameThatIsNotUtf8NamesTheFileItShows) {
   const std::string odd = dir / "\xA1\xD2\xFF.txt";
-  testutil::WriteBytes(odd, "x");
+  test_support::WriteBytes(odd, "x");
   ASSERT_EQ(::mkdir((dir / "\xFE").c_str(), 0755), 0);
-  testutil::WriteBytes(dir / "\xFE/b.txt", "x");
+  test_support::WriteBytes(dir / "\xFE/b.txt", "x");
   struct Row {
     platform::DialogForm form;
     std::string offered;  // the name the dialog holds
@@ -245,12 +245,12 @@ TEST_F(FileDialogTest, NameThatIsNotUtf8NamesTheFileItShows) {
            Row{platform::DialogForm::Open, "", dir / "\xFE/b.txt", dir / "\xFE/b.txt"},
            Row{platform::DialogForm::SaveAs, "", dir / "\xFE/new.txt", dir / "\xFE/new.txt"},
        }) {
-    SCOPED_TRACE(testutil::Hex(row.chosen));
+    SCOPED_TRACE(test_support::Hex(row.chosen));
     dialog.SetFileName(row.offered);
     ShowAndClose(row.form, true, [&](QFileDialog& qd) {
       if (!row.typed.empty()) qd.findChild<QLineEdit*>("fileNameEdit")->setText(FromPath(row.typed));
     });
-    EXPECT_EQ(dialog.FileName(), row.chosen) << testutil::Hex(dialog.FileName());
+    EXPECT_EQ(dialog.FileName(), row.chosen) << test_support::Hex(dialog.FileName());
   }
 }
 
@@ -275,7 +275,7 @@ class SaveAsChoice : public FileDialogTest {
   }
   void SetUp() override {
     FileDialogTest::SetUp();
-    testutil::WriteBytes(dir / "keep.txt", "KEEP");
+    test_support::WriteBytes(dir / "keep.txt", "KEEP");
     dialog.SetTitle(test_support::expected::kSaveAsTitle);
     dialog.SetFlags(platform::kHideReadOnly | platform::kOverwritePrompt | platform::kPathMustExist);
     dialog.SetFileName(dir / "a.txt");
@@ -343,7 +343,7 @@ TEST_F(SaveAsChoice, TrailingBlankAsksAboutTheFileThatWillBeOverwritten) {
   EXPECT_FALSE(openAfterYes);
   EXPECT_TRUE(accepted);
   EXPECT_EQ(platform::NormalisePath(dialog.FileName()), dir / "keep.txt");
-  EXPECT_EQ(testutil::ReadBytes(dir / "keep.txt"), "KEEP");
+  EXPECT_EQ(test_support::ReadBytes(dir / "keep.txt"), "KEEP");
 }
 
 // A name that names no file is taken without a question, blanks or not.

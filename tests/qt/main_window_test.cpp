@@ -23,13 +23,15 @@
 #include "app/commands.h"
 #include "app/startup.h"
 #include "app/window.h"
-#include "fake/fake_desktop.h"
+#include "support/fake_desktop.h"
 #include "platform/qt/application.h"
 #include "platform/qt/appearance.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/message_boxes.h"
 
 namespace {
+
+namespace fake = test_support::fake;
 
 // The window's handlers as the program has them, with each command and dropped file
 // recorded before it is handled.

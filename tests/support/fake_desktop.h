@@ -15,7 +15,7 @@
 #include "document/document.h"
 #include "platform/desktop.h"
 
-namespace fake {
+namespace test_support::fake {
 
 struct Log {
   std::vector<std::string> entries;
@@ -232,4 +232,4 @@ struct Desktop {
   const tis::DocumentState& state() const { return editor.state(); }
 };
 
-}  // namespace fake
+}  // namespace test_support::fake

@@ -6,22 +6,22 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "convert/converters.h"
 #include "support/expected_texts.h"
 #include "support/hex.h"
 
-#include "convert/converters.h"
+namespace test_support {
 
-namespace tis::testing {
-
-class RecordingObserver : public ConversionObserver {
+class RecordingObserver : public tis::ConversionObserver {
  public:
   // `unconvertible`, when given, is read at each warning: the converter must set it
   // only after the warning box has been closed.
   explicit RecordingObserver(const bool* unconvertible = nullptr) : unconvertible_(unconvertible) {}
 
   // Recorded as the caption that shows it, with the label of its stage.
-  void ShowProgress(ConversionStage stage, std::size_t percent) override {
-    const std::string& label = stage == ConversionStage::CheckingClipboard
+  void ShowProgress(tis::ConversionStage stage, std::size_t percent) override {
+    const std::string& label = stage == tis::ConversionStage::CheckingClipboard
                                    ? test_support::expected::kCheckingClipboardLabel
                                    : test_support::expected::kConvertingLabel;
     captions.push_back(test_support::expected::Progress(label, int(percent)));
@@ -43,7 +43,6 @@ class RecordingObserver : public ConversionObserver {
   const bool* unconvertible_;
 };
 
-using test_support::Hex;
 
 inline std::string Code(int c) {
   char buf[8];
@@ -51,4 +50,4 @@ inline std::string Code(int c) {
   return buf;
 }
 
-}  // namespace tis::testing
+}  // namespace test_support
