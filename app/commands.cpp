@@ -40,20 +40,34 @@ const std::array<platform::MenuRow, 20> kMenuTable = {{
 namespace {
 void Dispatch(Editor& editor, Command command) {
   switch (command) {
-    case Command::None: return;
-    case Command::FileNew: NewDocument(editor); return;
-    case Command::FileOpen: OpenDocument(editor); return;
-    case Command::FileSave: SaveDocument(editor); return;
-    case Command::FileSaveAs: SaveDocumentAs(editor); return;
-    case Command::FileExit: ExitProgram(editor); return;
-    case Command::EditUndo: EditUndo(editor); return;
-    case Command::EditCut: EditCut(editor); return;
-    case Command::EditCopy: EditCopy(editor); return;
-    case Command::EditPaste: EditPaste(editor); return;
-    case Command::EditCopyTIS: CopyAsTIS(editor); return;
-    case Command::EditPasteTIS: PasteTIS(editor); return;
-    case Command::EditSelectAll: SelectAll(editor); return;
-    case Command::HelpAbout: ShowAbout(editor); return;
+    case Command::None:
+      return;
+    case Command::FileNew:
+      return NewDocument(editor);
+    case Command::FileOpen:
+      return OpenDocument(editor);
+    case Command::FileSave:
+      return SaveDocument(editor);
+    case Command::FileSaveAs:
+      return SaveDocumentAs(editor);
+    case Command::FileExit:
+      return ExitProgram(editor);
+    case Command::EditUndo:
+      return EditUndo(editor);
+    case Command::EditCut:
+      return EditCut(editor);
+    case Command::EditCopy:
+      return EditCopy(editor);
+    case Command::EditPaste:
+      return EditPaste(editor);
+    case Command::EditCopyTIS:
+      return CopyAsTIS(editor);
+    case Command::EditPasteTIS:
+      return PasteTIS(editor);
+    case Command::EditSelectAll:
+      return SelectAll(editor);
+    case Command::HelpAbout:
+      return ShowAbout(editor);
   }
 }
 }  // namespace

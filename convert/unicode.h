@@ -17,7 +17,7 @@ inline constexpr char32_t kNoCharacter = 0xFFFFFFFF;
 
 // The character of TIS-620 code t for 0x80 <= t <= 0xFF, at index t - 0x80.
 inline constexpr std::array<char32_t, 128> kTIS620UpperHalf = {
-    // Unicode     TIS   character
+    // Unicode     TIS   name
     kNoCharacter,  // 0x80
     kNoCharacter,  // 0x81
     kNoCharacter,  // 0x82
@@ -51,97 +51,97 @@ inline constexpr std::array<char32_t, 128> kTIS620UpperHalf = {
     kNoCharacter,  // 0x9E
     kNoCharacter,  // 0x9F
     kNoCharacter,  // 0xA0
-    0x0E01,        // 0xA1  ก KO KAI
-    0x0E02,        // 0xA2  ข KHO KHAI
-    0x0E03,        // 0xA3  ฃ KHO KHUAT
-    0x0E04,        // 0xA4  ค KHO KHWAI
-    0x0E05,        // 0xA5  ฅ KHO KHON
-    0x0E06,        // 0xA6  ฆ KHO RAKHANG
-    0x0E07,        // 0xA7  ง NGO NGU
-    0x0E08,        // 0xA8  จ CHO CHAN
-    0x0E09,        // 0xA9  ฉ CHO CHING
-    0x0E0A,        // 0xAA  ช CHO CHANG
-    0x0E0B,        // 0xAB  ซ SO SO
-    0x0E0C,        // 0xAC  ฌ CHO CHOE
-    0x0E0D,        // 0xAD  ญ YO YING
-    0x0E0E,        // 0xAE  ฎ DO CHADA
-    0x0E0F,        // 0xAF  ฏ TO PATAK
-    0x0E10,        // 0xB0  ฐ THO THAN
-    0x0E11,        // 0xB1  ฑ THO NANGMONTHO
-    0x0E12,        // 0xB2  ฒ THO PHUTHAO
-    0x0E13,        // 0xB3  ณ NO NEN
-    0x0E14,        // 0xB4  ด DO DEK
-    0x0E15,        // 0xB5  ต TO TAO
-    0x0E16,        // 0xB6  ถ THO THUNG
-    0x0E17,        // 0xB7  ท THO THAHAN
-    0x0E18,        // 0xB8  ธ THO THONG
-    0x0E19,        // 0xB9  น NO NU
-    0x0E1A,        // 0xBA  บ BO BAIMAI
-    0x0E1B,        // 0xBB  ป PO PLA
-    0x0E1C,        // 0xBC  ผ PHO PHUNG
-    0x0E1D,        // 0xBD  ฝ FO FA
-    0x0E1E,        // 0xBE  พ PHO PHAN
-    0x0E1F,        // 0xBF  ฟ FO FAN
-    0x0E20,        // 0xC0  ภ PHO SAMPHAO
-    0x0E21,        // 0xC1  ม MO MA
-    0x0E22,        // 0xC2  ย YO YAK
-    0x0E23,        // 0xC3  ร RO RUA
-    0x0E24,        // 0xC4  ฤ RU
-    0x0E25,        // 0xC5  ล LO LING
-    0x0E26,        // 0xC6  ฦ LU
-    0x0E27,        // 0xC7  ว WO WAEN
-    0x0E28,        // 0xC8  ศ SO SALA
-    0x0E29,        // 0xC9  ษ SO RUSI
-    0x0E2A,        // 0xCA  ส SO SUA
-    0x0E2B,        // 0xCB  ห HO HIP
-    0x0E2C,        // 0xCC  ฬ LO CHULA
-    0x0E2D,        // 0xCD  อ O ANG
-    0x0E2E,        // 0xCE  ฮ HO NOKHUK
-    0x0E2F,        // 0xCF  ฯ PAIYANNOI
-    0x0E30,        // 0xD0  ะ SARA A
-    0x0E31,        // 0xD1  ◌ั MAI HAN-AKAT
-    0x0E32,        // 0xD2  า SARA AA
-    0x0E33,        // 0xD3  ำ SARA AM
-    0x0E34,        // 0xD4  ◌ิ SARA I
-    0x0E35,        // 0xD5  ◌ี SARA II
-    0x0E36,        // 0xD6  ◌ึ SARA UE
-    0x0E37,        // 0xD7  ◌ื SARA UEE
-    0x0E38,        // 0xD8  ◌ุ SARA U
-    0x0E39,        // 0xD9  ◌ู SARA UU
-    0x0E3A,        // 0xDA  ◌ฺ PHINTHU
+    0x0E01,        // 0xA1  KO KAI
+    0x0E02,        // 0xA2  KHO KHAI
+    0x0E03,        // 0xA3  KHO KHUAT
+    0x0E04,        // 0xA4  KHO KHWAI
+    0x0E05,        // 0xA5  KHO KHON
+    0x0E06,        // 0xA6  KHO RAKHANG
+    0x0E07,        // 0xA7  NGO NGU
+    0x0E08,        // 0xA8  CHO CHAN
+    0x0E09,        // 0xA9  CHO CHING
+    0x0E0A,        // 0xAA  CHO CHANG
+    0x0E0B,        // 0xAB  SO SO
+    0x0E0C,        // 0xAC  CHO CHOE
+    0x0E0D,        // 0xAD  YO YING
+    0x0E0E,        // 0xAE  DO CHADA
+    0x0E0F,        // 0xAF  TO PATAK
+    0x0E10,        // 0xB0  THO THAN
+    0x0E11,        // 0xB1  THO NANGMONTHO
+    0x0E12,        // 0xB2  THO PHUTHAO
+    0x0E13,        // 0xB3  NO NEN
+    0x0E14,        // 0xB4  DO DEK
+    0x0E15,        // 0xB5  TO TAO
+    0x0E16,        // 0xB6  THO THUNG
+    0x0E17,        // 0xB7  THO THAHAN
+    0x0E18,        // 0xB8  THO THONG
+    0x0E19,        // 0xB9  NO NU
+    0x0E1A,        // 0xBA  BO BAIMAI
+    0x0E1B,        // 0xBB  PO PLA
+    0x0E1C,        // 0xBC  PHO PHUNG
+    0x0E1D,        // 0xBD  FO FA
+    0x0E1E,        // 0xBE  PHO PHAN
+    0x0E1F,        // 0xBF  FO FAN
+    0x0E20,        // 0xC0  PHO SAMPHAO
+    0x0E21,        // 0xC1  MO MA
+    0x0E22,        // 0xC2  YO YAK
+    0x0E23,        // 0xC3  RO RUA
+    0x0E24,        // 0xC4  RU
+    0x0E25,        // 0xC5  LO LING
+    0x0E26,        // 0xC6  LU
+    0x0E27,        // 0xC7  WO WAEN
+    0x0E28,        // 0xC8  SO SALA
+    0x0E29,        // 0xC9  SO RUSI
+    0x0E2A,        // 0xCA  SO SUA
+    0x0E2B,        // 0xCB  HO HIP
+    0x0E2C,        // 0xCC  LO CHULA
+    0x0E2D,        // 0xCD  O ANG
+    0x0E2E,        // 0xCE  HO NOKHUK
+    0x0E2F,        // 0xCF  PAIYANNOI
+    0x0E30,        // 0xD0  SARA A
+    0x0E31,        // 0xD1  MAI HAN-AKAT
+    0x0E32,        // 0xD2  SARA AA
+    0x0E33,        // 0xD3  SARA AM
+    0x0E34,        // 0xD4  SARA I
+    0x0E35,        // 0xD5  SARA II
+    0x0E36,        // 0xD6  SARA UE
+    0x0E37,        // 0xD7  SARA UEE
+    0x0E38,        // 0xD8  SARA U
+    0x0E39,        // 0xD9  SARA UU
+    0x0E3A,        // 0xDA  PHINTHU
     kNoCharacter,  // 0xDB
     kNoCharacter,  // 0xDC
     kNoCharacter,  // 0xDD
     kNoCharacter,  // 0xDE
-    0x0E3F,        // 0xDF  ฿ THAI CURRENCY SYMBOL BAHT
-    0x0E40,        // 0xE0  เ SARA E
-    0x0E41,        // 0xE1  แ SARA AE
-    0x0E42,        // 0xE2  โ SARA O
-    0x0E43,        // 0xE3  ใ SARA AI MAIMUAN
-    0x0E44,        // 0xE4  ไ SARA AI MAIMALAI
-    0x0E45,        // 0xE5  ๅ LAKKHANGYAO
-    0x0E46,        // 0xE6  ๆ MAIYAMOK
-    0x0E47,        // 0xE7  ◌็ MAITAIKHU
-    0x0E48,        // 0xE8  ◌่ MAI EK
-    0x0E49,        // 0xE9  ◌้ MAI THO
-    0x0E4A,        // 0xEA  ◌๊ MAI TRI
-    0x0E4B,        // 0xEB  ◌๋ MAI CHATTAWA
-    0x0E4C,        // 0xEC  ◌์ THANTHAKHAT
-    0x0E4D,        // 0xED  ◌ํ NIKHAHIT
-    0x0E4E,        // 0xEE  ◌๎ YAMAKKAN
-    0x0E4F,        // 0xEF  ๏ FONGMAN
-    0x0E50,        // 0xF0  ๐ THAI DIGIT ZERO
-    0x0E51,        // 0xF1  ๑ THAI DIGIT ONE
-    0x0E52,        // 0xF2  ๒ THAI DIGIT TWO
-    0x0E53,        // 0xF3  ๓ THAI DIGIT THREE
-    0x0E54,        // 0xF4  ๔ THAI DIGIT FOUR
-    0x0E55,        // 0xF5  ๕ THAI DIGIT FIVE
-    0x0E56,        // 0xF6  ๖ THAI DIGIT SIX
-    0x0E57,        // 0xF7  ๗ THAI DIGIT SEVEN
-    0x0E58,        // 0xF8  ๘ THAI DIGIT EIGHT
-    0x0E59,        // 0xF9  ๙ THAI DIGIT NINE
-    0x0E5A,        // 0xFA  ๚ ANGKHANKHU
-    0x0E5B,        // 0xFB  ๛ KHOMUT
+    0x0E3F,        // 0xDF  THAI CURRENCY SYMBOL BAHT
+    0x0E40,        // 0xE0  SARA E
+    0x0E41,        // 0xE1  SARA AE
+    0x0E42,        // 0xE2  SARA O
+    0x0E43,        // 0xE3  SARA AI MAIMUAN
+    0x0E44,        // 0xE4  SARA AI MAIMALAI
+    0x0E45,        // 0xE5  LAKKHANGYAO
+    0x0E46,        // 0xE6  MAIYAMOK
+    0x0E47,        // 0xE7  MAITAIKHU
+    0x0E48,        // 0xE8  MAI EK
+    0x0E49,        // 0xE9  MAI THO
+    0x0E4A,        // 0xEA  MAI TRI
+    0x0E4B,        // 0xEB  MAI CHATTAWA
+    0x0E4C,        // 0xEC  THANTHAKHAT
+    0x0E4D,        // 0xED  NIKHAHIT
+    0x0E4E,        // 0xEE  YAMAKKAN
+    0x0E4F,        // 0xEF  FONGMAN
+    0x0E50,        // 0xF0  THAI DIGIT ZERO
+    0x0E51,        // 0xF1  THAI DIGIT ONE
+    0x0E52,        // 0xF2  THAI DIGIT TWO
+    0x0E53,        // 0xF3  THAI DIGIT THREE
+    0x0E54,        // 0xF4  THAI DIGIT FOUR
+    0x0E55,        // 0xF5  THAI DIGIT FIVE
+    0x0E56,        // 0xF6  THAI DIGIT SIX
+    0x0E57,        // 0xF7  THAI DIGIT SEVEN
+    0x0E58,        // 0xF8  THAI DIGIT EIGHT
+    0x0E59,        // 0xF9  THAI DIGIT NINE
+    0x0E5A,        // 0xFA  ANGKHANKHU
+    0x0E5B,        // 0xFB  KHOMUT
     kNoCharacter,  // 0xFC
     kNoCharacter,  // 0xFD
     kNoCharacter,  // 0xFE

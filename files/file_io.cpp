@@ -34,6 +34,16 @@ class BusyPointer {
   bool busy_ = true;
 };
 
+// The way out of a read or write that failed: the pointer back, the failure told, then
+// the operation's one message. Gives true, the result of a failed operation.
+bool Failed(Editor& editor, BusyPointer& busy, const std::exception& failure, const std::string& context,
+            const char* message) {
+  busy.Restore();
+  ReportFailure(editor, failure, context);
+  editor.desktop.messages.Warning(message);
+  return true;
+}
+
 }  // namespace
 
 bool ReadFile(Editor& editor, const std::string& path) {
@@ -64,10 +74,7 @@ bool ReadFile(Editor& editor, const std::string& path) {
     }
   } catch (const std::exception& failure) {
     // The file is closed by now; the message comes after the pointer is back.
-    busy.Restore();
-    ReportFailure(editor, failure, "cannot read " + path);
-    desktop.messages.Warning(text::kReadError);
-    return true;
+    return Failed(editor, busy, failure, "cannot read " + path, text::kReadError);
   }
   busy.Restore();
   if (refused)
@@ -90,10 +97,7 @@ bool WriteFile(Editor& editor, const std::string& path) {
     file.Write(converted);
     file.Commit();
   } catch (const std::exception& failure) {
-    busy.Restore();
-    ReportFailure(editor, failure, "cannot write " + path);
-    desktop.messages.Warning(text::kWriteError);
-    return true;
+    return Failed(editor, busy, failure, "cannot write " + path, text::kWriteError);
   }
   busy.Restore();
   editor.Saved(path);

@@ -24,49 +24,44 @@ constexpr bool AsciiOrThaiBlock(const Utf8Map& map) {
 static_assert(SpaceMarksReplaced(kUtf8ToTIS620) && SpaceMarksReplaced(kUtf8ToKeymap));
 static_assert(AsciiOrThaiBlock(kTIS620ToUtf8) && AsciiOrThaiBlock(kKeymapToUtf8));
 
-// For each 8-bit mask, the positions of its set bits in order, then "none" (top bit set:
-// a shuffle gives zero there); and how many bits are set.
-struct PackTable {
-  alignas(8) std::uint8_t index[256][8];
-  std::uint8_t count[256];
+// Shuffle controls, one for each mask below `Masks`: the positions of the bytes to take,
+// in order, then "none" (top bit set: a shuffle gives zero there); and how many there are.
+// `positions(m, take)` calls take(j) for each position of mask m.
+template <int Masks, int Width>
+struct ShuffleTable {
+  alignas(Width) std::uint8_t index[Masks][Width];
+  std::uint8_t count[Masks];
 };
-constexpr PackTable MakePackTable() {
-  PackTable t{};
-  for (int m = 0; m < 256; ++m) {
+template <int Masks, int Width, typename Positions>
+constexpr ShuffleTable<Masks, Width> MakeShuffleTable(Positions positions) {
+  ShuffleTable<Masks, Width> t{};
+  for (int m = 0; m < Masks; ++m) {
     int k = 0;
-    for (int j = 0; j < 8; ++j)
-      if (m >> j & 1) t.index[m][k++] = static_cast<std::uint8_t>(j);
+    positions(m, [&](int j) { t.index[m][k++] = static_cast<std::uint8_t>(j); });
     t.count[m] = static_cast<std::uint8_t>(k);
-    for (; k < 8; ++k) t.index[m][k] = 0x80;
+    for (; k < Width; ++k) t.index[m][k] = 0x80;
   }
   return t;
 }
-constexpr PackTable kPack = MakePackTable();
+
+// For each 8-bit mask, the positions of its set bits.
+constexpr auto kPack = MakeShuffleTable<256, 8>([](int m, auto take) {
+  for (int j = 0; j < 8; ++j)
+    if (m >> j & 1) take(j);
+});
 
 // For 4 codes whose lead bytes are at 0..3, second bytes at 4..7 and last bytes at 8..11,
-// and a mask of the codes that take 3 bytes: where each output byte comes from, in order;
-// and the output length.
-struct ExpandTable {
-  alignas(16) std::uint8_t index[16][16];
-  std::uint8_t length[16];
-};
-constexpr ExpandTable MakeExpandTable() {
-  ExpandTable t{};
-  for (int m = 0; m < 16; ++m) {
-    int k = 0;
-    for (int j = 0; j < 4; ++j) {
-      t.index[m][k++] = static_cast<std::uint8_t>(j);
-      if (m >> j & 1) {
-        t.index[m][k++] = static_cast<std::uint8_t>(4 + j);
-        t.index[m][k++] = static_cast<std::uint8_t>(8 + j);
-      }
+// and a mask of the codes that take 3 bytes: where each output byte comes from, and the
+// output length.
+constexpr auto kExpand = MakeShuffleTable<16, 16>([](int m, auto take) {
+  for (int j = 0; j < 4; ++j) {
+    take(j);
+    if (m >> j & 1) {
+      take(4 + j);
+      take(8 + j);
     }
-    t.length[m] = static_cast<std::uint8_t>(k);
-    for (; k < 16; ++k) t.index[m][k] = 0x80;
   }
-  return t;
-}
-constexpr ExpandTable kExpand = MakeExpandTable();
+});
 
 // The tables of the kernels, from a map.
 struct DecodeTables {
@@ -128,7 +123,7 @@ TISCONV_AVX2_INLINE std::uint8_t* Pack16(__m128i v, std::uint32_t mask16, std::u
 TISCONV_AVX2_INLINE std::uint8_t* Expand4(__m128i group, std::uint32_t three, std::uint8_t* o) {
   const __m128i control = _mm_load_si128(reinterpret_cast<const __m128i*>(kExpand.index[three]));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(group, control));
-  return o + kExpand.length[three];
+  return o + kExpand.count[three];
 }
 #endif
 
