@@ -29,7 +29,7 @@ Outcome Run(Form from, Form to, const std::string& in, const std::vector<std::si
   std::size_t at = 0;
   std::vector<std::uint8_t> buffer;
   const auto feed = [&](std::size_t n) {
-    buffer.resize(Converter::OutputCapacity(n));
+    buffer.resize(Converter::OutputCapacity(from, to, n));
     const std::size_t made = converter.Convert(reinterpret_cast<const std::uint8_t*>(in.data()) + at, n, buffer.data());
     o.out.append(reinterpret_cast<const char*>(buffer.data()), made);
     at += n;
