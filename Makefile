@@ -2,13 +2,13 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build run test bench install screenshot clean
+.PHONY: setup build run test bench install uninstall screenshot clean fuzz sanitize
 
 setup:
 	bash scripts/setup.sh
 
 build: setup
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -24,12 +24,40 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# The whole test suite once more, built with the address and undefined-behaviour
+# sanitizers in their own build folder. Leaks of system libraries are suppressed.
+SANITIZE_BUILD ?= build-sanitize
+sanitize: setup
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTISPAD_SANITIZE=ON
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+# Fuzz targets (fuzz/), built by clang with libFuzzer in their own build folder, each
+# run for FUZZ_SECONDS, side by side.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 -DTISPAD_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 bench: build
 	cmake --build $(BUILD) --target bench
 
+# Installing needs only the build packages (scripts/setup.sh --build): a build folder
+# made here has no tests; one that make build made is used as it is.
 PREFIX ?= /usr/local
-install: build
+install:
+	@[ -f $(BUILD)/CMakeCache.txt ] || \
+	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build $(BUILD) -j $(JOBS)
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Removes what the last install put in place, and the folders it made.
+uninstall:
+	cmake -DRECORDS=$(BUILD)/installed -DPREFIX=$(PREFIX) -P cmake/uninstall.cmake
 
 screenshot: build
 	bash scripts/screenshot.sh $(BUILD)

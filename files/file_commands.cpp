@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "files/file_io.h"
+#include "files/new_document.h"
 #include "platform/files.h"
 #include "resources/messages.h"
 
@@ -13,29 +14,30 @@ namespace {
 // Runs one step of a command whose platform failures show no message: the command
 // goes on with its next step.
 template <typename Step>
-void Quietly(Step step) {
+void Quietly(Editor& editor, Step step) {
   try {
     step();
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    ReportFailure(editor, failure);
   }
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// The part of Open after the question and the choice of a file: load it, or start anew
+// when it cannot be loaded.
+void LoadChosenFile(Editor& editor, const std::string& path) {
+  if (ReadFile(editor, path)) {
+    // The window is to hold an empty untitled document: New asks nothing.
+    editor.LoadSettled();
+    Quietly(editor, [&] { NewDocument(editor); });
+  }
+  Quietly(editor, [&] { UpdateCaption(editor); });
+  // Loading replaced the text area's content, which set Modified.
+  editor.LoadSettled();
+}
 
 }  // namespace
 
-std::string NormalisePath(std::string_view path) {
-  // Linux names are case-sensitive: letters are never changed. Blanks around the
-  // name are dropped only when the name with them names nothing, so a file whose
-  // name really begins or ends in a blank is still found.
-  std::size_t first = 0, last = path.size();
-  while (first < last && IsBlank(path[first])) ++first;
-  while (last > first && IsBlank(path[last - 1])) --last;
-  const std::string whole(path);
-  if (first == 0 && last == path.size()) return whole;
-  if (platform::NameExists(whole)) return whole;
-  return std::string(path.substr(first, last - first));
-}
+std::string NormalisePath(std::string_view path) { return platform::NormalisePath(path); }
 
 void OpenDocument(Editor& editor) {
   if (QuerySave(editor)) return;
@@ -47,20 +49,20 @@ void OpenDocument(Editor& editor) {
     // The file name is left as the dialog holds it from its last use.
     dialog.Show(platform::DialogForm::Open);
     path = NormalisePath(dialog.FileName());
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    ReportFailure(editor, failure);
     return;  // cancelled, or the dialog could not be shown: nothing changes
   }
-  if (ReadFile(editor, path)) {
-    editor.state.Modified = false;
-    Quietly([&] { NewDocument(editor); });
-  }
-  Quietly([&] { UpdateCaption(editor); });
-  // Loading replaced the text area's content, which set it.
-  editor.state.Modified = false;
+  LoadChosenFile(editor, path);
+}
+
+void OpenDroppedFile(Editor& editor, std::string_view path) {
+  if (QuerySave(editor)) return;
+  LoadChosenFile(editor, NormalisePath(path));
 }
 
 void SaveDocument(Editor& editor) {
-  auto& state = editor.state;
+  const DocumentState& state = editor.state();
   if (IsUntitled(state)) {
     if (state.Modified) SaveDocumentAs(editor);
     return;
@@ -86,30 +88,31 @@ void SaveDocumentAs(Editor& editor) {
   auto& dialog = editor.desktop.dialog;
   std::string path;
   try {
-    dialog.SetFileName(IsUntitled(editor.state) ? std::string() : editor.state.FileName);
+    dialog.SetFileName(IsUntitled(editor.state()) ? std::string() : editor.state().FileName);
     dialog.SetFlags(platform::kHideReadOnly | platform::kOverwritePrompt | platform::kPathMustExist);
     dialog.SetTitle(text::kSaveAsTitle);
     dialog.Show(platform::DialogForm::SaveAs);
     path = NormalisePath(dialog.FileName());
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    ReportFailure(editor, failure);
     return;  // cancelled: nothing changes, and Modified tells QuerySave so
   }
   WriteFile(editor, path);
-  Quietly([&] { UpdateCaption(editor); });
+  Quietly(editor, [&] { UpdateCaption(editor); });
 }
 
 void OpenCommandLineFile(Editor& editor, std::string_view commandLine) {
   // Blanks alone, once dropped, name no file either.
   std::string name = NormalisePath(commandLine);
   if (name.empty()) return;
-  editor.state.FileName = std::move(name);
+  editor.Named(name);
   // A name that names nothing becomes the name of the empty document; anything else
   // that exists is left to ReadFile, which reports what it cannot read.
-  if (platform::FileExists(editor.state.FileName)) {
-    if (ReadFile(editor, editor.state.FileName)) NewDocument(editor);
+  if (platform::FileExists(name)) {
+    if (ReadFile(editor, name)) NewDocument(editor);
   }
   UpdateCaption(editor);
-  editor.state.Modified = false;
+  editor.LoadSettled();
 }
 
 }  // namespace tis

@@ -4,11 +4,14 @@
 #include <string>
 #include <string_view>
 
-#include "app/document.h"
+#include "document/document.h"
 
 namespace tis {
 
 void OpenDocument(Editor& editor);
+// A file dropped onto the window: opened exactly as Open opens the file chosen in its
+// dialog, after the same question about unsaved changes.
+void OpenDroppedFile(Editor& editor, std::string_view path);
 void SaveDocument(Editor& editor);
 // Whether it saved shows in Modified afterwards, which QuerySave reads.
 void SaveDocumentAs(Editor& editor);

@@ -5,26 +5,26 @@
 namespace mixed {
 namespace {
 
-constexpr const char* kThaiNames[kThaiFeatureCount] = {
+constexpr const char* kThaiNames[ThaiFeatureCount] = {
     "Bias", "Codes", "Letters", "Digits", "Signs", "Breaks", "Pairs", "NotLookedUp", "Words", "InWords", "Outside",
     "OutsideRuns", "FirstOutside", "LastOutside", "LoneFirst", "LoneLast", "ShortWords", "LongWordLetters",
     "OneCode", "TwoCodes", "DigitsAndLetters", "Number",
 };
-constexpr const char* kAsciiNames[kAsciiOneSign] = {
+constexpr const char* kAsciiNames[AsciiOneSign] = {
     "Bias", "Codes", "Known", "KnownLetters", "Unknown", "UnknownLetters", "UnknownPairs", "Capitalised",
     "Capitals", "CaseChanges", "OneLetter", "LoneLetter", "Digits", "LetterBesideDigit", "Punctuation",
     "Brackets", "Joiners", "OtherSigns", "SignInsideWord", "SignBeforeLetter", "Url", "HostPath", "Email",
     "Number", "FileName", "Identifier", "OneCode", "TwoCodes", "SignsOnly",
 };
-constexpr const char* kJoinNames[kJoinFeatureCount] = {
+constexpr const char* kJoinNames[JoinFeatureCount] = {
     "SwitchInChunk", "SwitchToOpening", "SwitchFromClosing", "SwitchAtAlnum", "SwitchAtRareSign",
     "SwitchInNumber", "SwitchAtSpace", "Aside",
 };
 
 std::string AsciiName(int i) {
-  if (i < kAsciiOneSign) return kAsciiNames[i];
+  if (i < AsciiOneSign) return kAsciiNames[i];
   // The code too: a name must not end a comment line with a backslash.
-  const char sign = kSigns[i - kAsciiOneSign];
+  const char sign = kSigns[i - AsciiOneSign];
   char name[32];
   std::snprintf(name, sizeof name, "OneSign %c (0x%02X)", sign, static_cast<unsigned>(sign));
   return name;

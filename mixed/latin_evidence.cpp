@@ -284,10 +284,10 @@ void LatinEvidence::NewChunk(std::string_view chunk) {
 }
 
 void LatinEvidence::AddSign(char c, float* f) {
-  if (kPunctuation.Has(c)) f[kAsciiPunctuation] += 1;
-  else if (kBrackets.Has(c)) f[kAsciiBrackets] += 1;
-  else if (kJoiners.Has(c)) f[kAsciiJoiners] += 1;
-  else f[kAsciiOtherSigns] += 1;
+  if (kPunctuation.Has(c)) f[AsciiPunctuation] += 1;
+  else if (kBrackets.Has(c)) f[AsciiBrackets] += 1;
+  else if (kJoiners.Has(c)) f[AsciiJoiners] += 1;
+  else f[AsciiOtherSigns] += 1;
 }
 
 void LatinEvidence::AddBody(std::size_t begin, std::size_t end, float* f) {
@@ -303,12 +303,12 @@ void LatinEvidence::AddBody(std::size_t begin, std::size_t end, float* f) {
       const Looked& l = Look(begin + i, word.size());
       const auto size = static_cast<float>(word.size());
       if (l.known) {
-        f[kAsciiKnown] += 1;
-        f[kAsciiKnownLetters] += size;
+        f[AsciiKnown] += 1;
+        f[AsciiKnownLetters] += size;
       } else {
-        f[kAsciiUnknown] += 1;
-        f[kAsciiUnknownLetters] += size;
-        f[kAsciiUnknownPairs] += l.pairs;
+        f[AsciiUnknown] += 1;
+        f[AsciiUnknownLetters] += size;
+        f[AsciiUnknownPairs] += l.pairs;
       }
       bool upper = true, lower_rest = true;
       int changes = 0;
@@ -318,18 +318,18 @@ void LatinEvidence::AddBody(std::size_t begin, std::size_t end, float* f) {
         if (j >= 2) changes += IsUpper(word[j]) != IsUpper(word[j - 1]);
       }
       if (word.size() >= 2 && IsLower(word[0]) && IsUpper(word[1])) ++changes;
-      f[kAsciiCapitalised] += word.size() >= 2 && IsUpper(word[0]) && lower_rest;
-      f[kAsciiCapitals] += word.size() >= 2 && upper;
-      f[kAsciiCaseChanges] += static_cast<float>(changes);
-      f[kAsciiOneLetter] += word.size() == 1;
-      if (prev_kind == '0') f[kAsciiLetterBesideDigit] += 1;
-      if (e < s.size() && IsDigit(s[e])) f[kAsciiLetterBesideDigit] += 1;
+      f[AsciiCapitalised] += word.size() >= 2 && IsUpper(word[0]) && lower_rest;
+      f[AsciiCapitals] += word.size() >= 2 && upper;
+      f[AsciiCaseChanges] += static_cast<float>(changes);
+      f[AsciiOneLetter] += word.size() == 1;
+      if (prev_kind == '0') f[AsciiLetterBesideDigit] += 1;
+      if (e < s.size() && IsDigit(s[e])) f[AsciiLetterBesideDigit] += 1;
       prev_kind = 'a';
       i = e;
       continue;
     }
     if (IsDigit(c)) {
-      f[kAsciiDigits] += 1;
+      f[AsciiDigits] += 1;
       prev_kind = '0';
       ++i;
       continue;
@@ -337,7 +337,7 @@ void LatinEvidence::AddBody(std::size_t begin, std::size_t end, float* f) {
     AddSign(c, f);
     // A sign between two letters is rare in Latin text but for a few joiners.
     if (prev_kind == 'a' && i + 1 < s.size() && IsLetter(s[i + 1]) && !kInsideWord.Has(c))
-      f[kAsciiSignInsideWord] += 1;
+      f[AsciiSignInsideWord] += 1;
     prev_kind = '.';
     ++i;
   }
@@ -350,47 +350,47 @@ int LatinEvidence::Features(std::size_t begin, std::size_t end, float* f) {
     // The letters and digits, and the signs between them, read once for every piece that
     // holds them; only signs lie outside.
     if (!core_done_) {
-      std::fill(core_, core_ + kAsciiOneSign, 0.0f);
+      std::fill(core_, core_ + AsciiOneSign, 0.0f);
       AddBody(core_begin_, core_end_, core_);
       core_done_ = true;
     }
-    std::copy(core_, core_ + kAsciiOneSign, f);
+    std::copy(core_, core_ + AsciiOneSign, f);
     for (std::size_t i = begin; i < core_begin_; ++i) AddSign(chunk_[i], f);
     for (std::size_t i = core_end_; i < end; ++i) AddSign(chunk_[i], f);
   } else {
-    std::fill(f, f + kAsciiOneSign, 0.0f);
+    std::fill(f, f + AsciiOneSign, 0.0f);
     AddBody(begin, end, f);
     for (const char c : s) alnum |= IsAlnum(c);
   }
-  f[kAsciiBias] = 1;
-  f[kAsciiCodes] = static_cast<float>(s.size());
-  f[kAsciiOneCode] = s.size() == 1;
-  f[kAsciiTwoCodes] = s.size() == 2;
-  f[kAsciiSignsOnly] = !alnum;
-  f[kAsciiLoneLetter] = s.size() == 1 && IsLetter(s[0]) && s[0] != 'a' && s[0] != 'A' && s[0] != 'I';
+  f[AsciiBias] = 1;
+  f[AsciiCodes] = static_cast<float>(s.size());
+  f[AsciiOneCode] = s.size() == 1;
+  f[AsciiTwoCodes] = s.size() == 2;
+  f[AsciiSignsOnly] = !alnum;
+  f[AsciiLoneLetter] = s.size() == 1 && IsLetter(s[0]) && s[0] != 'a' && s[0] != 'A' && s[0] != 'I';
   int one_sign = -1;
   if (s.size() == 1 && !alnum)
-    if (const char* sign = std::strchr(kSigns, s[0])) one_sign = kAsciiOneSign + static_cast<int>(sign - kSigns);
-  f[kAsciiSignBeforeLetter] = s.size() >= 2 && !IsAlnum(s[0]) && !kOpening.Has(s[0]) && IsAlnum(s[1]);
+    if (const char* sign = std::strchr(kSigns, s[0])) one_sign = AsciiOneSign + static_cast<int>(sign - kSigns);
+  f[AsciiSignBeforeLetter] = s.size() >= 2 && !IsAlnum(s[0]) && !kOpening.Has(s[0]) && IsAlnum(s[1]);
   if (!alnum) return one_sign;
   // Every shape but the identifier's holds a full stop, a solidus or a digit.
   bool may_have_shape = false;
   for (const char c : s) may_have_shape |= kShapeCodes.Has(c);
   if (!may_have_shape) {
-    if (IsIdentifier(s)) f[kAsciiIdentifier] = 1;
+    if (IsIdentifier(s)) f[AsciiIdentifier] = 1;
     return one_sign;
   }
   if (IsUrl(s)) {
     const bool full = s.find("://") != std::string_view::npos || StartsWith(s, "www.");
-    f[full ? kAsciiUrl : kAsciiHostPath] = 1;
+    f[full ? AsciiUrl : AsciiHostPath] = 1;
   } else if (IsEmail(s)) {
-    f[kAsciiEmail] = 1;
+    f[AsciiEmail] = 1;
   } else if (IsNumber(s)) {
-    f[kAsciiNumber] = 1;
+    f[AsciiNumber] = 1;
   } else if (IsFileName(s)) {
-    f[kAsciiFileName] = 1;
+    f[AsciiFileName] = 1;
   } else if (IsIdentifier(s)) {
-    f[kAsciiIdentifier] = 1;
+    f[AsciiIdentifier] = 1;
   }
   return one_sign;
 }

@@ -24,7 +24,7 @@ class LatinEvidence {
   // Takes a chunk of codes 33..126 for Features(); it must stay alive until the next.
   void NewChunk(std::string_view chunk);
   // The features of the chunk's codes [begin, end) read as ASCII, into
-  // out[0..kAsciiOneSign). Returns the feature of the kAsciiOneSign block that is 1 (a
+  // out[0..AsciiOneSign). Returns the feature of the AsciiOneSign block that is 1 (a
   // piece of one sign), or -1: the others are 0.
   int Features(std::size_t begin, std::size_t end, float* out);
   // The shape of `text`: "URL", "e-mail", "number", "file name", "identifier", or null.
@@ -57,7 +57,7 @@ class LatinEvidence {
   // The chunk's core, from its first to its last letter or digit, and its features.
   std::size_t core_begin_ = 0, core_end_ = 0;
   bool core_done_ = false;
-  float core_[kAsciiOneSign] = {};
+  float core_[AsciiOneSign] = {};
   std::string pool_;                    // the words, each ended by '\n'
   // Open addressing: the word's hash in the high half, its pool offset + 1 in the low
   // half; 0 empty.

@@ -72,25 +72,25 @@ void ForEachSegment(const Splitter::Choice& choice, OnSegment on_segment) {
 }
 
 // The features of the changes of reading inside a chunk `text` read as `choice`, into
-// out[kSwitchInChunk..kSwitchAtAlnum], which are zero.
+// out[SwitchInChunk..SwitchAtAlnum], which are zero.
 void SwitchFeatures(const Splitter::Choice& choice, std::string_view text, float* out) {
   for (int p = 1; p < choice.pieces; ++p) {
     const bool before = choice.thai >> (p - 1) & 1, after = choice.thai >> p & 1;
     if (before == after) continue;
-    out[kSwitchInChunk] += 1;
+    out[SwitchInChunk] += 1;
     const std::size_t at = choice.cut[p];
     const std::size_t sign = before ? at : at - 1;  // the ASCII code at the change
     const char ascii = text[sign];
     const int ascii_piece = before ? p : p - 1;
     if (choice.cut[ascii_piece + 1] - choice.cut[ascii_piece] == 1 && sign > 0 && sign + 1 < text.size() &&
         IsThaiDigitKey(text[sign - 1]) && IsThaiDigitKey(text[sign + 1])) {
-      out[kSwitchInNumber] += 1;
+      out[SwitchInNumber] += 1;
       continue;
     }
-    if (before && kOpening.Has(ascii)) out[kSwitchToOpening] += 1;
-    if (after && kClosing.Has(ascii)) out[kSwitchFromClosing] += 1;
-    if (IsAlnum(ascii)) out[kSwitchAtAlnum] += 1;
-    else if (!kCommonSigns.Has(ascii)) out[kSwitchAtRareSign] += 1;
+    if (before && kOpening.Has(ascii)) out[SwitchToOpening] += 1;
+    if (after && kClosing.Has(ascii)) out[SwitchFromClosing] += 1;
+    if (IsAlnum(ascii)) out[SwitchAtAlnum] += 1;
+    else if (!kCommonSigns.Has(ascii)) out[SwitchAtRareSign] += 1;
   }
 }
 
@@ -252,17 +252,17 @@ float Splitter::SegmentCost(std::size_t begin, std::size_t end, bool thai) {
     const Segment& s = segments_[slot];
     if (s.begin == begin && s.end == end && s.thai == thai) return s.cost;
   }
-  float f[std::max<int>(kThaiFeatureCount, kAsciiFeatureCount)];
+  float f[std::max<int>(ThaiFeatureCount, AsciiFeatureCount)];
   float cost;
   if (thai) {
     thai_.Features(begin, end, f);
-    cost = Dot(weights_.data() + ThaiOffset(end - begin), f, kThaiFeatureCount);
+    cost = Dot(weights_.data() + ThaiOffset(end - begin), f, ThaiFeatureCount);
   } else {
     const int one_sign = latin_.Features(begin, end, f);
     const float* w = weights_.data() + AsciiOffset(end - begin);
-    cost = Dot(w, f, kAsciiOneSign) + (one_sign >= 0 ? w[one_sign] : 0.0f);
+    cost = Dot(w, f, AsciiOneSign) + (one_sign >= 0 ? w[one_sign] : 0.0f);
     if (begin == 0 && end == chunk_text_.size())
-      chunk_stands_aside_ = f[kAsciiUrl] + f[kAsciiHostPath] + f[kAsciiEmail] + f[kAsciiNumber] > 0;
+      chunk_stands_aside_ = f[AsciiUrl] + f[AsciiHostPath] + f[AsciiEmail] + f[AsciiNumber] > 0;
   }
   if (++segments_used_ < kSegmentSlots / 2)
     segments_[slot] = Segment{chunk_number_, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end), thai, cost};
@@ -392,9 +392,9 @@ void Splitter::Evaluate(Chunk& c) {
     float cost = 0;
     ForEachSegment(option, [&](std::size_t b, std::size_t e, bool thai) { cost += SegmentCost(b, e, thai); });
     if (option.pieces > 1) {
-      float joins[kJoinFeatureCount] = {};
+      float joins[JoinFeatureCount] = {};
       SwitchFeatures(option, chunk_text_, joins);
-      cost += Dot(weights_.data() + kJoinOffset, joins, kJoinFeatureCount);
+      cost += Dot(weights_.data() + kJoinOffset, joins, JoinFeatureCount);
     }
     Choice& best = c.best[option.thai & 1][option.thai >> (option.pieces - 1) & 1];
     if (cost < best.cost) {
@@ -403,7 +403,7 @@ void Splitter::Evaluate(Chunk& c) {
     }
   });
   const float whole = SegmentCost(0, chunk_text_.size(), false);
-  c.aside = chunk_stands_aside_ ? whole + weights_[kJoinOffset + kAside] : kNever;
+  c.aside = chunk_stands_aside_ ? whole + weights_[kJoinOffset + Aside] : kNever;
 }
 
 void Splitter::Decide(std::string_view line, std::vector<Run>& runs) {
@@ -445,7 +445,7 @@ void Splitter::Decide(std::string_view line, std::vector<Run>& runs) {
   // Across the line: the cheapest sequence, with a cost at each change at a space. The
   // state is the reading of the last piece of the last chunk that did not stand aside.
   const std::size_t n = used_;
-  const float switch_at_space = weights_[kJoinOffset + kSwitchAtSpace];
+  const float switch_at_space = weights_[kJoinOffset + SwitchAtSpace];
   std::vector<ViterbiStep>& steps = viterbi_;
   steps.resize(n);
   for (std::size_t k = 0; k < n; ++k) {
@@ -504,7 +504,7 @@ void Splitter::Readings(std::string_view line, std::vector<ChunkReadings>& chunk
   struct Piece {
     std::size_t begin, end;
     bool thai;
-    std::array<float, std::max<int>(kThaiFeatureCount, kAsciiFeatureCount)> features;
+    std::array<float, std::max<int>(ThaiFeatureCount, AsciiFeatureCount)> features;
   };
   std::vector<Piece> pieces;
   for (std::size_t i = 0; i < line.size();) {
@@ -531,7 +531,7 @@ void Splitter::Readings(std::string_view line, std::vector<ChunkReadings>& chunk
         it = pieces.end() - 1;
       }
       const int offset = thai ? ThaiOffset(e - b) : AsciiOffset(e - b);
-      const int count = thai ? static_cast<int>(kThaiFeatureCount) : static_cast<int>(kAsciiFeatureCount);
+      const int count = thai ? static_cast<int>(ThaiFeatureCount) : static_cast<int>(AsciiFeatureCount);
       for (int f = 0; f < count; ++f) totals[offset + f] += it->features[f];
     };
     ForEachOption([&](const Choice& option) {
@@ -549,7 +549,7 @@ void Splitter::Readings(std::string_view line, std::vector<ChunkReadings>& chunk
       r.pieces = 1;
       r.aside = true;
       add(r.features, 0, chunk_text_.size(), false);
-      r.features[kJoinOffset + kAside] = 1;
+      r.features[kJoinOffset + Aside] = 1;
     }
   }
 }
@@ -561,31 +561,31 @@ std::string Splitter::Describe(std::string_view line, const Run& run) {
   while (k + 1 < used_ && chunks_[k].end <= run.begin) ++k;
   StartChunk(line, chunks_[k].begin, chunks_[k].end);
   const std::size_t b = run.begin - chunks_[k].begin, e = run.end - chunks_[k].begin;
-  float t[kThaiFeatureCount], a[kAsciiFeatureCount] = {};
+  float t[ThaiFeatureCount], a[AsciiFeatureCount] = {};
   thai_.Features(b, e, t);
   if (const int one_sign = latin_.Features(b, e, a); one_sign >= 0) a[one_sign] = 1;
-  const float thai_cost = Dot(weights_.data() + ThaiOffset(e - b), t, kThaiFeatureCount);
-  const float ascii_cost = Dot(weights_.data() + AsciiOffset(e - b), a, kAsciiFeatureCount);
+  const float thai_cost = Dot(weights_.data() + ThaiOffset(e - b), t, ThaiFeatureCount);
+  const float ascii_cost = Dot(weights_.data() + AsciiOffset(e - b), a, AsciiFeatureCount);
   std::string why(thai ? "Thai \"" : "ASCII \"");
   why.append(line.substr(run.begin, run.end - run.begin)).append("\" (");
-  const int breaks = static_cast<int>(t[kThaiBreaks]);
+  const int breaks = static_cast<int>(t[ThaiBreaks]);
   why.append(breaks == 0 ? "keeps the Thai rules"
                          : std::to_string(breaks) + (breaks == 1 ? " break" : " breaks") + " of the Thai rules");
-  if (t[kThaiLetters] > 0 && thai_.has_dictionary())
+  if (t[ThaiLetters] > 0 && thai_.hasDictionary())
     why.append(", ")
-        .append(std::to_string(static_cast<int>(t[kThaiInWords])))
+        .append(std::to_string(static_cast<int>(t[ThaiInWords])))
         .append(" of ")
-        .append(std::to_string(static_cast<int>(t[kThaiLetters])))
+        .append(std::to_string(static_cast<int>(t[ThaiLetters])))
         .append(" letters in ")
-        .append(std::to_string(static_cast<int>(t[kThaiWords])))
+        .append(std::to_string(static_cast<int>(t[ThaiWords])))
         .append(" dictionary words");
   if (const char* shape = LatinEvidence::Shape(chunk_text_.substr(b, e - b))) {
     why.append(", ").append(shape);
   } else {
-    const int runs = static_cast<int>(a[kAsciiKnown] + a[kAsciiUnknown]);
+    const int runs = static_cast<int>(a[AsciiKnown] + a[AsciiUnknown]);
     if (runs > 0)
       why.append(", ")
-          .append(std::to_string(static_cast<int>(a[kAsciiKnown])))
+          .append(std::to_string(static_cast<int>(a[AsciiKnown])))
           .append(" of ")
           .append(std::to_string(runs))
           .append(" words in the word list");

@@ -59,8 +59,8 @@ class Splitter {
   std::string Explain(std::string_view line);
 
   // Chunks whose readings came from the cache, and all chunks split so far.
-  std::uint64_t cache_hits() const { return cache_hits_; }
-  std::uint64_t chunks_seen() const { return chunks_seen_; }
+  std::uint64_t cacheHits() const { return cache_hits_; }
+  std::uint64_t chunksSeen() const { return chunks_seen_; }
 
   const ThaiEvidence& thai() const { return thai_; }
   const LatinEvidence& latin() const { return latin_; }
@@ -72,7 +72,7 @@ class Splitter {
   // Every way to read each chunk of a line, with the totals of its features (its
   // pieces', the changes of reading inside the chunk, standing aside), for fitting the
   // weights: the cost of a reading of the line is the sum of its chunks' readings' costs
-  // and kSwitchAtSpace's weight at each change of reading from one chunk to the next,
+  // and SwitchAtSpace's weight at each change of reading from one chunk to the next,
   // where a chunk standing aside takes no part.
   struct Reading {
     FeatureVector features{};
@@ -80,8 +80,8 @@ class Splitter {
     std::uint8_t pieces = 0;
     std::uint16_t thai = 0;      // bit i: piece i Thai
     bool aside = false;
-    bool first_thai() const { return thai & 1; }
-    bool last_thai() const { return thai >> (pieces - 1) & 1; }
+    bool firstThai() const { return thai & 1; }
+    bool lastThai() const { return thai >> (pieces - 1) & 1; }
   };
   struct ChunkReadings {
     std::size_t begin = 0, end = 0;  // in the line

@@ -142,47 +142,47 @@ const std::vector<ThaiEvidence::Step>& ThaiEvidence::BestCuts(std::size_t start)
     const std::uint32_t key = cuts[j].key;
     if (key == kUnreached) continue;
     if (!IsLetter(tis_codes_[j])) {
-      relax(j + 1, key, 1, kSignStep);
+      relax(j + 1, key, 1, SignStep);
       continue;
     }
-    relax(j + 1, key + (1u << 16), 1, kOutsideStep);
+    relax(j + 1, key + (1u << 16), 1, OutsideStep);
     if (word_count_[j] == kNotLookedUp) LookUp(j);
     for (std::uint32_t w = word_from_[j]; w < word_from_[j] + word_count_[j]; ++w)
-      relax(word_ends_[w], key + 1, word_ends_[w] - j, kWordStep);
+      relax(word_ends_[w], key + 1, word_ends_[w] - j, WordStep);
   }
   return cuts;
 }
 
 void ThaiEvidence::Features(std::size_t begin, std::size_t end, float* f) {
-  for (int i = 0; i < kThaiFeatureCount; ++i) f[i] = 0;
+  for (int i = 0; i < ThaiFeatureCount; ++i) f[i] = 0;
   const std::size_t n = end - begin;
   const auto first = static_cast<unsigned char>(chunk_[begin]) & 0x7F;
   const auto last = static_cast<unsigned char>(chunk_[end - 1]) & 0x7F;
-  f[kThaiBias] = 1;
-  f[kThaiCodes] = static_cast<float>(n);
+  f[ThaiBias] = 1;
+  f[ThaiCodes] = static_cast<float>(n);
   const std::uint64_t counts = prefix_[end].counts - prefix_[begin].counts;
-  f[kThaiLetters] = static_cast<float>(counts & kCountMask);
-  f[kThaiDigits] = static_cast<float>(counts >> kDigitShift & kCountMask);
-  f[kThaiSigns] = static_cast<float>(counts >> kSignShift & kCountMask);
+  f[ThaiLetters] = static_cast<float>(counts & kCountMask);
+  f[ThaiDigits] = static_cast<float>(counts >> kDigitShift & kCountMask);
+  f[ThaiSigns] = static_cast<float>(counts >> kSignShift & kCountMask);
   // A leading vowel is written before its consonant: one at the end of a piece has none.
-  f[kThaiBreaks] = static_cast<float>(prefix_[end].breaks - prefix_[begin + 1].breaks + !accept_[0x20][first] +
+  f[ThaiBreaks] = static_cast<float>(prefix_[end].breaks - prefix_[begin + 1].breaks + !accept_[0x20][first] +
                                       IsLeadingVowel(tis_[last]));
-  f[kThaiPairs] = static_cast<float>(prefix_[end].pairs - prefix_[begin + 1].pairs + pair_cost_[kBoundary][symbol_[first]] +
+  f[ThaiPairs] = static_cast<float>(prefix_[end].pairs - prefix_[begin + 1].pairs + pair_cost_[kBoundary][symbol_[first]] +
                                      pair_cost_[symbol_[last]][kBoundary]);
-  f[kThaiOneCode] = n == 1;
-  f[kThaiTwoCodes] = n == 2;
-  f[kThaiDigitsAndLetters] = f[kThaiDigits] > 0 && f[kThaiLetters] > 0;
-  f[kThaiNumber] = f[kThaiLetters] == 0 && IsThaiDigit(tis_[first]) && IsThaiDigit(tis_[last]) &&
-                   f[kThaiDigits] + f[kThaiSigns] == f[kThaiCodes];
-  if (f[kThaiNumber] > 0)
+  f[ThaiOneCode] = n == 1;
+  f[ThaiTwoCodes] = n == 2;
+  f[ThaiDigitsAndLetters] = f[ThaiDigits] > 0 && f[ThaiLetters] > 0;
+  f[ThaiNumber] = f[ThaiLetters] == 0 && IsThaiDigit(tis_[first]) && IsThaiDigit(tis_[last]) &&
+                   f[ThaiDigits] + f[ThaiSigns] == f[ThaiCodes];
+  if (f[ThaiNumber] > 0)
     for (std::size_t i = begin; i < end; ++i) {
       const int t = tis_codes_[i];
-      if (!IsThaiDigit(t) && t != ',' && t != '.' && t != '/') f[kThaiNumber] = 0;
+      if (!IsThaiDigit(t) && t != ',' && t != '.' && t != '/') f[ThaiNumber] = 0;
     }
-  if (f[kThaiLetters] == 0) return;
+  if (f[ThaiLetters] == 0) return;
   // Only a piece that keeps the rules is looked for in the dictionary.
-  if (f[kThaiBreaks] > 0) {
-    f[kThaiNotLookedUp] = 1;
+  if (f[ThaiBreaks] > 0) {
+    f[ThaiNotLookedUp] = 1;
     return;
   }
   // The best cut's steps, then what they show, read from the first.
@@ -198,11 +198,11 @@ void ThaiEvidence::Features(std::size_t begin, std::size_t end, float* f) {
   std::size_t j = begin;
   for (auto step = path_.rbegin(); step != path_.rend(); j += step->length, ++step) {
     switch (step->kind) {
-      case kSignStep:  // a letter after a digit or sign starts a new stretch
+      case SignStep:  // a letter after a digit or sign starts a new stretch
         run = 0;
         run_after_word = first_run_open = false;
         break;
-      case kOutsideStep:
+      case OutsideStep:
         if (run == 0) {
           ++runs;
           run_after_word = any_letter && !last_outside && IsLetter(tis_codes_[j - 1]);
@@ -225,16 +225,16 @@ void ThaiEvidence::Features(std::size_t begin, std::size_t end, float* f) {
         any_letter = true;
     }
   }
-  f[kThaiWords] = static_cast<float>(words);
-  f[kThaiInWords] = static_cast<float>(in_words);
-  f[kThaiOutside] = static_cast<float>(outside);
-  f[kThaiOutsideRuns] = static_cast<float>(runs);
-  f[kThaiFirstOutside] = first_outside;
-  f[kThaiLastOutside] = last_outside;
-  f[kThaiLoneFirst] = lone_first;
-  f[kThaiLoneLast] = lone_last;
-  f[kThaiShortWords] = static_cast<float>(short_words);
-  f[kThaiLongWordLetters] = static_cast<float>(long_word_letters);
+  f[ThaiWords] = static_cast<float>(words);
+  f[ThaiInWords] = static_cast<float>(in_words);
+  f[ThaiOutside] = static_cast<float>(outside);
+  f[ThaiOutsideRuns] = static_cast<float>(runs);
+  f[ThaiFirstOutside] = first_outside;
+  f[ThaiLastOutside] = last_outside;
+  f[ThaiLoneFirst] = lone_first;
+  f[ThaiLoneLast] = lone_last;
+  f[ThaiShortWords] = static_cast<float>(short_words);
+  f[ThaiLongWordLetters] = static_cast<float>(long_word_letters);
 }
 
 }  // namespace mixed

@@ -22,14 +22,14 @@ class ThaiEvidence {
   // character model, and no word features).
   explicit ThaiEvidence(const std::string& dictionary = ThaiDictionary::DefaultPath());
 
-  bool has_dictionary() const { return !dictionary_.empty(); }
-  std::size_t dictionary_words() const { return dictionary_.words(); }
+  bool hasDictionary() const { return !dictionary_.empty(); }
+  std::size_t dictionaryWords() const { return dictionary_.words(); }
 
   // Prepares a chunk of keymapped codes 33..126 for Features(). The chunk must stay
   // alive until the next Scan.
   void Scan(std::string_view keymapped);
   // The features of the scanned chunk's codes [begin, end) read as Thai, into
-  // out[0..kThaiFeatureCount).
+  // out[0..ThaiFeatureCount).
   void Features(std::size_t begin, std::size_t end, float* out);
 
  private:
@@ -37,11 +37,11 @@ class ThaiEvidence {
   // them, for every j: fewest letters outside, then fewest words, the first found of
   // equals. Each j keeps the cost of the best and the step that reached it.
   static constexpr std::uint32_t kUnreached = 0xFFFFFFFF;
-  enum : std::uint8_t { kSignStep, kOutsideStep, kWordStep };
+  enum : std::uint8_t { SignStep, OutsideStep, WordStep };
   struct Step {
     std::uint32_t key = kUnreached;  // letters outside << 16 | words: the lower the better
     std::uint16_t length = 0;        // codes of the step into j: a word's letters, or 1
-    std::uint8_t kind = kSignStep;
+    std::uint8_t kind = SignStep;
   };
   const std::vector<Step>& BestCuts(std::size_t start);
 

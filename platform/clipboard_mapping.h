@@ -13,11 +13,22 @@
 
 namespace platform {
 
+// The Unicode view is exact: UnicodeFromClipboardCodes followed by
+// ClipboardCodesFromUnicode gives every code sequence back unchanged, line ends and
+// codes without a character included, while foreign text with LF or CR LF line ends
+// still reads as 13, 10. So the view of a line end is the pair's alone:
+//   - 13, 10 is '\n' (a Linux program's line end);
+//   - a lone 13 is '\r', but U+240D SYMBOL FOR CARRIAGE RETURN when the pair 13, 10
+//     comes next (where '\r' would join the '\n' into one line end);
+//   - a lone 10 is U+240A SYMBOL FOR LINE FEED ('\n' is the pair);
+//   - a code without a character (0xDB..0xDE, 0xFF) is the private-use placeholder
+//     U+F780 + (code - 0x80) that the text area shows for it.
+// Those two symbols and five placeholders read back as their codes.
+
 // Unicode clipboard text to 8-bit codes.
 std::string ClipboardCodesFromUnicode(std::u32string_view text);
 
-// 8-bit codes to Unicode clipboard text: 13, 10 (and a lone 10) become '\n'; a code
-// with no Unicode character (0xDB..0xDE, 0xFF) becomes U+FFFD.
+// 8-bit codes to Unicode clipboard text.
 std::u32string UnicodeFromClipboardCodes(std::string_view codes);
 
 }  // namespace platform

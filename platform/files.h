@@ -1,6 +1,7 @@
-// File access for reading and writing whole documents, on POSIX calls. A path is the
-// bytes the system gave (no encoding is assumed). Every failure throws
-// platform::Failure; a file is closed on every way out, failures included.
+// File access for reading whole documents and looking at names, on POSIX calls;
+// writing is platform/file_replacement.h. A path is the bytes the system gave (no
+// encoding is assumed). Every failure throws platform::FileError; a file is closed on
+// every way out, failures included.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +26,7 @@ bool FileExists(const std::string& path);
 // refused before a single byte is read, and opening never blocks.
 class InputFile {
  public:
-  // Throws Failure when the file is missing, not a regular file, or cannot be opened.
+  // Throws FileError when the file is missing, not a regular file, or cannot be opened.
   explicit InputFile(const std::string& path);
   ~InputFile();
   InputFile(const InputFile&) = delete;
@@ -42,35 +43,10 @@ class InputFile {
   std::uint64_t length_ = 0;
 };
 
-// A whole file written in place of the file at a path, so that the old content is
-// kept intact until the new one is complete on disk: the bytes go to a new file in
-// the same folder, which replaces the target only on Commit. A symbolic link is
-// followed, so the file it points to is replaced and the link stays. An existing
-// target keeps its permission bits (and, where allowed, its owner and group).
-class OutputFile {
- public:
-  // Checks, as the system answers for this user, that the target (if it exists) is a
-  // regular file that may be written and that its folder may be written, then creates
-  // the new file. Throws Failure otherwise; nothing is changed on disk then.
-  explicit OutputFile(const std::string& path);
-  // Without a Commit, removes the new file: the target stays as it was.
-  ~OutputFile();
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-
-  // Throws Failure when the bytes cannot all be written (disk full, I/O error).
-  void Write(std::string_view bytes);
-  // Flushes the new file to disk and puts it in place of the target.
-  // Throws Failure, leaving the target as it was, when any step fails.
-  void Commit();
-
- private:
-  void Discard() noexcept;
-
-  std::string target_;
-  std::string temp_;
-  int fd_ = -1;
-  bool committed_ = false;
-};
+// The name a path from outside (the command line, a file dialog) stands for. Linux
+// names are case-sensitive, so letters are never changed; blanks and tabs around the
+// name are dropped only when the name with them names nothing, so that a file whose
+// name really begins or ends in a blank is still found. The empty text for blanks alone.
+std::string NormalisePath(std::string_view path);
 
 }  // namespace platform

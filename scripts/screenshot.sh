@@ -3,12 +3,14 @@
 # TIS-620 file of Thai text.
 #   docs/screenshot.png       the window: menu bar and text area
 #   docs/screenshot-menu.png  the same with the Edit menu open
-# Usage: scripts/screenshot.sh [BUILD_DIR]     (default: build; run `make build` first)
+# Usage: scripts/screenshot.sh [BUILD_DIR [OUT_DIR]]
+#   (defaults: build and docs; run `make build` first)
 # Needs xvfb, openbox, xdotool, x11-utils and imagemagick (all in scripts/setup.sh).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
+out=${2:-$root/docs}
 tispad=$build/tispad
 if [ ! -x "$tispad" ]; then
   echo "screenshot.sh: $tispad is missing; build first (make build)" >&2
@@ -67,8 +69,8 @@ if [ -z "$window" ]; then
   exit 1
 fi
 sleep 1  # let it paint
-mkdir -p "$root/docs"
-import -frame -window "$window" "$root/docs/screenshot.png"
+mkdir -p "$out"
+import -frame -window "$window" "$out/screenshot.png"
 
 # The Edit menu opens in a window of its own, so this one is cut from the whole screen:
 # everything but the black background.
@@ -76,5 +78,5 @@ xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key --window "$window" alt+e
 sleep 1
 import -window root "$work/screen.png"
-convert "$work/screen.png" -trim +repage "$root/docs/screenshot-menu.png"
-echo "wrote docs/screenshot.png and docs/screenshot-menu.png"
+convert "$work/screen.png" -trim +repage "$out/screenshot-menu.png"
+echo "wrote $out/screenshot.png and $out/screenshot-menu.png"

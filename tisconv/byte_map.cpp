@@ -1,9 +1,6 @@
 #include "tisconv/byte_map.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define TISCONV_X86 1
-#endif
+#include "tisconv/byte_lookup.h"
 
 namespace tisconv {
 namespace {
@@ -31,49 +28,47 @@ void MapScalar(const ByteMap& map, const std::uint8_t* in, std::uint8_t* out, st
 }
 
 #ifdef TISCONV_X86
-#define TISCONV_AVX2 __attribute__((target("avx2"), always_inline)) inline
-
-// The rows of the map, each of 16 entries, in both halves of a register.
-struct Avx2Rows {
-  __m256i row[16];
-};
-
-TISCONV_AVX2 __m256i Map32(const Avx2Rows& rows, __m256i x) {
-  // Each code's low nibble picks an entry from every row (one shuffle each), and its
-  // high nibble keeps the entry of the row it belongs to.
-  const __m256i nibble = _mm256_set1_epi8(0x0F);
-  const __m256i lo = _mm256_and_si256(x, nibble);
-  const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble);
-  __m256i y = _mm256_setzero_si256();
-  for (int h = 0; h < 16; ++h)
-    y = _mm256_or_si256(y, _mm256_and_si256(_mm256_shuffle_epi8(rows.row[h], lo),
-                                            _mm256_cmpeq_epi8(hi, _mm256_set1_epi8(static_cast<char>(h)))));
-  return y;
-}
-
 // Bit j set when code j of x is not the space and its output in y is.
-TISCONV_AVX2 std::uint64_t Replaced32(__m256i x, __m256i y) {
+TISCONV_AVX2_INLINE std::uint64_t Replaced32(__m256i x, __m256i y) {
   const __m256i space = _mm256_set1_epi8(kSpace);
   const __m256i m = _mm256_andnot_si256(_mm256_cmpeq_epi8(x, space), _mm256_cmpeq_epi8(y, space));
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(m));
 }
 
-__attribute__((target("avx2"))) std::size_t MapAvx2(const ByteMap& map, const std::uint8_t* in, std::uint8_t* out,
-                                                    std::size_t n, std::uint64_t offset, Replacements& replaced) {
-  Avx2Rows rows;
-  for (int h = 0; h < 16; ++h)
-    rows.row[h] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(map.data() + 16 * h)));
+template <class Lookup>
+__attribute__((target("avx2"))) std::size_t MapAvx2With(Lookup lookup, const std::uint8_t* in, std::uint8_t* out,
+                                                        std::size_t n, std::uint64_t offset, Replacements& replaced) {
   std::size_t i = 0;
-  for (; i + 64 <= n; i += 64) {
-    const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
-    const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 32));
-    const __m256i y0 = Map32(rows, x0), y1 = Map32(rows, x1);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), y0);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 32), y1);
-    const std::uint64_t mask = Replaced32(x0, y0) | (Replaced32(x1, y1) << 32);
-    if (mask) replaced.NoteMask(offset + i, mask);
+  // 128 codes per step, so that each row of the lookup is loaded once for four vectors.
+  for (; i + 128 <= n; i += 128) {
+    __m256i x[4], y[4];
+    for (int k = 0; k < 4; ++k) x[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 32 * k));
+    lookup(x, y);
+    for (int k = 0; k < 4; ++k) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 32 * k), y[k]);
+    const std::uint64_t mask0 = Replaced32(x[0], y[0]) | (Replaced32(x[1], y[1]) << 32);
+    const std::uint64_t mask1 = Replaced32(x[2], y[2]) | (Replaced32(x[3], y[3]) << 32);
+    if (mask0) replaced.NoteMask(offset + i, mask0);
+    if (mask1) replaced.NoteMask(offset + i + 64, mask1);
   }
   return i;
+}
+
+// The converter's two maps, with their lookups made when compiling.
+constexpr ByteLookup kKeymapToTIS620Lookup = MakeByteLookup(kKeymapToTIS620.data(), 256);
+constexpr ByteLookup kTIS620ToKeymapLookup = MakeByteLookup(kTIS620ToKeymap.data(), 256);
+
+std::size_t MapAvx2(const ByteMap& map, const std::uint8_t* in, std::uint8_t* out, std::size_t n,
+                    std::uint64_t offset, Replacements& replaced) {
+  if (&map == &kKeymapToTIS620) return MapAvx2With(FixedLookup<kKeymapToTIS620Lookup>{}, in, out, n, offset, replaced);
+  if (&map == &kTIS620ToKeymap) return MapAvx2With(FixedLookup<kTIS620ToKeymapLookup>{}, in, out, n, offset, replaced);
+  // Any other map: its lookup is made once for each map a thread uses in a row.
+  thread_local const ByteMap* made_for = nullptr;
+  thread_local ByteLookup lookup;
+  if (made_for != &map) {
+    lookup = MakeByteLookup(map.data(), 256);
+    made_for = &map;
+  }
+  return MapAvx2With(RuntimeLookup{&lookup}, in, out, n, offset, replaced);
 }
 
 // 64 codes per step: two 128-entry permutes look up every code in both halves of the
@@ -104,12 +99,12 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t MapAvx512(con
 
 bool KernelAvailable(Kernel kernel) {
   switch (kernel) {
-    case Kernel::kScalar:
+    case Kernel::Scalar:
       return true;
 #ifdef TISCONV_X86
-    case Kernel::kAvx2:
+    case Kernel::Avx2:
       return __builtin_cpu_supports("avx2");
-    case Kernel::kAvx512:
+    case Kernel::Avx512:
       return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
              __builtin_cpu_supports("avx512vbmi");
 #endif
@@ -119,9 +114,9 @@ bool KernelAvailable(Kernel kernel) {
 }
 
 Kernel BestKernel() {
-  static const Kernel best = KernelAvailable(Kernel::kAvx512) ? Kernel::kAvx512
-                             : KernelAvailable(Kernel::kAvx2) ? Kernel::kAvx2
-                                                              : Kernel::kScalar;
+  static const Kernel best = KernelAvailable(Kernel::Avx512) ? Kernel::Avx512
+                             : KernelAvailable(Kernel::Avx2) ? Kernel::Avx2
+                                                              : Kernel::Scalar;
   return best;
 }
 
@@ -129,8 +124,8 @@ void MapBytesWith(Kernel kernel, const ByteMap& map, const std::uint8_t* in, std
                   std::uint64_t offset, Replacements& replaced) {
   std::size_t done = 0;
 #ifdef TISCONV_X86
-  if (kernel == Kernel::kAvx512) done = MapAvx512(map, in, out, n, offset, replaced);
-  else if (kernel == Kernel::kAvx2) done = MapAvx2(map, in, out, n, offset, replaced);
+  if (kernel == Kernel::Avx512) done = MapAvx512(map, in, out, n, offset, replaced);
+  else if (kernel == Kernel::Avx2) done = MapAvx2(map, in, out, n, offset, replaced);
 #else
   (void)kernel;
 #endif

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 
 namespace tisconv {
 namespace {
@@ -42,17 +43,56 @@ int SequenceLength(const std::uint8_t* s, std::size_t available) {
 
 }  // namespace
 
+namespace {
+
+struct FormName {
+  std::string_view name;
+  Form form;
+};
+
+// Every name of each form, the usual one first; a name matches in any letter case.
+constexpr FormName kFormNames[] = {
+    {"keymap", Form::Keymap},
+    {"TIS-620", Form::TIS620}, {"TIS620", Form::TIS620},
+    {"UTF-8", Form::Utf8},     {"UTF8", Form::Utf8},
+};
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+}  // namespace
+
 std::optional<Form> ParseForm(std::string_view name) {
-  if (name == "keymap") return Form::kKeymap;
-  if (name == "tis620") return Form::kTIS620;
-  if (name == "utf8") return Form::kUtf8;
+  for (const FormName& entry : kFormNames)
+    if (SameIgnoringCase(name, entry.name)) return entry.form;
   return std::nullopt;
 }
 
-Converter::Converter(Form from, Form to) : from_(from), to_(to) {
-  if (from == Form::kUtf8) from_utf8_ = to == Form::kKeymap ? &kUtf8ToKeymap : &kUtf8ToTIS620;
-  else if (to == Form::kUtf8) to_utf8_ = from == Form::kKeymap ? &kKeymapToUtf8 : &kTIS620ToUtf8;
-  else byte_map_ = from == Form::kKeymap ? &kKeymapToTIS620 : &kTIS620ToKeymap;
+std::string FormNameList() {
+  std::string list;
+  for (std::size_t i = 0; i < std::size(kFormNames); ++i) {
+    const bool first_of_form = i == 0 || kFormNames[i - 1].form != kFormNames[i].form;
+    if (first_of_form && i > 0) list += '\n';
+    if (!first_of_form) list += ' ';
+    list += kFormNames[i].name;
+  }
+  return list + '\n';
+}
+
+Converter::Converter(Form from, Form to, Kernel kernel) : from_(from), to_(to) {
+  const bool vector = kernel != Kernel::Scalar && Utf8KernelsAvailable();
+  if (from == Form::Utf8) {
+    from_utf8_ = to == Form::Keymap ? &kUtf8ToKeymap : &kUtf8ToTIS620;
+    if (vector) decoder_.emplace(*from_utf8_);
+  } else if (to == Form::Utf8) {
+    to_utf8_ = from == Form::Keymap ? &kKeymapToUtf8 : &kTIS620ToUtf8;
+    if (vector) encoder_.emplace(*to_utf8_);
+  } else {
+    byte_map_ = from == Form::Keymap ? &kKeymapToTIS620 : &kTIS620ToKeymap;
+  }
 }
 
 void Converter::SetInvalid(std::uint64_t offset) {
@@ -62,9 +102,11 @@ void Converter::SetInvalid(std::uint64_t offset) {
 
 std::size_t Converter::Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
   const Utf8Map& map = *to_utf8_;
-  std::uint8_t* o = out;
+  std::size_t i = 0, produced = 0;
+  if (encoder_) i = encoder_->Encode(in, n, out, produced, offset_, replaced_);
+  std::uint8_t* o = out + produced;
   // Every entry stores four bytes and advances by its length: no branch on the length.
-  for (std::size_t i = 0; i < n; ++i) {
+  for (; i < n; ++i) {
     const Utf8Entry& e = map[in[i]];
     std::memcpy(o, e.bytes.data(), 4);
     o += e.length;
@@ -102,50 +144,65 @@ std::size_t Converter::Decode(const std::uint8_t* in, std::size_t n, std::uint8_
     if (e.replaced) [[unlikely]]
       replaced.Note(offset + at);
   };
-  while (i + 8 <= n) {
-    std::uint64_t w;
-    std::memcpy(&w, in + i, 8);
-    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);  // first byte lowest
-    const Fast first = fast(w);
-    const Fast second = fast(w >> (8 * first.length));
-    if (first.ok && second.ok) [[likely]] {
-      put(map[first.index], i);
-      put(map[second.index], i + first.length);
-      i += first.length + second.length;
-    } else if (first.ok) {
-      put(map[first.index], i);
-      i += first.length;
-    } else {  // with 8 bytes at hand, a well-formed sequence here is some other character
-      const int l = SequenceLength(in + i, n - i);
-      if (l == 0) {
-        SetInvalid(offset + i);
-        break;
+  // Decodes from i through the first character boundary at or past `stop`; returns
+  // false at an ill-formed sequence (then invalid_ is set) or at the start of a
+  // character that the block ends before.
+  auto scalar = [&](std::size_t stop) {
+    while (i + 8 <= n && i < stop) {
+      std::uint64_t w;
+      std::memcpy(&w, in + i, 8);
+      if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);  // first byte lowest
+      const Fast first = fast(w);
+      const Fast second = fast(w >> (8 * first.length));
+      if (first.ok && second.ok) [[likely]] {
+        put(map[first.index], i);
+        put(map[second.index], i + first.length);
+        i += first.length + second.length;
+      } else if (first.ok) {
+        put(map[first.index], i);
+        i += first.length;
+      } else {  // with 8 bytes at hand, a well-formed sequence here is some other character
+        const int l = SequenceLength(in + i, n - i);
+        if (l == 0) {
+          SetInvalid(offset + i);
+          return false;
+        }
+        put(kNoCounterpart, i);
+        i += static_cast<std::size_t>(l);
       }
-      put(kNoCounterpart, i);
-      i += static_cast<std::size_t>(l);
     }
-  }
-  while (i < n && !invalid_) {
-    const std::uint8_t c = in[i];
-    const DecodeEntry* e;
-    std::size_t length;
-    if (c < 0x80) {
-      e = &map[c];
-      length = 1;
-    } else if (c == 0xE0 && i + 2 < n && (in[i + 1] & 0xFE) == 0xB8 && (in[i + 2] & 0xC0) == 0x80) {
-      e = &map[128 | ((in[i + 1] & 1) << 6) | (in[i + 2] & 0x3F)];
-      length = 3;
-    } else {
-      // Every complete Thai-block character took the branch above, so a well-formed
-      // sequence here is some other character.
-      const int l = SequenceLength(in + i, n - i);
-      if (l == 0) SetInvalid(offset + i);
-      if (l <= 0) break;
-      e = &kNoCounterpart;
-      length = static_cast<std::size_t>(l);
+    while (i < n && i < stop) {
+      const std::uint8_t c = in[i];
+      const DecodeEntry* e;
+      std::size_t length;
+      if (c < 0x80) {
+        e = &map[c];
+        length = 1;
+      } else if (c == 0xE0 && i + 2 < n && (in[i + 1] & 0xFE) == 0xB8 && (in[i + 2] & 0xC0) == 0x80) {
+        e = &map[128 | ((in[i + 1] & 1) << 6) | (in[i + 2] & 0x3F)];
+        length = 3;
+      } else {
+        // Every complete Thai-block character took the branch above, so a well-formed
+        // sequence here is some other character.
+        const int l = SequenceLength(in + i, n - i);
+        if (l == 0) SetInvalid(offset + i);
+        if (l <= 0) return false;
+        e = &kNoCounterpart;
+        length = static_cast<std::size_t>(l);
+      }
+      put(*e, i);
+      i += length;
     }
-    put(*e, i);
-    i += length;
+    return true;
+  };
+  if (decoder_) {
+    // The vector kernel takes all it can; the scalar loop takes the characters it stops
+    // at, through the next 64 bytes, and hands back to it.
+    do {
+      i += decoder_->Decode(in + i, n - i, out + o, o, offset + i, replaced, thai);
+    } while (scalar(std::min(n, i + 64)) && i < n);
+  } else {
+    scalar(n);
   }
   replaced_ = replaced;
   thai_seen_ |= thai;
@@ -156,7 +213,7 @@ std::size_t Converter::Decode(const std::uint8_t* in, std::size_t n, std::uint8_
 std::size_t Converter::Convert(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
   if (invalid_) return 0;
   if (byte_map_) {
-    if (to_ == Form::kKeymap && !thai_seen_)
+    if (to_ == Form::Keymap && !thai_seen_)
       thai_seen_ = std::any_of(in, in + n, [](std::uint8_t c) { return c > 0xA0; });
     MapBytes(*byte_map_, in, out, n, offset_, replaced_);
     offset_ += n;
@@ -198,6 +255,14 @@ std::size_t Converter::Convert(const std::uint8_t* in, std::size_t n, std::uint8
   pending_length_ = n - used;  // fewer than 4 bytes: the start of one character
   std::memcpy(pending_, in + used, pending_length_);
   return total + produced;
+}
+
+void Converter::Restart(std::uint64_t offset) {
+  replaced_ = Replacements{};
+  thai_seen_ = invalid_ = false;
+  invalid_offset_ = 0;
+  offset_ = offset;
+  pending_length_ = 0;
 }
 
 void Converter::Finish() {

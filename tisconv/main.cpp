@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tisconv: converts Thai text between keymapped codes, TIS-620 and UTF-8, for files of
 // any size. See kHelp for what it does and the exit statuses.
 #include <cerrno>
@@ -5,53 +6,72 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <getopt.h>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "platform/file_replacement.h"
 #include "tisconv/converter.h"
 #include "tisconv/mixed_input.h"
+#include "tisconv/newline.h"
 #include "tisconv/output.h"
+#include "tisconv/pipeline.h"
 
 namespace {
 
-using tisconv::Converter;
 using tisconv::ErrorText;
 using tisconv::Failure;
 using tisconv::Form;
+using tisconv::Newline;
 using tisconv::Output;
+using tisconv::ReadAs;
 
 constexpr int kSuccess = 0;
 constexpr int kReplacedStrict = 1;
 constexpr int kError = 2;
 
-// Large enough that a call costs little per byte, small enough to stay in the cache.
-constexpr std::size_t kBlockSize = 256 * 1024;
+// A read at a time: large enough that handing a block to a worker thread costs little
+// per byte.
+constexpr std::size_t kBlockSize = 1024 * 1024;
 
 constexpr char kHelp[] =
     "Usage: tisconv -f FROM -t TO [-o OUT] [--strict] [FILE...]\n"
+    "       tisconv -l\n"
     "Converts Thai text between three forms, code by code:\n"
-    "  keymap  keymapped codes: Thai at the ASCII codes 32..126 of the keys that carry it\n"
-    "  tis620  TIS-620: ASCII, and Thai at 0xA1..0xDA and 0xDF..0xFB\n"
-    "  utf8    UTF-8: ASCII as itself, Thai at U+0E01..U+0E3A and U+0E3F..U+0E5B\n"
-    "Reads each FILE in turn (standard input when there is none, or for -), and writes\n"
-    "the converted texts one after the other to standard output, or to OUT.\n"
+    "  keymap           keymapped codes: Thai at the ASCII codes 32..126 of the keys\n"
+    "                   that carry it\n"
+    "  TIS-620, TIS620  TIS-620: ASCII, and Thai at 0xA1..0xDA and 0xDF..0xFB\n"
+    "  UTF-8, UTF8      UTF-8: ASCII as itself, Thai at U+0E01..U+0E3A and U+0E3F..U+0E5B\n"
+    "FROM and TO name a form in any letter case (tis620 is TIS620).\n"
+    "Reads each FILE in turn, and standard input for - or when there is no FILE;\n"
+    "writes the converted texts one after the other to standard output, or to OUT\n"
+    "(-o - is standard output).\n"
     "Two more forms can be read (-f), to tis620 or utf8:\n"
-    "  keymap-mixed  keymapped Thai inside text that also holds real ASCII (English\n"
-    "                words, numbers, URLs): the runs read as Thai are converted, the\n"
-    "                others copied; 127..255 have no counterpart\n"
-    "  auto          utf8, tis620, keymap or keymap-mixed, as found in the first 64 KiB\n"
-    "                of each input; the finding and its evidence go to standard error\n"
+    "  keymap-mixed     keymapped Thai inside text that also holds real ASCII (English\n"
+    "                   words, numbers, URLs): the runs read as Thai are converted,\n"
+    "                   the others copied; 127..255 have no counterpart\n"
+    "  auto             utf8, tis620, keymap or keymap-mixed, as found in the first\n"
+    "                   64 KiB of each input; the finding and its evidence go to\n"
+    "                   standard error (an input already in the form TO is copied)\n"
     "\n"
     "  -f, --from=FROM   the form of the input\n"
     "  -t, --to=TO       the form of the output (not FROM)\n"
     "  -o, --output=OUT  write to OUT, replacing it only when the whole run succeeds;\n"
     "                    a failed run leaves OUT as it was (a symbolic link is\n"
-    "                    followed; a device or FIFO is written as the run goes)\n"
+    "                    followed; a device or FIFO is written as the run goes);\n"
+    "                    OUT is flushed to the disk before it replaces the old\n"
+    "                    file, so that a crash cannot leave it half-written: that\n"
+    "                    adds the time the disk takes to store it (milliseconds\n"
+    "                    for a small file, more than the conversion for a large one)\n"
     "      --strict      fail (status 1) when a code had no counterpart; OUT is then\n"
     "                    left as it was\n"
-    "      --explain     with keymap-mixed: write each line's runs, and why each was read\n"
-    "                    as Thai or as ASCII, to standard error\n"
+    "      --explain     with keymap-mixed or auto: write each line's runs, and why\n"
+    "                    each was read as Thai or as ASCII, to standard error\n"
+    "      --newline=NL  write every line end (CR LF, a lone CR, a lone LF) as CR LF\n"
+    "                    (crlf: Windows, and the editor's Enter) or LF (lf: Linux);\n"
+    "                    without it, line ends stay as they are\n"
+    "  -l, --list        list the names of the forms, one form a line\n"
     "      --help        show this help\n"
     "      --version     show the version\n"
     "\n"
@@ -82,35 +102,16 @@ int UsageError(const std::string& text) {
   return kError;
 }
 
-struct Buffers {
-  std::vector<std::uint8_t> in = std::vector<std::uint8_t>(kBlockSize);
-  std::vector<std::uint8_t> out = std::vector<std::uint8_t>(Converter::OutputCapacity(kBlockSize));
-};
-
-// Warns of the codes without counterpart, and of a text without Thai when converting to
-// keymap. Returns whether there were such codes.
-bool Report(const std::string& name, Form to, const tisconv::Replacements& replaced, bool no_thai) {
-  if (replaced.count > 0)
-    Message(name + ": " + std::to_string(replaced.count) +
-            (replaced.count == 1 ? " code without counterpart became a space"
-                                 : " codes without counterpart became spaces") +
-            " (the first at byte offset " + std::to_string(replaced.first) + ")");
-  if (to == Form::kKeymap && no_thai) Message(name + ": no Thai character in the input");
-  return replaced.count > 0;
-}
-
 // Converts the input `path` ("-": standard input) onto `output`. Returns whether some
 // code had no counterpart. Throws Failure.
-// `mixed`: the input is keymap-mixed (or, with `detect`, of the form found in it).
-bool ConvertInput(const std::string& path, Form from, Form to, Output& output, Buffers& buffers, bool mixed,
-                  bool detect, bool explain) {
+// `read_as`: Plain converts from the pipeline's form; Mixed and Detect read as
+// keymap-mixed, or as the form found in the input, with `explain` for --explain.
+bool ConvertInput(const std::string& path, ReadAs read_as, Form to, Newline newline, bool explain, Output& output,
+                  std::optional<tisconv::Pipeline>& pipeline, bool stdin_closed) {
   const bool is_stdin = path == "-";
   const std::string name = is_stdin ? "(standard input)" : path;
-  if (mixed) {
-    tisconv::InputReport report;
-    tisconv::ConvertMixedOrDetected(path, detect, to, explain, output, report);
-    return Report(name, to, report.replaced, !report.thai_seen);
-  }
+  // A standard input that was closed is /dev/null by now, which would read as empty.
+  if (is_stdin && stdin_closed) throw Failure(ErrorText(name, "read error", EBADF));
   const int fd = is_stdin ? 0 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw Failure(ErrorText(name, "cannot open", errno));
   struct Closer {
@@ -120,40 +121,55 @@ bool ConvertInput(const std::string& path, Form from, Form to, Output& output, B
     }
   } closer{fd};
 
-  Converter converter(from, to);
-  for (;;) {
-    const ssize_t got = read(fd, buffers.in.data(), buffers.in.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw Failure(ErrorText(name, "read error", errno));
+  tisconv::LineEndWriter writer(output, newline);
+  const tisconv::Pipeline::Read read_input = [&](std::uint8_t* data, std::size_t n) -> std::size_t {
+    for (;;) {
+      const ssize_t got = read(fd, data, n);
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) throw Failure(ErrorText(name, "read error", errno));
     }
-    if (got == 0) break;
-    const std::size_t produced = converter.Convert(buffers.in.data(), static_cast<std::size_t>(got), buffers.out.data());
-    if (converter.invalid()) break;
-    output.Write(buffers.out.data(), produced);
-  }
-  converter.Finish();
-  if (converter.invalid())
-    throw Failure(name + ": invalid UTF-8 at byte offset " + std::to_string(converter.invalid_offset()));
+  };
+  const tisconv::Pipeline::Write write = [&](const std::uint8_t* data, std::size_t n) { writer.Write(data, n); };
+  const tisconv::StreamResult result =
+      read_as == ReadAs::Plain
+          ? pipeline->Run(read_input, write)
+          : tisconv::ConvertMixedOrDetected(name, read_as == ReadAs::Detect, to, explain, kBlockSize, read_input, write);
+  if (result.invalid)
+    throw Failure(name + ": invalid UTF-8 at byte offset " + std::to_string(result.invalid_offset));
+  writer.Finish();
 
-  return Report(name, to, converter.replaced(), converter.offset() > 0 && !converter.thai_seen());
+  const auto& replaced = result.replaced;
+  if (replaced.count > 0)
+    Message(name + ": " + std::to_string(replaced.count) +
+            (replaced.count == 1 ? " code without counterpart became a space"
+                                 : " codes without counterpart became spaces") +
+            " (the first at byte offset " + std::to_string(replaced.first) + ")");
+  if (to == Form::Keymap && result.length > 0 && !result.thai_seen)
+    Message(name + ": no Thai character in the input");
+  return replaced.count > 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is opened: no file of this run may take the place of a standard
+  // stream (and be read as input, or receive the messages).
+  const unsigned closed = platform::EnsureStandardDescriptors();
   std::string from_name, to_name, output_path;
   bool strict = false, explain = false;
-  enum { kStrict = 256, kHelpOption, kVersion, kExplain };
+  Newline newline = Newline::Keep;
+  // What getopt_long gives for the long options that have no letter.
+  constexpr int kStrict = 256, kHelpOption = 257, kVersion = 258, kNewline = 259, kExplain = 260;
   static const option long_options[] = {
       {"from", required_argument, nullptr, 'f'},   {"to", required_argument, nullptr, 't'},
       {"output", required_argument, nullptr, 'o'}, {"strict", no_argument, nullptr, kStrict},
       {"help", no_argument, nullptr, kHelpOption}, {"version", no_argument, nullptr, kVersion},
+      {"newline", required_argument, nullptr, kNewline}, {"list", no_argument, nullptr, 'l'},
       {"explain", no_argument, nullptr, kExplain},
       {nullptr, 0, nullptr, 0}};
   opterr = 0;
   for (;;) {
-    const int option = getopt_long(argc, argv, ":f:t:o:", long_options, nullptr);
+    const int option = getopt_long(argc, argv, ":f:t:o:l", long_options, nullptr);
     if (option == -1) break;
     switch (option) {
       case 'f': from_name = optarg; break;
@@ -161,7 +177,14 @@ int main(int argc, char** argv) {
       case 'o': output_path = optarg; break;
       case kStrict: strict = true; break;
       case kExplain: explain = true; break;
+      case kNewline:
+        if (const auto parsed = tisconv::ParseNewline(optarg)) {
+          newline = *parsed;
+          break;
+        }
+        return UsageError(std::string("unknown line end '") + optarg + "': use crlf or lf");
       case kHelpOption: std::fputs(kHelp, stdout); return kSuccess;
+      case 'l': std::fputs((tisconv::FormNameList() + tisconv::ReadOnlyFormNameList()).c_str(), stdout); return kSuccess;
       case kVersion: std::printf("tisconv (TisPad) %s\n", TISPAD_VERSION); return kSuccess;
       case ':': return UsageError(std::string("option '") + argv[optind - 1] + "' needs a value");
       default:
@@ -171,15 +194,17 @@ int main(int argc, char** argv) {
   }
   if (from_name.empty() || to_name.empty()) return UsageError("both -f FROM and -t TO are needed");
   // keymap-mixed and auto are read, never written.
-  const bool mixed = from_name == "keymap-mixed" || from_name == "auto";
-  const bool detect = from_name == "auto";
-  const auto from = mixed ? std::optional<Form>(Form::kKeymap) : tisconv::ParseForm(from_name);
+  const ReadAs read_as = tisconv::ParseReadOnlyForm(from_name).value_or(ReadAs::Plain);
+  const auto from = read_as != ReadAs::Plain ? std::optional<Form>(Form::Keymap) : tisconv::ParseForm(from_name);
   if (!from) return UsageError("unknown form '" + from_name + "': use keymap, tis620, utf8, keymap-mixed or auto");
   const auto to = tisconv::ParseForm(to_name);
-  if (!to) return UsageError("unknown form '" + to_name + "': use keymap, tis620 or utf8");
-  if (*from == *to && !mixed) return UsageError("-f and -t name the same form '" + from_name + "'");
-  if (mixed && !detect && *to == Form::kKeymap) return UsageError("keymap-mixed converts to tis620 or utf8");
-  if (explain && !mixed) return UsageError("--explain goes with -f keymap-mixed or -f auto");
+  if (!to) {
+    if (tisconv::ParseReadOnlyForm(to_name)) return UsageError("'" + to_name + "' is a form that is read, not written");
+    return UsageError("unknown form '" + to_name + "': use keymap, tis620 or utf8");
+  }
+  if (*from == *to && read_as == ReadAs::Plain) return UsageError("-f and -t name the same form '" + from_name + "'");
+  if (read_as == ReadAs::Mixed && *to == Form::Keymap) return UsageError("keymap-mixed converts to tis620 or utf8");
+  if (explain && read_as == ReadAs::Plain) return UsageError("--explain goes with -f keymap-mixed or -f auto");
 
   std::vector<std::string> inputs(argv + optind, argv + argc);
   if (inputs.empty()) inputs.push_back("-");
@@ -188,13 +213,14 @@ int main(int argc, char** argv) {
   // the run by a signal.
   std::signal(SIGXFSZ, SIG_IGN);
   try {
-    Output output(output_path);
-    Buffers buffers;
+    Output output(output_path, closed & 2u);
+    std::optional<tisconv::Pipeline> pipeline;  // for the forms read code by code
+    if (read_as == ReadAs::Plain) pipeline.emplace(*from, *to, kBlockSize, tisconv::Pipeline::Workers());
     bool replaced = false;
     for (const auto& input : inputs)
-      replaced |= ConvertInput(input, *from, *to, output, buffers, mixed, detect, explain);
+      replaced |= ConvertInput(input, read_as, *to, newline, explain, output, pipeline, closed & 1u);
     if (strict && replaced) {
-      if (output.replaces_file()) {
+      if (output.replacesFile()) {
         output.Discard();
         Message(output.name() + ": left as it was, as codes had no counterpart (--strict)");
       }

@@ -1,10 +1,8 @@
 #include "tisconv/mixed_input.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace tisconv {
 namespace {
@@ -47,26 +45,35 @@ int Utf8Length(const unsigned char* s, std::size_t n) {
   return length;
 }
 
-// Reads the input through `feed`, block by block. Throws Failure.
-template <typename Feed>
-void ReadAll(int fd, const std::string& name, std::vector<std::uint8_t>& block, Feed feed) {
-  for (;;) {
-    const ssize_t got = read(fd, block.data(), block.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw Failure(ErrorText(name, "read error", errno));
-    }
-    if (got == 0) return;
-    feed(block.data(), static_cast<std::size_t>(got));
-  }
-}
+struct ReadOnlyFormName {
+  std::string_view name;
+  ReadAs read_as;
+};
+constexpr ReadOnlyFormName kReadOnlyFormNames[] = {{"keymap-mixed", ReadAs::Mixed}, {"auto", ReadAs::Detect}};
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
-MixedConverter::MixedConverter(mixed::Splitter& splitter, Form to, bool explain, std::string name)
-    : splitter_(splitter), to_(to), explain_(explain), name_(std::move(name)) {}
+std::optional<ReadAs> ParseReadOnlyForm(std::string_view name) {
+  for (const auto& entry : kReadOnlyFormNames)
+    if (name.size() == entry.name.size() &&
+        std::equal(name.begin(), name.end(), entry.name.begin(), [](char a, char b) { return Lower(a) == b; }))
+      return entry.read_as;
+  return std::nullopt;
+}
 
-void MixedConverter::Convert(const std::uint8_t* in, std::size_t n, Output& output) {
+std::string ReadOnlyFormNameList() {
+  std::string list;
+  for (const auto& entry : kReadOnlyFormNames) (list += entry.name) += '\n';
+  return list;
+}
+
+MixedConverter::MixedConverter(mixed::Splitter& splitter, Form to, bool explain, std::string name,
+                               Pipeline::Write write)
+    : splitter_(splitter), to_(to), explain_(explain), name_(std::move(name)), write_(std::move(write)) {}
+
+void MixedConverter::Convert(const std::uint8_t* in, std::size_t n) {
   while (n > 0) {
     const auto* feed = static_cast<const std::uint8_t*>(std::memchr(in, '\n', n));
     const std::size_t take = feed ? static_cast<std::size_t>(feed - in) + 1 : n;
@@ -74,33 +81,34 @@ void MixedConverter::Convert(const std::uint8_t* in, std::size_t n, Output& outp
     in += take;
     n -= take;
     if (feed) {
-      Flush(line_.size(), output);
+      Flush(line_.size());
       ++line_number_;
     } else if (line_.size() > kLongestLine) {
       // Cut a line without end at its last space, so that no chunk is cut.
       const auto space = line_.find_last_of(" \t", kLongestLine);
-      Flush(space == std::string::npos ? kLongestLine : space + 1, output);
+      Flush(space == std::string::npos ? kLongestLine : space + 1);
     }
   }
 }
 
-void MixedConverter::Finish(Output& output) {
-  if (!line_.empty()) Flush(line_.size(), output);
-  output.Write(out_.data(), used_);
+void MixedConverter::Finish() {
+  if (!line_.empty()) Flush(line_.size());
+  write_(out_.data(), used_);
   used_ = 0;
 }
 
-void MixedConverter::Flush(std::size_t length, Output& output) {
+void MixedConverter::Flush(std::size_t length) {
   const std::string_view line(line_.data(), length);
   splitter_.Split(line, runs_);
   if (explain_ && !runs_.empty())
     std::fprintf(stderr, "%s:%llu: %s\n", name_.c_str(), static_cast<unsigned long long>(line_number_),
                  splitter_.Explain(line).c_str());
   // Lines are gathered into one block of output, written when it fills up.
-  if (out_.size() - used_ < Converter::OutputCapacity(length)) {
-    output.Write(out_.data(), used_);
+  const std::size_t capacity = Converter::OutputCapacity(Form::Keymap, to_, length);
+  if (out_.size() - used_ < capacity) {
+    write_(out_.data(), used_);
     used_ = 0;
-    out_.resize(std::max(kOutputBlock, Converter::OutputCapacity(length)));
+    out_.resize(std::max(kOutputBlock, capacity));
   }
   std::uint8_t* const start = out_.data() + used_;
   std::uint8_t* o = start;
@@ -122,7 +130,7 @@ void MixedConverter::Flush(std::size_t length, Output& output) {
   for (const mixed::Run& run : runs_) {
     if (!run.thai) continue;
     copy(at, run.begin);
-    if (to_ == Form::kUtf8) {
+    if (to_ == Form::Utf8) {
       for (std::size_t i = run.begin; i < run.end; ++i) {
         const Utf8Entry& e = utf8[static_cast<std::uint8_t>(line[i])];
         for (int k = 0; k < e.length; ++k) *o++ = e.bytes[static_cast<std::size_t>(k)];
@@ -174,13 +182,13 @@ Detection Detect(std::string_view sample, bool complete, mixed::Splitter& splitt
     i += static_cast<std::size_t>(l);
   }
   if (high > 0 && utf8) {
-    d.kind = Detection::kUtf8;
+    d.kind = Detection::Utf8;
     d.evidence = "utf8 (" + Count(multibyte) + " multi-byte characters, " + Count(thai_utf8) +
                  " of them Thai, all well-formed)";
     return d;
   }
   if (high > 0) {
-    d.kind = Detection::kTIS620;
+    d.kind = Detection::TIS620;
     d.evidence = "tis620 (" + Count(high) + " bytes above 127, " + Count(tis_thai) +
                  " of them Thai characters of TIS-620; not UTF-8 from byte offset " + Count(first_bad) + ")";
     return d;
@@ -217,13 +225,13 @@ Detection Detect(std::string_view sample, bool complete, mixed::Splitter& splitt
   const std::string counts = "; of its first " + Count(lines) + (lines == 1 ? " line, " : " lines, ") + Count(thai) +
                              " codes read as keymapped Thai and " + Count(ascii) + " as ASCII";
   if (thai == 0) {
-    d.kind = Detection::kUtf8;
+    d.kind = Detection::Utf8;
     d.evidence = "utf8 (7-bit text without keymapped Thai: plain ASCII" + counts + ")";
   } else if (ascii * 200 <= thai + ascii) {
-    d.kind = Detection::kKeymap;
+    d.kind = Detection::Keymap;
     d.evidence = "keymap (7-bit text" + counts + ")";
   } else {
-    d.kind = Detection::kMixed;
+    d.kind = Detection::Mixed;
     d.evidence = "keymap-mixed (7-bit text" + counts + ")";
   }
   return d;
@@ -234,21 +242,9 @@ mixed::Splitter& SharedSplitter() {
   return splitter;
 }
 
-bool ConvertMixedOrDetected(const std::string& path, bool detect, Form to, bool explain, Output& output,
-                            InputReport& report) {
-  const bool is_stdin = path == "-";
-  const std::string name = is_stdin ? "(standard input)" : path;
-  const int fd = is_stdin ? 0 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw Failure(ErrorText(name, "cannot open", errno));
-  struct Closer {
-    int fd;
-    ~Closer() {
-      if (fd > 0) close(fd);
-    }
-  } closer{fd};
-  std::vector<std::uint8_t> block(256 * 1024);
-
-  Detection found{Detection::kMixed, {}};
+StreamResult ConvertMixedOrDetected(const std::string& name, bool detect, Form to, bool explain, std::size_t block,
+                                    const Pipeline::Read& read, const Pipeline::Write& write) {
+  Detection found{Detection::Mixed, {}};
   std::string sample;
   if (detect) {
     // The first kSampleSize bytes, or the whole input when it is shorter.
@@ -256,61 +252,56 @@ bool ConvertMixedOrDetected(const std::string& path, bool detect, Form to, bool 
     sample.resize(kSampleSize);
     std::size_t have = 0;
     while (have < kSampleSize) {
-      const ssize_t got = read(fd, sample.data() + have, kSampleSize - have);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        throw Failure(ErrorText(name, "read error", errno));
-      }
+      const std::size_t got = read(reinterpret_cast<std::uint8_t*>(sample.data()) + have, kSampleSize - have);
       if (got == 0) {
         complete = true;
         break;
       }
-      have += static_cast<std::size_t>(got);
+      have += got;
     }
     sample.resize(have);
     found = Detect(sample, complete, SharedSplitter());
     std::fprintf(stderr, "tisconv: %s: read as %s\n", name.c_str(), found.evidence.c_str());
   }
 
-  const auto* sample_bytes = reinterpret_cast<const std::uint8_t*>(sample.data());
-  const Form from = found.kind == Detection::kUtf8     ? Form::kUtf8
-                    : found.kind == Detection::kTIS620 ? Form::kTIS620
-                                                       : Form::kKeymap;
-  if (found.kind == Detection::kMixed) {
-    if (to == Form::kKeymap)
+  StreamResult result;
+  if (found.kind == Detection::Mixed) {
+    if (to == Form::Keymap)
       throw Failure(name + ": text that mixes keymapped Thai with ASCII cannot be written as keymap");
-    MixedConverter converter(SharedSplitter(), to, explain, name);
-    converter.Convert(sample_bytes, sample.size(), output);
-    ReadAll(fd, name, block, [&](const std::uint8_t* in, std::size_t n) { converter.Convert(in, n, output); });
-    converter.Finish(output);
-    report.replaced = converter.replaced();
-    report.thai_seen = converter.thai_seen();
-    return report.replaced.count > 0;
+    MixedConverter converter(SharedSplitter(), to, explain, name, write);
+    converter.Convert(reinterpret_cast<const std::uint8_t*>(sample.data()), sample.size());
+    std::vector<std::uint8_t> buffer(256 * 1024);
+    while (const std::size_t got = read(buffer.data(), buffer.size())) converter.Convert(buffer.data(), got);
+    converter.Finish();
+    result.replaced = converter.replaced();
+    result.thai_seen = converter.thaiSeen();
+    result.length = converter.length();
+    return result;
   }
-  if (from == to) {  // already in the form asked for: copied unchanged
-    output.Write(sample_bytes, sample.size());
-    ReadAll(fd, name, block, [&](const std::uint8_t* in, std::size_t n) { output.Write(in, n); });
-    report.thai_seen = true;
-    return false;
-  }
-  Converter converter(from, to);
-  std::vector<std::uint8_t> out(Converter::OutputCapacity(block.size()));
-  auto convert = [&](const std::uint8_t* in, std::size_t n) {
-    while (n > 0 && !converter.invalid()) {
-      const std::size_t take = std::min(n, block.size());
-      output.Write(out.data(), converter.Convert(in, take, out.data()));
-      in += take;
-      n -= take;
-    }
+
+  // The rest is read code by code: first the sample, then the rest of the input.
+  std::size_t served = 0;
+  const Pipeline::Read read_on = [&](std::uint8_t* data, std::size_t n) -> std::size_t {
+    if (served == sample.size()) return read(data, n);
+    const std::size_t take = std::min(n, sample.size() - served);
+    std::memcpy(data, sample.data() + served, take);
+    served += take;
+    return take;
   };
-  convert(sample_bytes, sample.size());
-  ReadAll(fd, name, block, convert);
-  converter.Finish();
-  if (converter.invalid())
-    throw Failure(name + ": invalid UTF-8 at byte offset " + std::to_string(converter.invalid_offset()));
-  report.replaced = converter.replaced();
-  report.thai_seen = converter.thai_seen() || converter.offset() == 0;
-  return report.replaced.count > 0;
+  const Form from = found.kind == Detection::Utf8     ? Form::Utf8
+                    : found.kind == Detection::TIS620 ? Form::TIS620
+                                                      : Form::Keymap;
+  if (from == to) {  // already in the form asked for: copied unchanged
+    std::vector<std::uint8_t> buffer(256 * 1024);
+    while (const std::size_t got = read_on(buffer.data(), buffer.size())) {
+      write(buffer.data(), got);
+      result.length += got;
+    }
+    result.thai_seen = true;
+    return result;
+  }
+  Pipeline pipeline(from, to, block, Pipeline::Workers());
+  return pipeline.Run(read_on, write);
 }
 
 }  // namespace tisconv

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,10 +15,21 @@
 #include "tisconv/byte_map.h"
 #include "tisconv/converter.h"
 #include "tisconv/output.h"
+#include "tisconv/pipeline.h"
 
 namespace tisconv {
 
-// Converts keymap-mixed text to `to` (kTIS620 or kUtf8), line by line: the runs the
+// How an input is read: code by code from one of the three forms (Plain), as
+// keymap-mixed (Mixed), or as the form found in its start (Detect, -f auto).
+enum class ReadAs { Plain, Mixed, Detect };
+
+// "keymap-mixed" (Mixed) or "auto" (Detect) in any letter case, or nothing for
+// another name. These two forms are read, never written.
+std::optional<ReadAs> ParseReadOnlyForm(std::string_view name);
+// Their names, one a line, for -l.
+std::string ReadOnlyFormNameList();
+
+// Converts keymap-mixed text to `to` (TIS620 or Utf8), line by line: the runs the
 // splitter takes as Thai through the keymap table, every other code 0..126 as itself,
 // 127..255 to a space, counted as having no counterpart (as the keymap form does).
 // A line is decided when its line feed arrives; a line longer than kLongestLine is cut
@@ -28,23 +40,26 @@ class MixedConverter {
 
   // `explain`: write each line's runs and their evidence to standard error, as
   // "NAME:LINE: ...".
-  MixedConverter(mixed::Splitter& splitter, Form to, bool explain, std::string name);
+  // The converted text goes to `write`, in blocks.
+  MixedConverter(mixed::Splitter& splitter, Form to, bool explain, std::string name, Pipeline::Write write);
 
-  // Converts the next n bytes of the stream onto `output`. Throws Failure.
-  void Convert(const std::uint8_t* in, std::size_t n, Output& output);
-  // Converts the last line, which has no line feed. Throws Failure.
-  void Finish(Output& output);
+  // Converts the next n bytes of the stream. Throws what `write` throws.
+  void Convert(const std::uint8_t* in, std::size_t n);
+  // Converts the last line, which has no line feed, and writes what is left.
+  void Finish();
 
   const Replacements& replaced() const { return replaced_; }
-  bool thai_seen() const { return thai_seen_; }
+  bool thaiSeen() const { return thai_seen_; }
+  std::uint64_t length() const { return offset_ + line_.size(); }
 
  private:
-  void Flush(std::size_t length, Output& output);
+  void Flush(std::size_t length);
 
   mixed::Splitter& splitter_;
   Form to_;
   bool explain_;
   std::string name_;
+  Pipeline::Write write_;
   std::string line_;                 // the line gathered so far
   std::vector<mixed::Run> runs_;
   static constexpr std::size_t kOutputBlock = 256 * 1024;
@@ -58,7 +73,7 @@ class MixedConverter {
 
 // What -f auto found in the start of an input.
 struct Detection {
-  enum Kind { kUtf8, kTIS620, kKeymap, kMixed } kind = kUtf8;
+  enum Kind { Utf8, TIS620, Keymap, Mixed } kind = Utf8;
   std::string evidence;  // one line, for the report on standard error
 };
 
@@ -73,18 +88,13 @@ Detection Detect(std::string_view sample, bool complete, mixed::Splitter& splitt
 // The splitter, made at its first use (it loads the dictionary and the word list).
 mixed::Splitter& SharedSplitter();
 
-// What a conversion of one input leaves for its caller to report.
-struct InputReport {
-  Replacements replaced;
-  bool thai_seen = false;  // some code stood for a Thai character (or nothing was converted)
-};
-
-// Converts the input `path` ("-": standard input) from keymap-mixed (`detect` false) or
-// from the form that Detect finds in its first kSampleSize bytes (`detect` true, with
-// the finding reported on standard error; an input already in the form `to` is copied
-// unchanged). Returns whether some code had no counterpart. Throws Failure.
+// Converts the input `name` that `read` gives from keymap-mixed (`detect` false) or from
+// the form that Detect finds in its first kSampleSize bytes (`detect` true, with the
+// finding reported on standard error; an input already in the form `to` is copied
+// unchanged, one in another code-by-code form goes through a Pipeline of `block`-byte
+// reads). Throws Failure, and what `read` and `write` throw.
 inline constexpr std::size_t kSampleSize = 64 * 1024;
-bool ConvertMixedOrDetected(const std::string& path, bool detect, Form to, bool explain, Output& output,
-                            InputReport& report);
+StreamResult ConvertMixedOrDetected(const std::string& name, bool detect, Form to, bool explain, std::size_t block,
+                                    const Pipeline::Read& read, const Pipeline::Write& write);
 
 }  // namespace tisconv

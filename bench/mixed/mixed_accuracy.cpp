@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
               pct(t.thai_left, t.thai_runs));
   std::printf("  English words converted    %7ld of %7ld  %7.2f per 1000 (goal < 1)\n", t.english_converted,
               t.english_words, mixed_bench::PerThousand(t.english_converted, t.english_words));
-  std::printf("  chunks %llu, of them from the cache %llu\n", static_cast<unsigned long long>(splitter.chunks_seen()), static_cast<unsigned long long>(splitter.cache_hits()));
+  std::printf("  chunks %llu, of them from the cache %llu\n", static_cast<unsigned long long>(splitter.chunksSeen()), static_cast<unsigned long long>(splitter.cacheHits()));
   std::printf("  loading %.0f ms, splitting %.0f ms\n",
               std::chrono::duration<double, std::milli>(loaded - start).count(),
               std::chrono::duration<double, std::milli>(end - loaded).count());

@@ -77,7 +77,7 @@ std::vector<Line> Lattices(mixed::Splitter& splitter, const Corpus& c) {
         }
         misses.push_back(thai_left + ascii_converted);
         fewest = std::min(fewest, misses.back());
-        options.push_back(Option{r.features, r.first_thai(), r.last_thai(), r.aside, false,
+        options.push_back(Option{r.features, r.firstThai(), r.lastThai(), r.aside, false,
                                  ascii_converted ? 2.0f : thai_left ? 1.0f : 0.0f});
       }
       for (std::size_t o = 0; o < options.size(); ++o) options[o].agrees = misses[o] == fewest;
@@ -99,7 +99,7 @@ double LogSum(const Line& line, const FeatureVector& w, bool clamped, double mar
               std::vector<double>& gradient) {
   const std::size_t n = line.chunks.size();
   if (n == 0) return 0;
-  const double switch_cost = w[mixed::kJoinOffset + mixed::kSwitchAtSpace];
+  const double switch_cost = w[mixed::kJoinOffset + mixed::SwitchAtSpace];
   std::vector<std::vector<double>> score(n);
   for (std::size_t k = 0; k < n; ++k)
     for (const Option& o : line.chunks[k]) {
@@ -145,7 +145,7 @@ double LogSum(const Line& line, const FeatureVector& w, bool clamped, double mar
             std::exp(alpha[k][s] + score[k][o] - (sw ? switch_cost : 0) + beta[k + 1][next(opt, s)] - z);
         if (p < 1e-12) continue;
         for (int f = 0; f < kFeatureCount; ++f) gradient[f] += sign * p * opt.features[f];
-        if (sw) gradient[mixed::kJoinOffset + mixed::kSwitchAtSpace] += sign * p;
+        if (sw) gradient[mixed::kJoinOffset + mixed::SwitchAtSpace] += sign * p;
       }
     }
   return z;
@@ -171,8 +171,8 @@ double Objective(const std::vector<Line>& lines, const FeatureVector& w, double 
 FeatureVector Fit(const std::vector<Line>& lines, double l2, double margin, int iterations) {
   FeatureVector w{};
   // A start that reads every piece the same: changes of reading cost a little.
-  w[mixed::kJoinOffset + mixed::kSwitchAtSpace] = 1;
-  w[mixed::kJoinOffset + mixed::kSwitchInChunk] = 1;
+  w[mixed::kJoinOffset + mixed::SwitchAtSpace] = 1;
+  w[mixed::kJoinOffset + mixed::SwitchInChunk] = 1;
   std::vector<double> g, g_new;
   double loss = Objective(lines, w, l2, margin, g);
   constexpr int kMemory = 10;

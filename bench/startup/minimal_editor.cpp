@@ -1,8 +1,11 @@
 // The floor for the start-up figures: a Qt 6 program that only shows a QMainWindow with a
-// QPlainTextEdit holding the text of a TIS-620 file, at the editor's place and size.
-//   bench_minimal_editor FILE
+// QPlainTextEdit holding the text of a TIS-620 file, at the editor's place and size and in
+// the editor's font (registered from FONT_FILE when it is not installed).
+//   bench_minimal_editor FILE [FONT_FILE]
 #include <QApplication>
 #include <QFile>
+#include <QFont>
+#include <QFontDatabase>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 
@@ -24,6 +27,12 @@ int main(int argc, char** argv) {
   }
   QMainWindow window;
   auto* edit = new QPlainTextEdit;
+  const QString family = QStringLiteral("Thai Keymapped Naro");
+  if (argc > 2 && !QFontDatabase::families().contains(family))
+    QFontDatabase::addApplicationFont(QString::fromLocal8Bit(argv[2]));
+  QFont font(family);
+  font.setPointSizeF(15.75);
+  edit->setFont(font);
   edit->setPlainText(text);
   window.setCentralWidget(edit);
   window.setWindowTitle("minimal");

@@ -1,24 +1,31 @@
-"""Start-up, memory and whole-window operation figures of tispad, side by side with a
-minimal Qt 6 program (a QMainWindow with a QPlainTextEdit holding the same text), in a
-private Xvfb.
+"""Start-up, memory and whole-window operation figures of tispad, side by side with the
+floor program (a QMainWindow with a QPlainTextEdit holding the same text, at the
+editor's place, size and font) and with other editors where they are installed
+(FeatherPad, l3afpad), in a private Xvfb.
 
-    startup_bench.py --tispad PATH --minimal PATH [--runs 7]
+    startup_bench.py --tispad PATH --minimal PATH [--font FILE] [--rounds 11]
 
-(a) start-up: from launch to the main window mapped, with a 32760-byte TIS-620 file
-    loaded, median of the runs (the two programs alternate, after one warm-up each);
-(b) peak resident memory (VmHWM) of each, median of the runs;
-(c) Open, Save and Paste TIS of a 32760-code text through tispad's real window: from the
+(a) start-up with a 32760-byte TIS-620 file on the command line: from launch to the main
+    window mapped, and to its last paint (the last X Damage event on the window before
+    it stays unchanged for a while); and peak resident memory (VmHWM) once painted.
+    In each round tispad and the floor start one after the other, in an order that
+    alternates from round to round, and the round's figure is the ratio of the two; the
+    median and range of the ratios over the rounds are printed, with whether the goal is
+    met. The peers are paired with the floor the same way, over fewer rounds.
+(b) Open, Save and Paste TIS of a 32760-code text through tispad's real window: from the
     key press (XTEST) to the caption restored after the conversion's progress captions,
     in the X server's own time stamps.
-Events come straight from the X server (MapNotify, PropertyNotify) through libX11, so no
-polling blurs the figures.
+Events come straight from the X server (MapNotify, DamageNotify, PropertyNotify)
+through libX11 and libXdamage, so no polling blurs the figures.
 """
 
 import argparse
 import ctypes
 import ctypes.util
 import os
+import platform
 import select
+import shutil
 import statistics
 import subprocess
 import sys
@@ -33,6 +40,9 @@ FILE_SIZE = 32760
 LINE = bytes.fromhex("CA C7 D1 CA B4 D5 20 C0 D2 C9 D2 E4 B7 C2 20 B7 D5 E8 B9 D5 E8 20 A4 C3 D9 20 F1 F2 F3 0D 0A")
 
 MAP_NOTIFY, PROPERTY_NOTIFY = 19, 28
+GOAL = 1.05          # the floor's time and memory
+QUIET = 0.3          # seconds without damage after which the window counts as painted
+XDAMAGE_REPORT_RAW_RECTANGLES = 0
 SUBSTRUCTURE_NOTIFY_MASK, PROPERTY_CHANGE_MASK = 1 << 19, 1 << 22
 XK = {"Return": 0xFF0D, "F5": 0xFFC2, "Control_L": 0xFFE3, "s": 0x73, "o": 0x6F, "a": 0x61}
 
@@ -52,8 +62,13 @@ class _Property(ctypes.Structure):
                                 ("time", ctypes.c_ulong), ("state", ctypes.c_int)]
 
 
+class _Damage(ctypes.Structure):
+    _fields_ = _Any._fields_ + [("drawable", ctypes.c_ulong), ("damage", ctypes.c_ulong)]
+
+
 class _Event(ctypes.Union):
-    _fields_ = [("any", _Any), ("map", _Map), ("property", _Property), ("pad", ctypes.c_long * 24)]
+    _fields_ = [("any", _Any), ("map", _Map), ("property", _Property), ("damage", _Damage),
+                ("pad", ctypes.c_long * 24)]
 
 
 class XWatch:
@@ -82,6 +97,10 @@ class XWatch:
                                          ctypes.POINTER(ctypes.c_void_p)]
         x.XFree.argtypes = [ctypes.c_void_p]
         self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        # A damage object goes with its window: destroying it after a program closed the
+        # window it was watching is an error to ignore, not a reason to stop.
+        self._on_error = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+        x.XSetErrorHandler(self._on_error)
         self.d = x.XOpenDisplay(name.encode())
         if not self.d:
             raise Failure(f"cannot open display {name}")
@@ -92,6 +111,20 @@ class XWatch:
                                       ctypes.c_int, ctypes.c_int, ctypes.c_char_p, ctypes.c_int]
         x.XSelectInput(self.d, self.root, SUBSTRUCTURE_NOTIFY_MASK | PROPERTY_CHANGE_MASK)
         x.XFlush(self.d)
+        self.xd = ctypes.CDLL(ctypes.util.find_library("Xdamage") or "libXdamage.so.1")
+        self.xd.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                                  ctypes.POINTER(ctypes.c_int)]
+        self.xd.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+        self.xd.XDamageCreate.restype = ctypes.c_ulong
+        self.xd.XDamageDestroy.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        event_base, error_base = ctypes.c_int(), ctypes.c_int()
+        if not self.xd.XDamageQueryExtension(self.d, ctypes.byref(event_base), ctypes.byref(error_base)):
+            raise Failure("the X server has no DAMAGE extension")
+        major, minor = ctypes.c_int(1), ctypes.c_int(1)  # the server takes requests once told the version
+        self.xd.XDamageQueryVersion.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                                ctypes.POINTER(ctypes.c_int)]
+        self.xd.XDamageQueryVersion(self.d, ctypes.byref(major), ctypes.byref(minor))
+        self.damage_notify = event_base.value  # XDamageNotify is the extension's first event
 
     def next_event(self, deadline):
         ev = _Event()
@@ -114,6 +147,28 @@ class XWatch:
             ev = self.next_event(deadline)
             if ev.any.type == MAP_NOTIFY and ev.map.event == self.root and not ev.map.override_redirect:
                 return time.monotonic(), ev.map.window
+
+    def last_damage(self, wid, since, timeout=15):
+        """Seconds from `since` to the last damage of window wid in the burst that follows
+        its mapping: the last one before QUIET seconds without any."""
+        damage = self.xd.XDamageCreate(self.d, wid, XDAMAGE_REPORT_RAW_RECTANGLES)
+        self.x.XFlush(self.d)
+        last = None
+        deadline = time.monotonic() + timeout
+        try:
+            while time.monotonic() < deadline:
+                if not self.x.XPending(self.d):
+                    ready = select.select([self.x.XConnectionNumber(self.d)], [], [], QUIET)[0]
+                    if not ready and not self.x.XPending(self.d):
+                        break
+                ev = _Event()
+                self.x.XNextEvent(self.d, ctypes.byref(ev))
+                if ev.any.type == self.damage_notify and ev.damage.drawable == wid:
+                    last = time.monotonic()
+        finally:
+            self.xd.XDamageDestroy(self.d, damage)
+            self.x.XFlush(self.d)
+        return (last or since) - since
 
     def title(self, wid):
         t, f, n, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
@@ -180,16 +235,37 @@ def peak_rss_kib(pid):
     raise Failure("no VmHWM")
 
 
-def start_once(d, watch, program, path):
-    """(milliseconds from launch to mapped, peak RSS in KiB) of one start of program."""
+def start_once(d, watch, command):
+    """(ms from launch to mapped, ms from launch to last paint, peak RSS in KiB) of one start."""
     watch.drain()
     started = time.monotonic()
-    p = d.spawn([program, path], os.path.basename(program))
-    mapped, _ = watch.wait_map()
-    time.sleep(0.4)  # let the first paint and any idle work finish before the peak is read
+    p = d.spawn(command, os.path.basename(command[0]))
+    mapped, wid = watch.wait_map()
+    painted = mapped + watch.last_damage(wid, mapped)
     rss = peak_rss_kib(p.pid)
     d._kill(p)
-    return (mapped - started) * 1000, rss
+    return (mapped - started) * 1000, (painted - started) * 1000, rss
+
+
+def paired(d, watch, a, b, rounds):
+    """Per-round ratios a / b of map time, paint time and peak memory, the two started in
+    an order that alternates from round to round; and the medians of a's figures."""
+    ratios, figures = [[], [], []], []
+    for r in range(rounds):
+        if r % 2 == 0:
+            fa = start_once(d, watch, a)
+            fb = start_once(d, watch, b)
+        else:
+            fb = start_once(d, watch, b)
+            fa = start_once(d, watch, a)
+        for k in range(3):
+            ratios[k].append(fa[k] / fb[k])
+        figures.append(fa)
+    return ratios, [statistics.median(f[k] for f in figures) for k in range(3)]
+
+
+def fmt(ratios):
+    return f"{statistics.median(ratios):5.2f}x ({min(ratios):.2f}-{max(ratios):.2f})"
 
 
 def operations(d, watch, tispad, path, runs):
@@ -236,35 +312,50 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tispad", required=True)
     parser.add_argument("--minimal", required=True)
-    parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--font", help="the bundled keymapped font, for the floor program")
+    parser.add_argument("--rounds", type=int, default=11)
+    parser.add_argument("--peer-rounds", type=int, default=3)
+    parser.add_argument("--runs", type=int, default=3, help="of each operation")
     args = parser.parse_args()
     tispad, minimal = os.path.abspath(args.tispad), os.path.abspath(args.minimal)
-    with session("bench", whole_timeout=300) as d:
+    peers = [(name, path) for name, path in (("FeatherPad", shutil.which("featherpad")),
+                                             ("l3afpad", shutil.which("l3afpad"))) if path]
+    load_before = os.getloadavg()
+    with session("bench", whole_timeout=900) as d:
         path = os.path.join(d.workdir, "BIG.TXT")
         data = (LINE * (FILE_SIZE // len(LINE) + 1))[:FILE_SIZE - 2] + b"\r\n"
         with open(path, "wb") as f:
             f.write(data)
         watch = XWatch(d.name)
-        results = {tispad: [], minimal: []}
-        for program in (tispad, minimal):  # warm-up: page cache, font caches
-            start_once(d, watch, program, path)
-        for _ in range(args.runs):
-            for program in (tispad, minimal):
-                results[program].append(start_once(d, watch, program, path))
-        ops = operations(d, watch, tispad, path, max(3, args.runs // 2))
+        floor = [minimal, path] + ([os.path.abspath(args.font)] if args.font else [])
+        for command in ([tispad, path], floor):  # warm-up: page cache, font caches
+            start_once(d, watch, command)
+        ratios, own = paired(d, watch, [tispad, path], floor, args.rounds)
+        peer_rows = []
+        for name, program in peers:
+            start_once(d, watch, [program, path])
+            peer_rows.append((name, *paired(d, watch, [program, path], floor, args.peer_rounds)))
+        ops = operations(d, watch, tispad, path, args.runs)
+    load_after = os.getloadavg()
 
-    def med(program, i):
-        return statistics.median(r[i] for r in results[program])
-    t_up, m_up = med(tispad, 0), med(minimal, 0)
-    t_rss, m_rss = med(tispad, 1) / 1024, med(minimal, 1) / 1024
-    print(f"Start-up and memory with a {FILE_SIZE}-byte TIS-620 file, Xvfb, median of {args.runs} runs")
-    print(f"  {'':28}{'tispad':>10}{'minimal Qt':>12}{'ratio':>8}")
-    print(f"  {'launch to window mapped, ms':28}{t_up:>10.1f}{m_up:>12.1f}{t_up / m_up:>8.2f}")
-    print(f"  {'peak RSS, MiB':28}{t_rss:>10.1f}{m_rss:>12.1f}{t_rss / m_rss:>8.2f}")
-    print(f"  goal: both ratios within 1.30: start-up {'met' if t_up / m_up <= 1.3 else 'NOT met'}, "
-          f"memory {'met' if t_rss / m_rss <= 1.3 else 'NOT met'}")
+    print(f"Start-up with a {FILE_SIZE}-byte TIS-620 file, Xvfb without a window manager; per-round ratio "
+          f"to the floor program (same size and font), median (range) over {args.rounds} rounds")
+    print(f"  machine: {platform.machine()}, {os.cpu_count()} cores, load average {load_before[0]:.1f} "
+          f"at the start, {load_after[0]:.1f} at the end")
+    print(f"  {'':14}{'mapped':>24}{'last paint':>24}{'peak RSS':>24}")
+    print(f"  {'tispad':14}{fmt(ratios[0]):>24}{fmt(ratios[1]):>24}{fmt(ratios[2]):>24}")
+    print(f"  {'':14}{own[0]:>21.1f} ms{own[1]:>21.1f} ms{own[2] / 1024:>20.1f} MiB")
+    for name, peer_ratios, peer_own in peer_rows:
+        print(f"  {name:14}{fmt(peer_ratios[0]):>24}{fmt(peer_ratios[1]):>24}{fmt(peer_ratios[2]):>24}"
+              f"   ({args.peer_rounds} rounds)")
+        print(f"  {'':14}{peer_own[0]:>21.1f} ms{peer_own[1]:>21.1f} ms{peer_own[2] / 1024:>20.1f} MiB")
+    if not peers:
+        print("  (FeatherPad and l3afpad are not installed: no peer figures)")
+    verdict = lambda r: "met" if statistics.median(r) <= GOAL else "NOT met"  # noqa: E731
+    print(f"  goal, each within {GOAL}x of the floor: mapped {verdict(ratios[0])}, last paint {verdict(ratios[1])}, "
+          f"memory {verdict(ratios[2])}")
     print(f"Operations on the whole {FILE_SIZE}-code text through tispad's window "
-          f"(key press to caption restored), median")
+          f"(key press to caption restored), median of {args.runs}")
     for name, ms in ops.items():
         print(f"  {name:28}{ms:>10.1f} ms")
     return 0

@@ -3,17 +3,22 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
+#include <functional>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include "platform/files.h"
+#include "platform/qt/file_columns.h"
 #include "platform/qt/qt_text.h"
 #include "resources/messages.h"
 
@@ -54,6 +59,29 @@ std::string RealPath(const QString& chosen, const std::string& offered) {
   return path;
 }
 
+// Qt's dialog, which asks its owner before it accepts a choice.
+class CheckedDialog : public QFileDialog {
+ public:
+  CheckedDialog(QWidget* parent, std::function<bool()> check) : QFileDialog(parent), check_(std::move(check)) {}
+  void accept() override {
+    if (check_()) QFileDialog::accept();
+  }
+
+ private:
+  std::function<bool()> check_;
+};
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace
 
 FileDialog::FileDialog(QWidget* parent) : parent_(parent) {
@@ -75,7 +103,7 @@ QFileDialog& FileDialog::dialog() {
   // The Qt dialog is made at its first use: making it costs start-up time, and what a
   // use leaves for the next (the file name above all) is kept here, not in it.
   if (dialog_) return *dialog_;
-  dialog_ = std::make_unique<QFileDialog>(parent_);
+  dialog_ = std::make_unique<CheckedDialog>(parent_, [this] { return CheckSaveChoice(); });
   dialog_->setObjectName("CMDialog1");
   // Qt's own dialog: the same on every desktop, and translated with Qt.
   dialog_->setOption(QFileDialog::DontUseNativeDialog, true);
@@ -87,6 +115,7 @@ QFileDialog& FileDialog::dialog() {
     QTimer::singleShot(0, dialog_.get(), [this, index] { ApplyPatterns(index); });
   });
   KeepTypedNameOnFilterChange();
+  dialog_->setProxyModel(new LocaleFileColumns(dialog_.get()));
   GrowColumnsToContents();
   return *dialog_;
 }
@@ -145,6 +174,34 @@ void FileDialog::ApplyPatterns(int index) {
   }
 }
 
+bool FileDialog::CheckSaveChoice() {
+  QFileDialog& qd = *dialog_;
+  const QStringList files = qd.selectedFiles();
+  // A folder typed as the name is opened by the dialog itself.
+  if (qd.acceptMode() != QFileDialog::AcceptSave || files.isEmpty() || QFileInfo(files.first()).isDir()) return true;
+  // The checks are made on the name that will really be written, blanks dropped.
+  const std::string path = NormalisePath(RealPath(files.first(), fileName_));
+  if (IsFolder(path)) {
+    qd.setDirectory(FromPath(path));
+    if (auto* edit = qd.findChild<QLineEdit*>("fileNameEdit")) edit->clear();
+    return false;
+  }
+  if ((flags_ & kPathMustExist) && !IsFolder(FolderOf(path))) {
+    // Qt's own words, in the language of its loaded translation.
+    QMessageBox::warning(&qd, qd.windowTitle(),
+                         QFileDialog::tr("%1\nDirectory not found.\nPlease verify the correct directory name was given.")
+                             .arg(FromPath(FolderOf(path))));
+    return false;
+  }
+  if ((flags_ & kOverwritePrompt) && NameExists(path)) {
+    const QString name = FromPath(path.substr(path.rfind('/') + 1));
+    return QMessageBox::warning(&qd, qd.windowTitle(),
+                                QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(name),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+  }
+  return true;
+}
+
 void FileDialog::SetFileName(const std::string& path) { fileName_ = path; }
 
 void FileDialog::Show(DialogForm form) {
@@ -157,7 +214,8 @@ void FileDialog::Show(DialogForm form) {
     qd.setAcceptMode(QFileDialog::AcceptSave);
     qd.setFileMode(QFileDialog::AnyFile);
   }
-  qd.setOption(QFileDialog::DontConfirmOverwrite, !(flags_ & kOverwritePrompt));
+  // The overwrite question is CheckSaveChoice's, asked for the name that is written.
+  qd.setOption(QFileDialog::DontConfirmOverwrite, true);
   qd.setOption(QFileDialog::ReadOnly, false);
   qd.selectNameFilter(descriptions_.value(0));
   ApplyPatterns(0);

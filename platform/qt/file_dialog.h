@@ -23,13 +23,15 @@ class FileDialog : public platform::FileDialog {
 
   // The Qt dialog, made at its first use.
   QFileDialog& dialog();
-  // The descriptions of the filter list, and the patterns shown under each.
-  const QStringList& descriptions() const { return descriptions_; }
 
  private:
   void ApplyPatterns(int index);
   void KeepTypedNameOnFilterChange();
   void GrowColumnsToContents();
+  // Whether the dialog may accept its Save As choice: a name in a missing folder is
+  // refused (kPathMustExist), a name that exists is asked about (kOverwritePrompt),
+  // each for the name that will be written, after NormalisePath. False keeps it open.
+  bool CheckSaveChoice();
 
   QWidget* parent_;
   std::unique_ptr<QFileDialog> dialog_;

@@ -1,8 +1,7 @@
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
-#include <QFontInfo>
 #include <QStringList>
 
 #include "platform/qt/appearance.h"
@@ -12,6 +11,9 @@ namespace {
 
 constexpr char kKeymappedFamily[] = "Thai Keymapped Naro";
 constexpr char kKeymappedFontFile[] = "ThaiKeymappedNaro.ttf";
+// The font of the menu bar and its menus (fonts-ipafont-gothic), under the name that
+// fontconfig gives it: its Japanese name in a Japanese locale.
+constexpr const char* kMenuFamily[] = {"IPAGothic", "IPAゴシック"};
 
 // Where the bundled font lies: beside the binary in the build tree, and in the install
 // tree's share/fonts, which the user's other programs read too.
@@ -25,13 +27,32 @@ QStringList BundledFontPaths() {
 
 bool RegisterKeymappedFont() {
   const QString family = QString::fromLatin1(kKeymappedFamily);
-  if (!QFontDatabase::hasFamily(family)) {
-    for (const QString& path : BundledFontPaths()) {
-      if (QFile::exists(path) && QFontDatabase::addApplicationFont(path) >= 0) break;
-    }
+  // The installed families, not hasFamily: that also asks fontconfig for aliases of a
+  // missing name, which cost a tenth of the start-up.
+  if (QFontDatabase::families().contains(family)) return true;
+  for (const QString& path : BundledFontPaths()) {
+    if (!QFile::exists(path)) continue;
+    const int id = QFontDatabase::addApplicationFont(path);
+    if (id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(family)) return true;
   }
-  // What the text area will really get: a missing family is silently replaced.
-  return QFontInfo(QFont(family)).family() == family;
+  return false;
+}
+
+void NameMenuFont() {
+  // The default family has no Japanese: the menu captions, laid out at start-up, would
+  // make fontconfig search every font for a fallback. The family that draws Japanese
+  // (and Latin), named exactly, needs no search.
+  const QStringList installed = QFontDatabase::families();
+  for (const char* name : kMenuFamily) {
+    const QString family = QString::fromUtf8(name);
+    if (!installed.contains(family)) continue;
+    QFont font = QApplication::font("QMenuBar");
+    font.setFamilies({family});
+    // Taken by each menu when it is polished, before it is first laid out.
+    QApplication::setFont(font, "QMenuBar");
+    QApplication::setFont(font, "QMenu");
+    return;
+  }
 }
 
 }  // namespace platform::qt

@@ -12,8 +12,8 @@ void SetProgramIcon(QApplication& app, QWidget& window) {
   const QIcon icon{QPixmap(tispad_xpm)};
   app.setWindowIcon(icon);
   window.setWindowIcon(icon);
-  // Lets the desktop match the window to tispad.desktop and its icon.
-  QGuiApplication::setDesktopFileName("tispad");
+  // Lets the desktop match the window to its desktop entry, io.github.tispad.TisPad.desktop.
+  QGuiApplication::setDesktopFileName("io.github.tispad.TisPad");
 }
 
 }  // namespace platform::qt

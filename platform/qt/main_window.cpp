@@ -2,16 +2,23 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSessionManager>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "platform/qt/accessibility.h"
 #include "platform/qt/qt_text.h"
+#include "resources/messages.h"
 
 namespace platform::qt {
 namespace {
@@ -36,41 +43,21 @@ void MakeRoomForAccessMarks(QMenu& menu) {
 
 }  // namespace
 
-MainWindow::MainWindow(const std::vector<MenuItem>& menu, QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   setObjectName("Form1");
+  InstallMenuAccessibility();
   textArea_ = new TextArea(this);
   setCentralWidget(textArea_);
-
-  QMenu* current = nullptr;
-  for (const MenuItem& item : menu) {
-    const QString caption = FromUtf8(item.caption);
-    if (item.onMenuBar) {
-      current = menuBar()->addMenu(caption);
-      current->setObjectName(QString::fromStdString(item.name));
-      current->menuAction()->setObjectName(QString::fromStdString(item.name));
-      continue;
-    }
-    if (!current) continue;
-    if (item.caption == "-") {
-      current->addSeparator()->setObjectName(QString::fromStdString(item.name));
-      continue;
-    }
-    QAction* action = current->addAction(caption);
-    action->setObjectName(QString::fromStdString(item.name));
-    if (!item.shortcut.empty()) {
-      const QKeySequence key = QKeySequence::fromString(QString::fromStdString(item.shortcut),
-                                                        QKeySequence::PortableText);
-      action->setShortcut(key);
-      action->setShortcutContext(Qt::WindowShortcut);
-      shortcuts_.push_back(key);
-    }
-    const int command = item.command;
-    connect(action, &QAction::triggered, this, [this, command] {
-      if (onCommand) onCommand(command);
-    });
-  }
-  for (QMenu* menu : menuBar()->findChildren<QMenu*>()) MakeRoomForAccessMarks(*menu);
+  setAcceptDrops(true);
+  menuBar()->installEventFilter(this);
   menuBar()->setFocusPolicy(Qt::NoFocus);
+  textArea_->onChanged = [this] {
+    if (events_) events_->OnTextChanged();
+  };
+  textArea_->runMenuKey = [this](const QKeySequence& key) { return RunMenuKey(key); };
+  textArea_->onFileDropped = [this](const std::string& path) {
+    if (events_) events_->OnFileDropped(path);
+  };
   textArea_->isMenuShortcut = [this](const QKeySequence& key) {
     for (const auto& s : shortcuts_)
       if (s.matches(key) == QKeySequence::ExactMatch) return true;
@@ -79,11 +66,55 @@ MainWindow::MainWindow(const std::vector<MenuItem>& menu, QWidget* parent) : QMa
   // A close that the ending session approved holds only for the document as it was then:
   // should the shutdown not happen after all, a later change must be asked about again.
   connect(textArea_, &QPlainTextEdit::textChanged, this, [this] { closeApproved_ = false; });
+  // The desktop session's end asks the close query too.
+  connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+    CommitSession(manager.allowsInteraction(), [&] { manager.cancel(); });
+    manager.release();
+  });
   textArea_->setFocus();
 }
 
-QAction* MainWindow::action(const std::string& name) const {
-  return findChild<QAction*>(QString::fromStdString(name));
+void MainWindow::SetMenu(std::span<const MenuRow> rows) {
+  for (QMenu* menu : menus_) delete menu;
+  menus_.clear();
+  menuBar()->clear();
+  commands_.clear();
+  shortcuts_.clear();
+  QMenu* current = nullptr;
+  for (const MenuRow& row : rows) {
+    const QString caption = FromUtf8(row.caption);
+    const QString name = QString::fromUtf8(row.name);
+    if (row.onMenuBar) {
+      current = menuBar()->addMenu(caption);
+      menus_.push_back(current);
+      current->setObjectName(name);
+      current->menuAction()->setObjectName(name);
+      current->installEventFilter(this);
+      continue;
+    }
+    if (!current) continue;
+    if (std::string_view(row.caption) == "-") {
+      current->addSeparator()->setObjectName(name);
+      continue;
+    }
+    QAction* action = current->addAction(caption);
+    action->setObjectName(name);
+    commands_.push_back(action);
+    if (*row.shortcut) {
+      const QKeySequence key = QKeySequence::fromString(QString::fromUtf8(row.shortcut), QKeySequence::PortableText);
+      action->setShortcut(key);
+      action->setShortcutContext(Qt::WindowShortcut);
+      shortcuts_.push_back(key);
+    }
+    const Command command = row.command;
+    connect(action, &QAction::triggered, this, [this, command] {
+      if (events_) events_->OnCommand(command);
+    });
+  }
+  // Measuring the captions costs start-up time: each menu is widened when it is first
+  // shown, before it takes its size.
+  for (QMenu* menu : menus_)
+    connect(menu, &QMenu::aboutToShow, menu, [menu] { MakeRoomForAccessMarks(*menu); }, Qt::SingleShotConnection);
 }
 
 void MainWindow::SetCaption(const std::string& caption) {
@@ -91,15 +122,80 @@ void MainWindow::SetCaption(const std::string& caption) {
   QString title = FromUtf8(caption);
   title.replace("[*]", "[*][*]");
   setWindowTitle(title);
+  // A screen reader names the document from the description: the caption's file title,
+  // kept while a conversion shows its progress there instead.
+  const std::string prefix = tis::text::FormatText(tis::text::kCaption);
+  if (caption.rfind(prefix, 0) == 0) setAccessibleDescription(FromUtf8(caption.substr(prefix.size())));
 }
 
 void MainWindow::SetBusyPointer(bool busy) {
   if (busy == busy_) return;
   busy_ = busy;
-  if (busy)
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  else
-    QApplication::restoreOverrideCursor();
+  // The main window's own pointer, and the text area's, which has one of its own; the
+  // message boxes shown meanwhile keep theirs.
+  if (busy) {
+    setCursor(Qt::WaitCursor);
+    textArea_->viewport()->setCursor(Qt::WaitCursor);
+  } else {
+    unsetCursor();
+    textArea_->viewport()->setCursor(Qt::IBeamCursor);
+  }
+}
+
+bool MainWindow::RunMenuKey(const QKeySequence& key) {
+  if (key.isEmpty()) return false;
+  for (QAction* action : commands_) {
+    if (action->shortcut().isEmpty() || action->shortcut().matches(key) != QKeySequence::ExactMatch) continue;
+    action->trigger();
+    return true;
+  }
+  for (QAction* top : menuBar()->actions()) {
+    if (QKeySequence::mnemonic(top->text()) != key) continue;
+    menuBar()->setActiveAction(top);
+    return true;
+  }
+  return false;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == QCoreApplication::instance() && e->type() == QEvent::Quit) {
+    quitting_ = true;
+    // The Quit's closes come while the application handles it, right after this filter.
+    QTimer::singleShot(0, this, [this] { quitting_ = false; });
+  }
+  if (e->type() == QEvent::KeyPress && (watched == menuBar() || qobject_cast<QMenu*>(watched))) {
+    auto* key = static_cast<QKeyEvent*>(e);
+    const QString text = key->text();
+    if (!(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) && !text.isEmpty() &&
+        text.at(0).unicode() > 0x7E && textArea_->readKey) {
+      const KeyMeaning meaning = textArea_->readKey(*key);
+      if (meaning.menuKey) {
+        QKeyEvent latin(QEvent::KeyPress, meaning.menuKey, key->modifiers(),
+                        QString(QChar(char16_t(meaning.menuKey))).toLower(), key->isAutoRepeat(),
+                        ushort(key->count()));
+        QCoreApplication::sendEvent(watched, &latin);
+        return true;
+      }
+    }
+  }
+  return QMainWindow::eventFilter(watched, e);
+}
+
+// A file dropped onto the menu bar opens as one dropped onto the text area does.
+// What the drag carries is read when it enters, as the text area does.
+void MainWindow::dragEnterEvent(QDragEnterEvent* e) {
+  droppedFile_ = DroppedFile(e->mimeData());
+  if (droppedFile_.empty()) return e->ignore();
+  e->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* e) {
+  const std::string path = std::exchange(droppedFile_, {});
+  if (path.empty()) return e->ignore();
+  e->acceptProposedAction();
+  QTimer::singleShot(0, this, [this, path] {
+    if (events_) events_->OnFileDropped(path);
+  });
 }
 
 int MainWindow::TwipsToPixels(int twips) const {
@@ -134,16 +230,30 @@ void MainWindow::FitFrameToStartSize(int attempt) {
     QTimer::singleShot(25, this, [this, attempt] { FitFrameToStartSize(attempt + 1); });
 }
 
+bool MainWindow::CloseQueryKeepsWindow() { return events_ && events_->OnCloseQuery(); }
+
 void MainWindow::CommitSession(bool allowsInteraction, const std::function<void()>& cancel) {
-  if (!allowsInteraction || !onCloseQuery) return;
-  if (onCloseQuery())
+  if (!allowsInteraction || !events_) return;
+  if (CloseQueryKeepsWindow()) {
+    closeApproved_ = false;
     cancel();
-  else
-    closeApproved_ = true;
+    return;
+  }
+  // The session manager ends the program, once every program has agreed, by a Quit to
+  // the application, which closes the windows while it is handled. Nothing reports a
+  // shutdown that another program cancels, so the answer holds for the closes of that
+  // Quit alone: any other close asks again.
+  closeApproved_ = true;
+  if (!watchingQuit_) {
+    QCoreApplication::instance()->installEventFilter(this);
+    watchingQuit_ = true;
+  }
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
-  if (closeApproved_ || !onCloseQuery || !onCloseQuery()) {
+  const bool approved = closeApproved_ && quitting_;
+  closeApproved_ = false;
+  if (approved || !CloseQueryKeepsWindow()) {
     e->accept();
     return;
   }

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QMainWindow>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,25 +13,15 @@
 
 namespace platform::qt {
 
-// One entry of the menu bar, as the window builds it.
-struct MenuItem {
-  std::string name;      // object name of the action or menu: mnFile, mnFileNew, ...
-  bool onMenuBar;        // a menu bar entry; the items after it belong to it
-  std::string caption;   // "&" marks an access key; "-" is a separator
-  std::string shortcut;  // portable key notation, or empty
-  int command;           // passed to onCommand when the entry is chosen
-};
-
 class MainWindow : public QMainWindow, public platform::MainWindow {
   Q_OBJECT
  public:
-  explicit MainWindow(const std::vector<MenuItem>& menu, QWidget* parent = nullptr);
+  explicit MainWindow(QWidget* parent = nullptr);
 
   TextArea& textArea() { return *textArea_; }
 
-  std::function<void(int)> onCommand;  // a menu entry was chosen
-  std::function<bool()> onCloseQuery;  // true cancels the close
-
+  void SetMenu(std::span<const MenuRow> rows) override;
+  void SetEvents(WindowEvents* events) override { events_ = events; }
   void SetCaption(const std::string& caption) override;
   void SetBusyPointer(bool busy) override;
   bool RequestClose() override { return close(); }
@@ -42,23 +33,41 @@ class MainWindow : public QMainWindow, public platform::MainWindow {
   int TwipsToPixels(int twips) const;
 
   // The desktop session is ending: ask the close query, and cancel the shutdown when it
-  // says so. A shutdown that goes on closes the window without asking again.
+  // says so. The shutdown that goes on closes the window without asking again; should it
+  // not happen (another program cancels it), the next close asks again. The window
+  // answers the application's commit-data requests so.
   void CommitSession(bool allowsInteraction, const std::function<void()>& cancel);
 
-  QAction* action(const std::string& name) const;
+  // Runs the entry whose shortcut `key` is, or opens the menu whose access key it is;
+  // false when no menu takes it.
+  bool RunMenuKey(const QKeySequence& key);
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  // Keys in an open menu or on the menu bar: a letter of another layout (Thai) is taken
+  // as the Latin letter of the same key, so that the entries' access keys work.
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
   void FitFrameToStartSize(int attempt);
 
+  // Asks the close query; without a handler the window may close.
+  bool CloseQueryKeepsWindow();
+
+  WindowEvents* events_ = nullptr;
   TextArea* textArea_;
   QPoint startPosition_;
   QSize startSize_;
+  std::vector<QMenu*> menus_;
   std::vector<QKeySequence> shortcuts_;
+  std::vector<QAction*> commands_;
+  std::string droppedFile_;  // the file of the drag under way, read when it entered
   bool busy_ = false;
-  bool closeApproved_ = false;
+  bool closeApproved_ = false;  // "No" at the session's end, for the closes of its Quit
+  bool quitting_ = false;       // the application is handling a Quit
+  bool watchingQuit_ = false;
 };
 
 }  // namespace platform::qt

@@ -5,13 +5,22 @@
 
 #include <QPlainTextEdit>
 #include <functional>
+#include <string>
 
 #include "platform/desktop.h"
+#include "platform/qt/keyboard.h"
 
 namespace platform::qt {
 
 // The format under which plain Copy publishes the exact codes, beside the text.
 inline constexpr char kCodesMimeType[] = "application/x-tispad-codes";
+
+// The first local file that dropped data names, as the bytes of its path; empty when it
+// names none.
+std::string DroppedFile(const QMimeData* data);
+// The codes that pasted or dropped data gives: its exact codes when it has them, else
+// its text as a plain Paste reads it.
+std::string CodesOfDrop(const QMimeData* data);
 
 class TextArea : public QPlainTextEdit, public platform::TextArea {
   Q_OBJECT
@@ -23,6 +32,13 @@ class TextArea : public QPlainTextEdit, public platform::TextArea {
   // Tells whether a key sequence is a menu shortcut: such keys go to the menu command,
   // not to the area's own handling of the same key.
   std::function<bool(const QKeySequence&)> isMenuShortcut;
+  // Runs the menu shortcut or opens the menu whose access key a key sequence is; false
+  // when no menu takes it. Asked for the keys that Qt's own matching did not take.
+  std::function<bool(const QKeySequence&)> runMenuKey;
+  // A file was dropped onto the area; runs once the drop is over.
+  std::function<void(const std::string& path)> onFileDropped;
+  // What a key press means in the active keyboard layout.
+  KeyReader readKey = ReadKey;
 
   std::string Text() const override;
   void SetText(std::string_view codes) override;
@@ -49,6 +65,21 @@ class TextArea : public QPlainTextEdit, public platform::TextArea {
   QMimeData* createMimeDataFromSelection() const override;
   bool canInsertFromMimeData(const QMimeData* source) const override;
   void insertFromMimeData(const QMimeData* source) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+
+ private:
+  // The document's raw text with each lone carriage return as kLoneCarriageReturn.
+  QString AreaText() const;
+  // Inserts area text at the cursor, each lone carriage return as a marked U+2028.
+  void InsertArea(QTextCursor& cursor, const QString& area);
+  bool quiet_ = false;  // true while SetText reports its one change itself
+  // What the drag under way carried when it entered.
+  struct Drag {
+    bool urls = false;
+    std::string file, codes;
+  } drag_;
 };
 
 }  // namespace platform::qt

@@ -1,33 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 
 #include "convert/converters.h"
-#include "recording_observer.h"
+#include "support/recording_observer.h"
+#include "support/expected_tables.h"
 
 namespace {
 
-using tis::testing::Code;
-using tis::testing::Hex;
-using tis::testing::RecordingObserver;
+using test_support::Code;
+using test_support::Hex;
+using test_support::RecordingObserver;
 
-// Every code that folds, written out one by one; every other code passes.
-const std::map<int, int> kFolded = {
-    {0x80, 0xB0},                                                                       // THO THAN
-    {0x81, 0xD4}, {0x82, 0xD5}, {0x83, 0xD6}, {0x84, 0xD7},                             // SARA I .. SARA UEE
-    {0x86, 0xE8}, {0x87, 0xE9}, {0x88, 0xEA}, {0x89, 0xEB}, {0x8A, 0xEC},               // MAI EK .. THANTHAKHAT
-    {0x8B, 0xE8}, {0x8C, 0xE9}, {0x8D, 0xEA}, {0x8E, 0xEB}, {0x8F, 0xEC},               // the same five
-    {0x90, 0xAD},                                                                       // YO YING
-    {0x98, 0xD1}, {0x99, 0xED}, {0x9A, 0xE7},                                           // MAI HAN-AKAT, NIKHAHIT, MAITAIKHU
-    {0x9B, 0xE8}, {0x9C, 0xE9}, {0x9D, 0xEA}, {0x9E, 0xEB}, {0x9F, 0xEC},               // the same five
-    {0xFC, 0xD8}, {0xFD, 0xD9}, {0xFE, 0xDA},                                           // SARA U, SARA UU, PHINTHU
-};
-
-int ExpectedFold(int c) {
-  const auto it = kFolded.find(c);
-  return it == kFolded.end() ? c : it->second;
-}
+int ExpectedFold(int c) { return test_support::expected::Fold(c); }
 
 std::string AllCodes() {
   std::string all;
@@ -65,7 +50,7 @@ TEST(FoldClipboard, FoldingTwiceChangesNothing) {
 
 // A folded text converts without a warning: every folded code is Thai with a counterpart.
 TEST(FoldClipboard, FoldedCodesHaveCounterparts) {
-  for (const auto& [code, folded] : kFolded) {
+  for (const auto& [code, folded] : test_support::expected::kFolded) {
     RecordingObserver observer;
     bool unconvertible = true;
     const std::string out = tis::FromTIS(tis::FoldClipboard(std::string(1, static_cast<char>(code)), observer),

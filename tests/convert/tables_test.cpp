@@ -4,9 +4,12 @@
 #include <string>
 
 #include "convert/tables.h"
+#include "convert/unicode.h"
+#include "support/expected_tables.h"
 
 namespace {
 
+namespace expected = test_support::expected;
 using tis::kTables;
 
 std::string Hex(int c) {
@@ -62,7 +65,7 @@ TEST(CharacterTables, TISToKeyThenKeyToTISGivesEveryMappedCodeBack) {
     const int k = kTables.TISToKey(t);
     EXPECT_GE(k, 32) << Hex(t);
     EXPECT_LE(k, 126) << Hex(t);
-    if (k == tis::kNoCounterpart) continue;
+    if (k == 0x20) continue;
     ++mapped;
     EXPECT_EQ(kTables.KeyToTIS(k), t) << Hex(t);
   }
@@ -74,20 +77,24 @@ TEST(CharacterTables, DELHasTheSpaceButTheSpaceIsNotDEL) {
   EXPECT_EQ(kTables.TISToKey(0x20), 0x20);
 }
 
+// Every entry of both tables against the rows written out apart from the program.
+TEST(CharacterTables, EveryKeyToTISEntryIsItsRow) {
+  for (int k = 0x20; k <= 0x7F; ++k)
+    EXPECT_EQ(Hex(kTables.KeyToTIS(k)), Hex(expected::KeyToTIS(k))) << "KeyToTIS of " << Hex(k);
+}
+
+TEST(CharacterTables, EveryTISToKeyEntryIsTheInverseOfTheRows) {
+  for (int t = 0x20; t <= 0xFF; ++t)
+    EXPECT_EQ(Hex(kTables.TISToKey(t)), Hex(expected::TISToKey(t))) << "TISToKey of " << Hex(t);
+}
+
 // Every code that must have no counterpart, written out as ranges independently of
 // the table, so that a wrong entry anywhere shows.
 TEST(CharacterTables, CodesWithoutCounterpart) {
-  auto hasNone = [](int t) {
-    if ((t >= 0x23 && t <= 0x27) || t == 0x2A || t == 0x2B || t == 0x2D) return true;
-    if ((t >= 0x30 && t <= 0x3E) || (t >= 0x40 && t <= 0x7F)) return true;
-    if (t >= 0x80 && t <= 0xA0) return true;
-    if ((t >= 0xDB && t <= 0xDE) || t >= 0xFC || t == 0xFA) return true;
-    return false;
-  };
   int none = 0;
   for (int t = 33; t <= 255; ++t) {
-    EXPECT_EQ(kTables.TISToKey(t) == tis::kNoCounterpart, hasNone(t)) << Hex(t);
-    none += hasNone(t);
+    EXPECT_EQ(kTables.TISToKey(t) == 0x20, expected::HasNoCounterpart(t)) << Hex(t);
+    none += expected::HasNoCounterpart(t);
   }
   EXPECT_EQ(none, 129);
 }
@@ -96,8 +103,22 @@ TEST(CharacterTables, ThaiCodesAreTheNamedRanges) {
   // 0xA1..0xDA and 0xDF..0xF9 and 0xFB have keymapped codes; so does ASCII 0x21 etc.
   for (int t = 0xA1; t <= 0xFB; ++t) {
     const bool expected = (t <= 0xDA || t >= 0xDF) && t != 0xFA;
-    EXPECT_EQ(kTables.TISToKey(t) != tis::kNoCounterpart, expected) << Hex(t);
+    EXPECT_EQ(kTables.TISToKey(t) != 0x20, expected) << Hex(t);
   }
+}
+
+// TIS-620's characters, as the standard assigns them: ASCII below 0x80, the Thai block
+// from U+0E01 at 0xA1..0xDA and from U+0E3F at 0xDF..0xFB, nothing at the other codes.
+TEST(UnicodeTable, EveryCodeIsTheCharacterTheStandardGivesIt) {
+  for (int t = 0; t <= 0xFF; ++t) {
+    char32_t want = tis::kNoCharacter;
+    if (t < 0x80) want = char32_t(t);
+    else if (t >= 0xA1 && t <= 0xDA) want = 0x0E01 + char32_t(t - 0xA1);
+    else if (t >= 0xDF && t <= 0xFB) want = 0x0E3F + char32_t(t - 0xDF);
+    EXPECT_EQ(std::uint32_t(tis::UnicodeForTIS620(std::uint8_t(t))), std::uint32_t(want)) << Hex(t);
+    EXPECT_EQ(tis::IsThaiTIS620(std::uint8_t(t)), t >= 0x80 && want != tis::kNoCharacter) << Hex(t);
+  }
+  EXPECT_EQ(std::uint32_t(tis::UnicodeForTIS620(0xDF)), 0x0E3Fu) << "THAI CURRENCY SYMBOL BAHT";
 }
 
 }  // namespace

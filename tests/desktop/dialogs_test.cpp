@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <map>
 #include <QLocale>
 
 #include <QAbstractButton>
@@ -13,7 +14,18 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <QDir>
+#include <QFileSystemModel>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTreeView>
+#include <utime.h>
+
+#include <ctime>
+#include <fstream>
+
 #include "platform/qt/application.h"
+#include "platform/qt/file_dialog.h"
 #include "platform/qt/message_boxes.h"
 
 namespace {
@@ -65,6 +77,58 @@ TEST(JapaneseDialogs, FileDialogReadsInJapanese) {
   // The sizes and dates it lists read in Japanese too, whatever the user's locale.
   EXPECT_EQ(QLocale().language(), QLocale::Japanese);
   EXPECT_EQ(QLocale().toString(QDate(2026, 12, 20), QLocale::ShortFormat).toStdString(), "2026/12/20");
+}
+
+// What the file dialog's list shows of a file and a folder: sizes with Japanese units,
+// dates year first, a folder's type in Japanese, whatever the user's locale.
+TEST(JapaneseDialogs, FileListSizesDatesAndTypesReadInJapanese) {
+  ASSERT_TRUE(platform::qt::LoadJapaneseTranslation(*qApp));
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string file = dir.filePath("a.txt").toStdString();
+  std::ofstream(file) << std::string(96, 'x');
+  ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+  std::tm when{};
+  when.tm_year = 2026 - 1900, when.tm_mon = 11, when.tm_mday = 20, when.tm_hour = 11, when.tm_min = 37;
+  when.tm_isdst = -1;
+  const utimbuf times{std::mktime(&when), std::mktime(&when)};
+  ASSERT_EQ(::utime(file.c_str(), &times), 0);
+
+  QWidget window;
+  platform::qt::FileDialog dialog(&window);
+  dialog.SetTitle("t");
+  dialog.SetFlags(0);
+  dialog.SetFileName(file);
+  dialog.SetFlags(platform::kFileMustExist);
+  std::map<QString, QStringList> rows;  // name -> size, type, date as the list shows them
+  QTimer::singleShot(0, [&] {
+    auto* qd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!qd) return;
+    auto* tree = qd->findChild<QTreeView*>("treeView");
+    for (int i = 0; i < 200 && tree && tree->model()->rowCount(tree->rootIndex()) < 2; ++i) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      QThread::msleep(10);
+    }
+    if (tree) {
+      const QAbstractItemModel* shown = tree->model();
+      for (int row = 0; row < shown->rowCount(tree->rootIndex()); ++row) {
+        QStringList cells;
+        for (int column = 0; column < 4; ++column) cells << shown->index(row, column, tree->rootIndex()).data().toString();
+        rows[cells.takeFirst()] = cells;
+      }
+    }
+    qd->reject();
+  });
+  try {
+    dialog.Show(platform::DialogForm::Open);
+  } catch (const platform::Cancelled&) {
+  }
+  ASSERT_EQ(rows.count("a.txt"), 1u);
+  ASSERT_EQ(rows.count("sub"), 1u);
+  EXPECT_EQ(rows["a.txt"][0].toStdString(), "96 バイト");
+  EXPECT_EQ(rows["a.txt"][2].toStdString(), "2026/12/20 11:37");
+  EXPECT_EQ(rows["sub"][1].toStdString(), "フォルダー");
+  EXPECT_EQ(rows["sub"][0].toStdString(), "");
 }
 
 }  // namespace

@@ -60,4 +60,31 @@ TEST(ProgramIcon, InstalledPngEqualsTheCompiledInIcon) {
   EXPECT_EQ(png.convertToFormat(QImage::Format_ARGB32), compiled.convertToFormat(QImage::Format_ARGB32));
 }
 
+// The icon theme's sizes: each draws the same picture, smooth instead of 16-colour.
+TEST(ProgramIcon, ThemeHasThePictureAtEverySize) {
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    SCOPED_TRACE(size);
+    const QString path = QStringLiteral(TISPAD_ICON_THEME "/%1x%1/apps/tispad.png").arg(size);
+    const QImage image = QImage(path).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(size, size)) << path.toStdString();
+    for (const QPoint corner : {QPoint(0, 0), QPoint(size - 1, 0), QPoint(0, size - 1), QPoint(size - 1, size - 1)})
+      EXPECT_EQ(qAlpha(image.pixel(corner)), 0) << "corner " << corner.x() << "," << corner.y();
+    QSet<QRgb> colours;
+    int opaque = 0;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const QRgb p = image.pixel(x, y);
+        opaque += qAlpha(p) == 255;
+        if (qAlpha(p) == 255) colours.insert(p & 0xFFFFFF);
+      }
+    EXPECT_GT(opaque, size * size / 2);
+    // Below 48 pixels the thin parts (the label, the letters, the arrow) blend into their
+    // ground; the folder and the sheet keep their colours.
+    const QList<QRgb> wanted = size >= 48 ? QList<QRgb>{0xFFFF00, 0x0000FF, 0xFF0000, 0xFFFFFF, 0x000000}
+                                          : QList<QRgb>{0xFFFF00, 0xFFFFFF};
+    for (const QRgb colour : wanted)
+      EXPECT_TRUE(colours.contains(colour)) << "colour 0x" << std::hex << colour << " missing";
+  }
+}
+
 }  // namespace

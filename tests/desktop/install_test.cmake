@@ -1,25 +1,40 @@
-# Installs the build tree into an empty prefix and checks what a desktop needs of it:
-# the program, the icon the desktop entry names, a valid desktop entry, the user guide
-# and the font, which the installed program must find by itself.
-#   cmake -DBUILD_DIR=... -DPREFIX=... -DNO_FONTS_CONFIG=file -P install_test.cmake
+# Installs the build tree into a prefix and checks what a desktop and a distribution
+# need of it: the programs, the icons the desktop entry names, a valid desktop entry and
+# AppStream metadata of the same id, the manual pages, the user guide and the licences,
+# and the font with its fontconfig rule, which the installed program must find by
+# itself. Then uninstalls and checks that exactly what was there before is left.
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DNO_FONTS_CONFIG=file -DGPL_TEXT=on|off
+#         -DUNINSTALL=cmake/uninstall.cmake -P install_test.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/../support/install_tree.cmake)
 file(REMOVE_RECURSE ${PREFIX})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
-  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "cmake --install failed (${result}):\n${output}")
-endif()
+# What the prefix holds before: a file of another program in a folder the install uses,
+# and an empty folder the install puts files in. Both stay after the uninstall.
+set(other share/applications/other.desktop)
+file(WRITE ${PREFIX}/${other} "")
+file(MAKE_DIRECTORY ${PREFIX}/share/man/man1)
+tispad_test_install(${BUILD_DIR} ${PREFIX})
 
-set(missing "")
-foreach(file bin/tispad share/applications/tispad.desktop
-             share/icons/hicolor/32x32/apps/tispad.png share/doc/tispad/README.md)
-  if(NOT EXISTS ${PREFIX}/${file})
-    list(APPEND missing ${file})
-  endif()
+set(id io.github.tispad.TisPad)
+set(expected bin/tispad bin/tisconv share/applications/${id}.desktop share/metainfo/${id}.metainfo.xml
+    share/man/man1/tispad.1 share/man/man1/tisconv.1
+    share/doc/tispad/README.md share/doc/tispad/LICENSE share/icons/hicolor/scalable/apps/tispad.svg)
+foreach(size 16 22 24 32 48 64 128 256)
+  list(APPEND expected share/icons/hicolor/${size}x${size}/apps/tispad.png)
 endforeach()
-# The font lies where the installed program looks for it (beside bin, in share/fonts).
+# The font lies where the installed program looks for it (beside bin, in share/fonts),
+# with its copyright file, the fontconfig rule that keeps it to its own name and the
+# link that turns the rule on; the GPL's text only where the system has no copy of it.
 set(font share/fonts/truetype/tispad/ThaiKeymappedNaro.ttf)
-# With the copyright and the licence of the font it was made from.
-foreach(file ${font} share/doc/tispad/font-copyright share/doc/tispad/GPL-2)
+set(rule 25-tispad-keymapped-naro.conf)
+list(APPEND expected ${font} share/doc/tispad/font-copyright share/fontconfig/conf.avail/${rule}
+     etc/fonts/conf.d/${rule})
+if(GPL_TEXT)
+  list(APPEND expected share/doc/tispad/GPL-2)
+elseif(EXISTS ${PREFIX}/share/doc/tispad/GPL-2)
+  message(FATAL_ERROR "share/doc/tispad/GPL-2 installed beside the system's copy")
+endif()
+set(missing "")
+foreach(file ${expected})
   if(NOT EXISTS ${PREFIX}/${file})
     list(APPEND missing ${file})
   endif()
@@ -27,20 +42,34 @@ endforeach()
 if(missing)
   message(FATAL_ERROR "not installed: ${missing}\ninstall said:\n${output}")
 endif()
-
-set(entry ${PREFIX}/share/applications/tispad.desktop)
-execute_process(COMMAND desktop-file-validate ${entry}
-  RESULT_VARIABLE result OUTPUT_VARIABLE report ERROR_VARIABLE report)
-if(NOT result EQUAL 0 OR NOT report STREQUAL "")
-  message(FATAL_ERROR "desktop-file-validate rejects ${entry} (${result}):\n${report}")
+file(READ_SYMLINK ${PREFIX}/etc/fonts/conf.d/${rule} target)
+if(NOT target STREQUAL "${PREFIX}/share/fontconfig/conf.avail/${rule}")
+  message(FATAL_ERROR "etc/fonts/conf.d/${rule} points to ${target}")
 endif()
+
+set(entry ${PREFIX}/share/applications/${id}.desktop)
+set(metainfo ${PREFIX}/share/metainfo/${id}.metainfo.xml)
+foreach(check "desktop-file-validate;${entry}" "appstreamcli;validate;--no-net;${metainfo}")
+  execute_process(COMMAND ${check} RESULT_VARIABLE result OUTPUT_VARIABLE report ERROR_VARIABLE report)
+  if(NOT result EQUAL 0 OR (check MATCHES "^desktop" AND NOT report STREQUAL ""))
+    message(FATAL_ERROR "${check} fails (${result}):\n${report}")
+  endif()
+endforeach()
+# The metadata names the application by the entry's name.
+file(READ ${metainfo} text)
+foreach(expected_text "<id>${id}</id>" "<launchable type=\"desktop-id\">${id}.desktop</launchable>")
+  string(FIND "${text}" "${expected_text}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${metainfo} lacks ${expected_text}")
+  endif()
+endforeach()
 
 # The entry starts the installed program and names the installed icon.
 file(STRINGS ${entry} lines)
-foreach(expected "Exec=tispad %f" "Icon=tispad" "MimeType=text/plain;")
-  list(FIND lines "${expected}" at)
+foreach(expected_line "Exec=tispad %f" "Icon=tispad" "MimeType=text/plain;")
+  list(FIND lines "${expected_line}" at)
   if(at EQUAL -1)
-    message(FATAL_ERROR "${entry} lacks the line: ${expected}")
+    message(FATAL_ERROR "${entry} lacks the line: ${expected_line}")
   endif()
 endforeach()
 
@@ -55,5 +84,15 @@ execute_process(COMMAND ${PREFIX}/bin/tispad TIMEOUT 3
 string(FIND "${log}" "Adding font: familyName \"Thai Keymapped Naro\"" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "the installed tispad did not register ${PREFIX}/${font} (${result}):\n${log}")
+endif()
+
+# Uninstalling removes every file and folder the install made, and nothing else.
+tispad_test_uninstall(${BUILD_DIR} ${PREFIX} ${UNINSTALL})
+file(GLOB_RECURSE left LIST_DIRECTORIES true RELATIVE ${PREFIX} ${PREFIX}/*)
+list(SORT left)
+set(before share share/applications ${other} share/man share/man/man1)
+list(SORT before)
+if(NOT left STREQUAL before)
+  message(FATAL_ERROR "after uninstall the prefix holds:\n${left}\ninstead of:\n${before}\nuninstall said:\n${output}")
 endif()
 file(REMOVE_RECURSE ${PREFIX})

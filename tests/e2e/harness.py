@@ -120,6 +120,139 @@ class _Xlib:
             self.x.XCloseDisplay(d)
 
 
+def keysym_char(keysym):
+    """The character an X keysym types, or None: Latin-1, the Thai block and Unicode keysyms."""
+    if 0x20 <= keysym <= 0x7E or 0xA0 <= keysym <= 0xFF:
+        return chr(keysym)
+    if 0x0DA1 <= keysym <= 0x0DF9:  # Thai_kokai .. Thai_lekkao: U+0E01 .. U+0E59
+        return chr(keysym + 0x60)
+    if keysym & 0xFF000000 == 0x01000000:
+        return chr(keysym & 0xFFFFFF)
+    return None
+
+
+class Keyboard:
+    """Real key presses by X keycode (XTEST), as a keyboard makes them, in whatever layout
+    the server has; xdotool's keysym names would remap keys that the layout lacks."""
+
+    # Keys by their place on a US keyboard, as the server's (evdev) keycodes number them.
+    KEYCODES = {"Shift": 50, "Control": 37, "Alt": 64, "Return": 36, "F2": 68,
+                "q": 24, "a": 38, "s": 39, "d": 40, "f": 41, "n": 57}
+
+    def __init__(self, display):
+        self.display = display
+        self.x = _Xlib().x
+        self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.x.XkbKeycodeToKeysym.restype = ctypes.c_ulong
+        self.x.XkbKeycodeToKeysym.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int, ctypes.c_int]
+        self.x.XkbLockGroup.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_uint]
+        self.x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+
+    @contextlib.contextmanager
+    def _connection(self):
+        # A fresh connection each time, so that no keymap cached by Xlib is used.
+        d = self.x.XOpenDisplay(self.display.name.encode())
+        if not d:
+            raise Failure(f"cannot open display {self.display.name}")
+        try:
+            yield d
+        finally:
+            self.x.XCloseDisplay(d)
+
+    def set_layouts(self, layouts):
+        """setxkbmap (a window manager must run for it to take); waits until it has."""
+        self.display.run(["setxkbmap", "-layout", layouts])
+        first = layouts.split(",")[0]
+        thai_first = first == "th"
+        wait_for(f"the layouts {layouts}",
+                 lambda: (self.char_of(self.KEYCODES["d"], 0) == "ก") == thai_first, timeout=10)
+
+    def lock_group(self, group):
+        with self._connection() as d:
+            self.x.XkbLockGroup(d, 0x100, group)  # XkbUseCoreKbd
+            self.x.XSync(d, 0)
+        time.sleep(0.2)
+
+    def char_of(self, keycode, group, level=0):
+        with self._connection() as d:
+            return keysym_char(self.x.XkbKeycodeToKeysym(d, keycode, group, level))
+
+    def keys_for(self, text, group):
+        """(keycode, shifted) for each character of text in the layout `group`."""
+        found = {}
+        with self._connection() as d:
+            for level in (1, 0):
+                for keycode in range(8, 256):
+                    sym = self.x.XkbKeycodeToKeysym(d, keycode, group, level)
+                    if not sym and not self.x.XkbKeycodeToKeysym(d, keycode, group, 0):
+                        # A key of fewer groups (the space bar) gives its first group's.
+                        sym = self.x.XkbKeycodeToKeysym(d, keycode, 0, level)
+                    ch = keysym_char(sym)
+                    if ch:
+                        found[ch] = (keycode, level == 1)
+        missing = [c for c in text if c not in found]
+        check(not missing, f"no key types {missing!r} in layout group {group}")
+        return [found[c] for c in text]
+
+    def _send(self, keycode, press):
+        with self._connection() as d:
+            self.xtst.XTestFakeKeyEvent(d, keycode, 1 if press else 0, 0)
+            self.x.XSync(d, 0)
+        time.sleep(0.02)
+
+    def press(self, *names):
+        """Presses the keys together (modifiers first) and lets them go: press("Control", "s")."""
+        codes = [self.KEYCODES[n] for n in names]
+        for c in codes:
+            self._send(c, True)
+        for c in reversed(codes):
+            self._send(c, False)
+
+    def type(self, text, group):
+        for keycode, shifted in self.keys_for(text, group):
+            if shifted:
+                self._send(self.KEYCODES["Shift"], True)
+            self._send(keycode, True)
+            self._send(keycode, False)
+            if shifted:
+                self._send(self.KEYCODES["Shift"], False)
+
+
+class Mouse(Keyboard):
+    """Real pointer motion and button presses (XTEST)."""
+
+    def __init__(self, display):
+        super().__init__(display)
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+
+    def move(self, x, y):
+        with self._connection() as d:
+            self.xtst.XTestFakeMotionEvent(d, -1, int(x), int(y), 0)
+            self.x.XSync(d, 0)
+        time.sleep(0.03)
+
+    def button(self, press):
+        with self._connection() as d:
+            self.xtst.XTestFakeButtonEvent(d, 1, 1 if press else 0, 0)
+            self.x.XSync(d, 0)
+        time.sleep(0.05)
+
+    def drag(self, start, end, steps=12):
+        """Presses at start, moves to end in steps, lingers there and lets go."""
+        self.move(*start)
+        self.button(True)
+        for i in range(1, steps + 1):
+            self.move(start[0] + (end[0] - start[0]) * i / steps, start[1] + (end[1] - start[1]) * i / steps)
+            time.sleep(0.03)
+        time.sleep(0.3)
+        self.move(end[0] + 1, end[1] + 1)
+        time.sleep(0.3)
+        self.button(False)
+
+
 class Display:
     """A private Xvfb on a free display number, and the tools that act on it."""
 
@@ -372,8 +505,10 @@ def parse_ppm(data):
     return w, h, rows
 
 
-# The reference message box program (reference_box.cpp), set by the test's command line.
+# The reference message box program (reference_box.cpp) and the drag source
+# (drag_source.cpp), set by the test's command line.
 REFERENCE_BOX = None
+DRAG_SOURCE = None
 
 
 def stable_screenshot(display, wid, timeout=3.0):

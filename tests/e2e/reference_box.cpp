@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
   // The bundled font, which the program finds beside itself.
   QFontDatabase::addApplicationFont(QStringLiteral(TISPAD_FONT_FILE));
   platform::qt::RegisterKeymappedFont();
+  platform::qt::NameMenuFont();  // the program's menu font, as the program does
 
   const bool withText = std::strcmp(argv[1], "window") == 0;
   if (std::strcmp(argv[1], "menubar") == 0 || (withText && argc >= 7)) {

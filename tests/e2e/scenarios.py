@@ -33,6 +33,7 @@ TIS_TO_KEY = {t: 0x20 + k for k, t in enumerate(KEY_TO_TIS)}
 UNTITLED_CAPTION = "TisPad - (無題)"
 MSG_UNCONVERTIBLE = "この内容には変換不可能なコードが含まれています。\nそれらは全て空白となります。"
 MSG_DATA_LOST = "元のファイルから一部のデータが失われています。\n本当に上書きしますか？"
+MSG_WRITE_ERROR = "ファイル書き込み中にエラーが発生しました。"
 SAVE_AS_TITLE = "TIS ファイルとして保存する"
 
 
@@ -211,6 +212,23 @@ def data_lost_save_cancelled(d, tispad):
     close_and_expect_no_question(app)
 
 
+def save_failure_told_on_standard_error(d, tispad):
+    """A save that fails shows its one message, and says why on standard error, once."""
+    path = os.path.join(d.workdir, "MISSING", "A.TXT")
+    app = Tispad(d, tispad, [path])
+    app.wait_main()
+    d.type(app.main, "d")
+    d.key(app.main, "ctrl+s")
+    box = app.wait_message("warning", MSG_WRITE_ERROR)
+    d.key(box, "Return")
+    app.wait_no_dialog()
+    line = f"tispad: cannot write {path}: No such file or directory\n"
+    check(app.output().count(line) == 1, f"standard error {app.output()!r}, expected {line!r} once")
+    d.close_button(app.main)
+    d.key(app.wait_dialog("TisPad"), "alt+n")  # the question about the unsaved text
+    app.wait_exit(timeout=10)
+
+
 def clipboard_copy_and_paste_tis(d, tispad):
     """F2 puts Thai Unicode on the clipboard; Thai put there by xclip comes in through F5."""
     app = Tispad(d, tispad)
@@ -294,22 +312,172 @@ def start_place_and_size_with_frame(d, tispad):
     window_geometry.run_start_place(d, tispad)
 
 
+# Typed with a Thai layout, the sentence saves as its TIS-620 bytes.
+THAI_SENTENCE = 'พ.ศ. (ค.ศ.) ๑/๒ "ถูก" ไหม?'
+
+
+def _thai_layout(d, tispad, layouts, thai_group):
+    """Types the sentence with the Thai layout, saves with Ctrl+S, copies all as TIS
+    (Ctrl+A, F2), presses Alt+Q (which no menu takes), starts anew with Alt+F then N; the
+    shortcut keys are pressed while the Thai layout is active."""
+    path = os.path.join(d.workdir, "THAI.TXT")
+    app = Tispad(d, tispad, [path])
+    app.wait_main()
+    keyboard = harness.Keyboard(d)
+    keyboard.set_layouts(layouts)
+    keyboard.lock_group(thai_group)
+    d.focus(app.main)
+    keyboard.type(THAI_SENTENCE, thai_group)
+    expected = THAI_SENTENCE.encode("tis_620")
+    if thai_group:
+        # The US layout's keys are the keymapped font's: d types ก.
+        keyboard.lock_group(0)
+        keyboard.type("d", 0)
+        keyboard.lock_group(thai_group)
+        expected += "ก".encode("tis_620")
+    keyboard.press("Control", "s")
+    wait_file(path, expected)
+    app.wait_title("TisPad - THAI.TXT")
+    for with_alt_q in (False, True):
+        if with_alt_q:
+            # Alt+Q types nothing: the text that Ctrl+A selects and F2 copies is the same.
+            keyboard.press("Alt", "q")
+        d.set_clipboard(b"\x01sentinel")
+        keyboard.press("Control", "a")
+        keyboard.press("F2")
+        wait_for("Copy as TIS of everything", lambda: d.clipboard() == thai_unicode(expected).encode(), timeout=10)
+    keyboard.press("Alt", "f")
+    wait_for("the File menu", lambda: len(d.windows_of(app.proc.pid)) > 1, timeout=10)
+    keyboard.press("n")
+    app.wait_title(UNTITLED_CAPTION)
+    close_and_expect_no_question(app)
+
+
+def thai_layout_alone(d, tispad):
+    """setxkbmap th: typing, shortcuts and access keys."""
+    _thai_layout(d, tispad, "th", 0)
+
+
+def thai_layout_as_second_group(d, tispad):
+    """setxkbmap us,th with the Thai group locked: the same, and US keys in the US group."""
+    _thai_layout(d, tispad, "us,th", 1)
+
+
+def _drag_onto(d, app, kind, value):
+    """Drags from a drag source program (kind "file" or "text") onto the text area."""
+    source = d.spawn([harness.DRAG_SOURCE, "700", "500", kind, value], "drag source",
+                     log=os.path.join(d.workdir, "drag-source.log"))
+    window = wait_for("the drag source's window", lambda: d.windows_of(source.pid), timeout=10)[0]
+    sx, sy, sw, sh = d.geometry(window)
+    x, y, w, h = d.geometry(app.main)
+    harness.Mouse(d).drag((sx + sw // 2, sy + sh // 2), (x + w // 2, y + h - 20))
+    return source
+
+
+def drop_text_then_a_file(d, tispad):
+    """Dropped text goes in as a plain Paste would; a dropped file then asks about the
+    changed text first and opens as Open does; its URL is never inserted."""
+    path = os.path.join(d.workdir, "DROP ME.TXT")
+    write_file(path, SAMPLE_TIS)
+    app = Tispad(d, tispad)
+    app.wait_main()
+    _drag_onto(d, app, "text", "dkf")
+    wait_for("the dropped text", lambda: app.content() == b"dkf", timeout=10)
+    _drag_onto(d, app, "file", path)
+    box = app.wait_message("question", query_save_text("(無題)"))
+    d.key(box, "alt+n")
+    app.wait_title("TisPad - DROP ME.TXT")
+    check_bytes("the text area after the drop", app.content(), from_tis(SAMPLE_TIS))
+    close_and_expect_no_question(app)
+
+
+def mixed_line_ends(d, tispad):
+    """CR LF, a lone LF, a lone CR and CR CR LF each show as a line break; saving without
+    an edit writes the file back byte for byte."""
+    lines = [bytes.fromhex(h) for h in ("CA C7 D1 CA B4 D5", "C0 D2 C9 D2 E4 B7 C2", "B7 D5 E8 B9 D5 E8", "A4 C3 D9",
+                                        "F1 F2 F3")]
+    ends = [b"\r\n", b"\n", b"\r", b"\r\r\n"]
+    data = lines[0] + b"".join(end + line for end, line in zip(ends, lines[1:]))
+    path = os.path.join(d.workdir, "MIXED.TXT")
+    write_file(path, data)
+    app = Tispad(d, tispad, [path])
+    app.wait_main()
+    check(not app.dialogs(), "a message box came with a file that converts fully")
+    check_bytes("the text area after the load", app.content(), from_tis(data))
+    # As a window whose every line end is CR LF shows it (the lone CR of CR CR LF gives
+    # the empty line before the last), scrolled to the top.
+    d.key(app.main, "ctrl+Home")
+    screenshot_check.check_same_as_reference_window(d, app.main, b"\r\n".join(lines[:4] + [b"", lines[4]]))
+    os.utime(path, (0, 0))
+    d.key(app.main, "ctrl+s")
+    wait_for("the save", lambda: os.stat(path).st_mtime != 0, timeout=10)
+    check_bytes("the file saved without an edit", read_file(path), data)
+    close_and_expect_no_question(app)
+
+
+def _check_dialog_frame(d, box):
+    """A dialog to the window manager, whose frame the program asks to carry neither a
+    minimise nor a maximise button (_MOTIF_WM_HINTS), and which cannot be maximised."""
+    props = d.run(["xprop", "-id", str(box), "_NET_WM_WINDOW_TYPE", "_NET_WM_ALLOWED_ACTIONS", "_MOTIF_WM_HINTS"]).decode()
+    check("_NET_WM_WINDOW_TYPE_DIALOG" in props, f"not a dialog window: {props}")
+    for action in ("_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"):
+        check(action not in props, f"the window manager offers {action}: {props}")
+    hints = next((l for l in props.splitlines() if l.startswith("_MOTIF_WM_HINTS")), "")
+    check("=" in hints, f"no _MOTIF_WM_HINTS: {props}")
+    flags, functions, decorations = (int(v, 16) for v in hints.split("=")[1].split(",")[:3])
+    # Motif: functions 1 all, 8 minimise, 16 maximise, 32 close; decorations 1 all,
+    # 32 minimise, 64 maximise.
+    check(flags & 1 and not functions & (1 | 8 | 16) and functions & 32,
+          f"the box asks for the functions {functions:#x}: {hints}")
+    check(flags & 2 and not decorations & (1 | 32 | 64), f"the box asks for the decorations {decorations:#x}: {hints}")
+
+
+def message_boxes_framed_as_dialogs(d, tispad):
+    """Under a window manager the warning shown at start-up and the About box are dialogs
+    without minimise and maximise buttons."""
+    path = os.path.join(d.workdir, "BIG.TXT")
+    write_file(path, SAMPLE_TIS * (32761 // len(SAMPLE_TIS) + 1))
+    app = Tispad(d, tispad, [path])
+    box = app.wait_dialog("TisPad", timeout=10)
+    wait_for("the window manager to frame the box",
+             lambda: b"=" in d.run(["xprop", "-id", str(box), "_NET_WM_ALLOWED_ACTIONS"], check_rc=False))
+    _check_dialog_frame(d, box)
+    d.key(box, "Return")
+    app.wait_main()
+    d.key(app.main, "alt+h")
+    time.sleep(0.3)
+    d.key(app.main, "a")
+    about = app.wait_dialog("バージョン情報")
+    wait_for("the window manager to frame the About box",
+             lambda: b"=" in d.run(["xprop", "-id", str(about), "_NET_WM_ALLOWED_ACTIONS"], check_rc=False))
+    _check_dialog_frame(d, about)
+    d.key(about, "Return")
+    app.wait_no_dialog()
+    close_and_expect_no_question(app)
+
+
 SCENARIOS = {f.__name__: f for f in [
     command_line_file_typed_and_saved, screenshot_shows_thai_and_menus,
     command_line_new_name_saved_without_dialog, command_line_non_utf8_name,
-    close_button_yes_save_as, data_lost_save_cancelled, clipboard_copy_and_paste_tis,
-    too_large_file_on_command_line, open_dialog_typed_path_twice, resize_minimise_restore, start_place_and_size_with_frame]}
-WITH_WINDOW_MANAGER = {"resize_minimise_restore", "start_place_and_size_with_frame"}
+    close_button_yes_save_as, data_lost_save_cancelled, save_failure_told_on_standard_error,
+    clipboard_copy_and_paste_tis,
+    too_large_file_on_command_line, open_dialog_typed_path_twice, resize_minimise_restore, start_place_and_size_with_frame,
+    thai_layout_alone, thai_layout_as_second_group, drop_text_then_a_file, mixed_line_ends,
+    message_boxes_framed_as_dialogs]}
+WITH_WINDOW_MANAGER = {"resize_minimise_restore", "start_place_and_size_with_frame", "thai_layout_alone",
+                       "thai_layout_as_second_group", "message_boxes_framed_as_dialogs"}
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tispad", required=True)
     parser.add_argument("--reference-box", required=True)
+    parser.add_argument("--drag-source")
     parser.add_argument("--scenario", required=True, choices=sorted(SCENARIOS))
     parser.add_argument("--timeout", type=int, default=90, help="for the whole scenario, seconds")
     args = parser.parse_args()
     harness.REFERENCE_BOX = os.path.abspath(args.reference_box)
+    harness.DRAG_SOURCE = args.drag_source and os.path.abspath(args.drag_source)
     wm = ["openbox", "--sm-disable"] if args.scenario in WITH_WINDOW_MANAGER else None
     started = time.monotonic()
     try:

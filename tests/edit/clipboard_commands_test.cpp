@@ -4,20 +4,22 @@
 #include <optional>
 
 #include "edit/clipboard_commands.h"
-#include "fake/fake_desktop.h"
-#include "convert/tables.h"
-#include "resources/messages.h"
-#include "test_util.h"
+#include "support/fake_desktop.h"
+#include "support/expected_tables.h"
+#include "support/expected_texts.h"
+#include "support/hex.h"
 
 namespace {
 
-using edit_test::Hex;
+using test_support::Hex;
+namespace expected = test_support::expected;
+namespace fake = test_support::fake;
 
-const std::string kCaption = "TisPad - THAI.TXT";
-const std::string kUnconvertible = std::string("warning: ") + tis::text::kUnconvertible;
-const std::string kNoThai = std::string("warning: ") + tis::text::kNoThaiOnClipboard;
-const std::string kClipboardTooLarge = std::string("warning: ") + tis::text::kClipboardTooLarge;
-const std::string kTextTooLarge = std::string("warning: ") + tis::text::kTextTooLarge;
+const std::string kCaption = expected::Caption("THAI.TXT");
+const std::string kUnconvertible = std::string("warning: ") + expected::kUnconvertible;
+const std::string kNoThai = std::string("warning: ") + expected::kNoThaiOnClipboard;
+const std::string kClipboardTooLarge = std::string("warning: ") + expected::kClipboardTooLarge;
+const std::string kTextTooLarge = std::string("warning: ") + expected::kTextTooLarge;
 
 // "สวัสดี\nครับ" in TIS-620 and as keymapped codes.
 const std::string kThaiTIS = "\xCA\xC7\xD1\xCA\xB4\xD5\r\n\xA4\xC3\xD1\xBA";
@@ -27,8 +29,7 @@ const std::string kThaiKeys = "l;ylfu\r\n8iy@";
 class ClipboardCommands : public testing::Test {
  protected:
   void SetUp() override {
-    d.state().FileName = "/home/user/THAI.TXT";
-    d.state().DataLost = true;
+    fake::Load(d.editor, "/home/user/THAI.TXT", true);
     d.textArea.text = kBefore;
   }
   std::vector<std::string> Warnings() const { return d.log.With("warning: "); }
@@ -75,7 +76,7 @@ TEST_P(PasteTIS, ReplacesTheContentOrLeavesIt) {
   EXPECT_EQ(d.clipboard.text, c.clipboard);
 }
 
-const std::string kTooLong(tis::kMaxTextLength + 1, '\xA1');
+const std::string kTooLong(expected::kLongestText + 1, '\xA1');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PasteTIS,
@@ -90,8 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         PasteCase{"SingleFFIsASpace", "\xFF", " ", {kUnconvertible}},
         // What a character without an 8-bit code becomes: warned about, never a letter.
         PasteCase{"ForeignCodeAmongThaiIsASpace", "\xA1\x7F\xA1", "d d", {kUnconvertible}},
-        PasteCase{"LongestText", std::string(tis::kMaxTextLength, '\xA1'),
-                  std::string(tis::kMaxTextLength, 'd'), {}},
+        PasteCase{"LongestText", std::string(expected::kLongestText, '\xA1'),
+                  std::string(expected::kLongestText, 'd'), {}},
         PasteCase{"TooLong", kTooLong, std::nullopt, {kClipboardTooLarge}},
         PasteCase{"ClipboardFails", kThaiTIS, std::nullopt, {kClipboardTooLarge}, true},
         PasteCase{"AreaRefusesTheText", kThaiTIS, std::nullopt, {kClipboardTooLarge}, false, true}),
@@ -102,9 +103,9 @@ TEST_F(ClipboardCommands, PasteTISShowsFoldingThenConversionProgress) {
   tis::PasteTIS(d.editor);
   const auto captions = d.log.With("caption: ");
   ASSERT_GE(captions.size(), 3u);
-  EXPECT_EQ(captions.front().rfind(std::string("caption: ") + tis::text::kCheckingClipboardLabel + " ", 0), 0u)
+  EXPECT_EQ(captions.front().rfind(std::string("caption: ") + expected::kCheckingClipboardLabel + " ", 0), 0u)
       << captions.front();
-  EXPECT_EQ(captions[captions.size() - 2].rfind(std::string("caption: ") + tis::text::kConvertingLabel + " ", 0),
+  EXPECT_EQ(captions[captions.size() - 2].rfind(std::string("caption: ") + expected::kConvertingLabel + " ", 0),
             0u)
       << captions[captions.size() - 2];
   EXPECT_EQ(captions.back(), "caption: " + kCaption);
@@ -128,10 +129,10 @@ struct OrderCase {
 };
 
 std::string Fold(const char* percent) {
-  return std::string("caption: ") + tis::text::kCheckingClipboardLabel + " " + percent + "%";
+  return std::string("caption: ") + expected::kCheckingClipboardLabel + " " + percent + "%";
 }
 std::string Conv(const char* percent) {
-  return std::string("caption: ") + tis::text::kConvertingLabel + " " + percent + "%";
+  return std::string("caption: ") + expected::kConvertingLabel + " " + percent + "%";
 }
 
 // 250 codes, so that the captions come before the codes 1, 101, 201 and 250.
@@ -145,8 +146,8 @@ class EventOrder : public ClipboardCommands, public testing::WithParamInterface<
 
 TEST_P(EventOrder, CaptionsWarningsAndMessagesComeInOrder) {
   const OrderCase& c = GetParam();
-  const bool tooLong = c.text.size() > tis::kMaxTextLength;
-  d.state().Unconvertible = tooLong ? c.unconvertible : !c.unconvertible;
+  const bool tooLong = c.text.size() > expected::kLongestText;
+  d.editor.unconvertible() = tooLong ? c.unconvertible : !c.unconvertible;
   if (c.paste) {
     d.clipboard.text = c.text;
     tis::PasteTIS(d.editor);
@@ -174,11 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {Fold("0"), Fold("40"), Fold("80"), Fold("100"), Conv("0"), Conv("40"), Conv("80"),
                    Conv("100"), kUnconvertible, "caption: " + kCaption},
                   true},
-        OrderCase{"PasteTooLongShowsOnlyTheMessage", true, std::string(tis::kMaxTextLength + 1, 'a'),
+        OrderCase{"PasteTooLongShowsOnlyTheMessage", true, std::string(expected::kLongestText + 1, 'a'),
                   {kClipboardTooLarge, "caption: " + kCaption}, true},
         OrderCase{"CopyOneHighCode", false, "\x80", {Conv("100"), kUnconvertible, "caption: " + kCaption}, true},
         OrderCase{"CopyThai", false, "d", {Conv("100"), "caption: " + kCaption}, false},
-        OrderCase{"CopyTooLongShowsOnlyTheMessage", false, std::string(tis::kMaxTextLength + 1, '\x80'),
+        OrderCase{"CopyTooLongShowsOnlyTheMessage", false, std::string(expected::kLongestText + 1, '\x80'),
                   {kTextTooLarge, "caption: " + kCaption}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -194,9 +195,9 @@ TEST_F(ClipboardCommands, PasteTISReadsTheClipboardAgainBeforeTheNoThaiMessage) 
     std::optional<std::string>* clipboard = nullptr;
   } messages{d.log};
   messages.clipboard = &d.clipboard.text;
-  platform::Desktop desktop{d.window, d.textArea, messages, d.dialog, d.clipboard};
+  platform::Desktop desktop{d.window, d.textArea, messages, d.dialog, d.clipboard, d.diagnostics};
   tis::Editor editor{desktop};
-  editor.state = d.state();
+  fake::Load(editor, d.state().FileName, d.state().DataLost);
   d.clipboard.text = "Hello";
   tis::PasteTIS(editor);
   // The letters were warned about; by then the clipboard held no text, so the area is
@@ -252,8 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {kUnconvertible}},
         // Nothing to copy: the clipboard keeps what the user put there.
         CopyCase{"EmptyAreaLeavesTheClipboard", "", 0, 0, std::nullopt, {}},
-        CopyCase{"TooLong", std::string(tis::kMaxTextLength + 1, 'd'), 0, 0, std::nullopt, {kTextTooLarge}},
-        CopyCase{"TooLongSelection", std::string(tis::kMaxTextLength + 2, 'd'), 1, tis::kMaxTextLength + 1,
+        CopyCase{"TooLong", std::string(expected::kLongestText + 1, 'd'), 0, 0, std::nullopt, {kTextTooLarge}},
+        CopyCase{"TooLongSelection", std::string(expected::kLongestText + 2, 'd'), 1, expected::kLongestText + 1,
                  std::nullopt, {kTextTooLarge}},
         CopyCase{"ClipboardRefuses", kThaiKeys, 0, 0, std::nullopt, {kTextTooLarge}, true}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -263,14 +264,14 @@ TEST_F(ClipboardCommands, CopyAsTISShowsConversionProgressThenRestoresTheCaption
   tis::CopyAsTIS(d.editor);
   const auto captions = d.log.With("caption: ");
   ASSERT_GE(captions.size(), 2u);
-  EXPECT_EQ(captions.front().rfind(std::string("caption: ") + tis::text::kConvertingLabel + " ", 0), 0u)
+  EXPECT_EQ(captions.front().rfind(std::string("caption: ") + expected::kConvertingLabel + " ", 0), 0u)
       << captions.front();
   EXPECT_EQ(captions.back(), "caption: " + kCaption);
 }
 
 TEST_F(ClipboardCommands, CopyAsTISThenPasteTISGivesBackEveryKeymappedCode) {
   std::string codes;
-  for (int c = tis::kFirstKeyCode; c <= tis::kLastKeyCode; ++c) codes.push_back(static_cast<char>(c));
+  for (int c = 32; c <= 126; ++c) codes.push_back(static_cast<char>(c));
   codes += "\r\n" + codes;
   d.textArea.text = codes;
   tis::CopyAsTIS(d.editor);

@@ -8,20 +8,20 @@
 #include <QTextCursor>
 #include <QMimeData>
 
-#include "app/document.h"
+#include "document/document.h"
 #include "edit/clipboard_commands.h"
-#include "fake/fake_desktop.h"
+#include "support/fake_desktop.h"
 #include "platform/qt/clipboard.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/text_area.h"
-#include "convert/tables.h"
-#include "resources/messages.h"
-#include "test_util.h"
+#include "support/expected_texts.h"
+#include "support/hex.h"
 
 namespace {
 
-using edit_test::Hex;
+using test_support::Hex;
 using platform::qt::kTISMimeType;
+namespace fake = test_support::fake;
 
 QClipboard& Board() { return *QGuiApplication::clipboard(); }
 
@@ -103,7 +103,7 @@ class QtClipboardCommands : public testing::Test {
  protected:
   QtClipboardCommands() {
     area.onChanged = [this] { tis::OnTextChanged(editor); };
-    editor.state.FileName = "/tmp/THAI.TXT";
+    editor.Named("/tmp/THAI.TXT");
   }
   std::vector<std::string> Warnings() const { return log.With("warning: "); }
 
@@ -113,11 +113,12 @@ class QtClipboardCommands : public testing::Test {
   fake::Messages messages{log};
   fake::FileDialog dialog{log};
   platform::qt::Clipboard clipboard;
-  platform::Desktop desktop{window, area, messages, dialog, clipboard};
+  fake::Diagnostics diagnostics;
+  platform::Desktop desktop{window, area, messages, dialog, clipboard, diagnostics};
   tis::Editor editor{desktop};
 };
 
-const std::string kUnconvertible = std::string("warning: ") + tis::text::kUnconvertible;
+const std::string kUnconvertible = std::string("warning: ") + test_support::expected::kUnconvertible;
 
 TEST_F(QtClipboardCommands, ThaiOfferedAsUnicodeArrivesAsKeymappedCodes) {
   const struct {
@@ -137,13 +138,13 @@ TEST_F(QtClipboardCommands, ThaiOfferedAsUnicodeArrivesAsKeymappedCodes) {
     SCOPED_TRACE(row.name);
     log.entries.clear();
     area.SetText("k");
-    editor.state.Modified = false;
+    editor.LoadSettled();
     OfferUnicode(row.unicode);
     tis::PasteTIS(editor);
     EXPECT_EQ(area.Text(), row.keymapped) << "got " << Hex(area.Text());
     EXPECT_EQ(Warnings(), row.warnings);
-    EXPECT_TRUE(editor.state.Modified);
-    EXPECT_EQ(window.caption, "TisPad - THAI.TXT");
+    EXPECT_TRUE(editor.state().Modified);
+    EXPECT_EQ(window.caption, test_support::expected::Caption("THAI.TXT"));
   }
   // The paste is one step that Undo takes back.
   area.Undo();
@@ -171,7 +172,7 @@ TEST_F(QtClipboardCommands, UndoAfterPasteTISGivesBackTheTypedText) {
 
 TEST_F(QtClipboardCommands, CopyAsTISPutsRealThaiOnTheClipboard) {
   area.SetText("l;ylfu\r\n8iy@");
-  editor.state.Modified = false;
+  editor.LoadSettled();
   tis::CopyAsTIS(editor);
   EXPECT_EQ(BoardText(), U"สวัสดี\nครับ") << HexU(BoardText());
   EXPECT_EQ(Board().mimeData()->data(kTISMimeType).toStdString(), "\xCA\xC7\xD1\xCA\xB4\xD5\r\n\xA4\xC3\xD1\xBA");
@@ -181,13 +182,13 @@ TEST_F(QtClipboardCommands, CopyAsTISPutsRealThaiOnTheClipboard) {
   tis::CopyAsTIS(editor);
   EXPECT_EQ(BoardText(), U"สดี\nค") << HexU(BoardText());
   EXPECT_TRUE(Warnings().empty());
-  EXPECT_FALSE(editor.state.Modified);
-  EXPECT_EQ(window.caption, "TisPad - THAI.TXT");
+  EXPECT_FALSE(editor.state().Modified);
+  EXPECT_EQ(window.caption, test_support::expected::Caption("THAI.TXT"));
 }
 
 TEST_F(QtClipboardCommands, CopyAsTISThenPasteTISAsUnicodeGivesBackEveryCode) {
   std::string codes;
-  for (int c = tis::kFirstKeyCode; c <= tis::kLastKeyCode; ++c) codes.push_back(static_cast<char>(c));
+  for (int c = 32; c <= 126; ++c) codes.push_back(static_cast<char>(c));
   codes += "\r\n" + codes;
   area.SetText(codes);
   tis::CopyAsTIS(editor);

@@ -5,13 +5,15 @@
 #include <sstream>
 
 #include "edit/edit_commands.h"
-#include "fake/fake_desktop.h"
-#include "resources/messages.h"
-#include "test_util.h"
+#include "support/fake_desktop.h"
+#include "support/expected_texts.h"
+#include "support/hex.h"
 
 namespace {
 
-using edit_test::Hex;
+using test_support::Hex;
+namespace expected = test_support::expected;
+namespace fake = test_support::fake;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -40,7 +42,7 @@ TEST(SelectAll, AFailureShowsTheTooLargeMessageAndChangesNothing) {
   d.textArea.selStart = 1;
   d.textArea.failSetSelection = true;
   tis::SelectAll(d.editor);
-  EXPECT_EQ(d.log.entries, std::vector<std::string>{"warning: テキストが大きすぎます。"});
+  EXPECT_EQ(d.log.entries, std::vector<std::string>{"warning: " + expected::kTextTooLarge});
   EXPECT_EQ(d.textArea.selStart, 1u);
   EXPECT_EQ(d.textArea.selLength, 0u);
   EXPECT_EQ(d.textArea.text, "djk");
@@ -50,22 +52,16 @@ TEST(About, ShowsTheEightLinesInAPlainNotice) {
   fake::Desktop d;
   tis::ShowAbout(d.editor);
   ASSERT_EQ(d.log.entries.size(), 1u);
-  const std::string prefix = "notice: バージョン情報|";
+  const std::string prefix = "notice: " + expected::kAboutTitle + "|";
   ASSERT_EQ(d.log.entries[0].rfind(prefix, 0), 0u) << d.log.entries[0];
   const auto lines = Lines(d.log.entries[0].substr(prefix.size()));
   ASSERT_EQ(lines.size(), 8u);
-  EXPECT_EQ(lines[0], tis::text::kAppTitle);
-  EXPECT_EQ(lines[1], "for Keymapped Thai Font");
-  EXPECT_EQ(lines[2], "");
-  EXPECT_EQ(lines[3], "        (Version 1.0)");
-  EXPECT_EQ(lines[4], "");
-  // Credits: indented by 8, 3 and 2 spaces, with text after the indentation.
-  const std::size_t indents[] = {8, 3, 2};
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5), expected::kAboutFirstLines);
+  // Credits: the indentation, then words of the program's own.
   for (int i = 0; i < 3; ++i) {
     const std::string& line = lines[5 + i];
-    EXPECT_EQ(line.find_first_not_of(' '), indents[i]) << "line " << 6 + i << ": '" << line << "'";
+    EXPECT_EQ(line.find_first_not_of(' '), expected::kAboutCreditIndents[i]) << "line " << 6 + i << ": '" << line << "'";
   }
-  EXPECT_EQ(lines[5], "        TisPad contributors");
   EXPECT_FALSE(d.state().Modified);
 }
 

@@ -5,32 +5,33 @@
 
 #include "app/commands.h"
 #include "app/startup.h"
-#include "fake/fake_desktop.h"
+#include "support/fake_desktop.h"
 #include "files/file_commands.h"
-#include "files/file_test_util.h"
-#include "resources/messages.h"
+#include "files/new_document.h"
+#include "support/files.h"
+#include "support/expected_texts.h"
 
 namespace {
 
 using platform::Answer;
-using testutil::ReadBytes;
-using testutil::WriteBytes;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 using Lines = std::vector<std::string>;
+namespace expected = test_support::expected;
+namespace fake = test_support::fake;
 
 const std::string kThai = "\xA1\xD2\xB4\r\n\xE0";  // loads as "dkf\r\ng"
 const std::string kThaiKeys = "dkf\r\ng";
 const std::string kThaiWithLetter = "\xA1x\xD2";    // loads as "d k", data lost
-const std::string kOpenDialog = "dialog open: TIS ファイルを開く|";
-const std::string kSaveDialog = "dialog save: TIS ファイルとして保存する|";
-const std::string kDataLostQuestion = std::string("question: ") + tis::text::kDataLostQuestion;
-const std::string kWriteError = std::string("warning: ") + tis::text::kWriteError;
-const std::string kReadError = std::string("warning: ") + tis::text::kReadError;
+const std::string kOpenDialog = "dialog open: " + expected::kOpenTitle + "|";
+const std::string kSaveDialog = "dialog save: " + expected::kSaveAsTitle + "|";
+const std::string kDataLostQuestion = std::string("question: ") + expected::kDataLostQuestion;
+const std::string kWriteError = std::string("warning: ") + expected::kWriteError;
+const std::string kReadError = std::string("warning: ") + expected::kReadError;
 
-std::string QuerySaveQuestion(const std::string& name) {
-  return "question: ファイル " + name + " の内容は変更されています。\n保存しますか?";
-}
+std::string QuerySaveQuestion(const std::string& name) { return "question: " + expected::QuerySave(name); }
 
-std::string Caption(const std::string& title) { return "TisPad - " + title; }
+std::string Caption(const std::string& title) { return expected::Caption(title); }
 
 class FileCommands : public testing::Test {
  protected:
@@ -81,7 +82,7 @@ class FileCommands : public testing::Test {
     std::string caption;
   };
   fake::Desktop d;
-  testutil::TempDir dir;
+  test_support::TempDir dir;
   Snapshot before;
   int writes = 0;
 };
@@ -107,7 +108,7 @@ TEST_F(FileCommands, OpenDialogCancelledAfterNoKeepsTheChangedText) {
   EXPECT_EQ(Seen(), (Lines{QuerySaveQuestion("(無題)"), kOpenDialog}));
   ExpectUnchanged(true);
   EXPECT_TRUE(d.state().Modified);
-  EXPECT_EQ(d.dialog.flags, platform::kHideReadOnly | platform::kFileMustExist);
+  EXPECT_EQ(d.dialog.flags, expected::kOpenFlags);
 }
 
 TEST_F(FileCommands, OpenLoadsTheFileAndNamesIt) {
@@ -117,7 +118,7 @@ TEST_F(FileCommands, OpenLoadsTheFileAndNamesIt) {
     Lines warnings;
   };
   for (const Row& row : {Row{kThai, kThaiKeys, false, {}},
-                         Row{kThaiWithLetter, "d k", true, {std::string("warning: ") + tis::text::kUnconvertible}}}) {
+                         Row{kThaiWithLetter, "d k", true, {std::string("warning: ") + expected::kUnconvertible}}}) {
     const std::string path = dir / "ก ข.TXT";
     WriteBytes(path, row.bytes);
     Mark();
@@ -147,8 +148,8 @@ TEST_F(FileCommands, OpenOfARefusedOrUnreadableFileLeavesAnUntitledDocument) {
   const std::string path = dir / "A.TXT";
   for (const Row& row :
        {Row{"too large", std::string(32761, '\xA1'),
-            "warning: ファイル " + path + " は大きすぎて\nTisPadでは扱えません。"},
-        Row{"no Thai", "\r\n  ", std::string("warning: ") + tis::text::kNoThaiInFile},
+            "warning: " + expected::TooLarge(path)},
+        Row{"no Thai", "\r\n  ", std::string("warning: ") + expected::kNoThaiInFile},
         Row{"deleted after it was chosen", "", kReadError}}) {
     SCOPED_TRACE(row.name);
     Loaded(dir / "PREVIOUS.TXT", kThaiWithLetter);
@@ -185,6 +186,44 @@ TEST_F(FileCommands, OpenAfterAFailedSaveAsIsAbandoned) {
   EXPECT_EQ(Seen(), (Lines{QuerySaveQuestion("(無題)"), kSaveDialog, kWriteError}));
   EXPECT_TRUE(d.state().Modified);
   EXPECT_EQ(d.textArea.text, "dk");
+}
+
+// A dropped file goes the way of a file chosen in the Open dialog: the question first,
+// then the load or, for a refused or unreadable file, its message and an empty document.
+TEST_F(FileCommands, ADroppedFileOpensAsOpenOpensAChosenOne) {
+  const std::string path = dir / "DROPPED ก.TXT";
+  struct Row {
+    const char* name;
+    bool modified;
+    std::vector<Answer> answers;
+    std::string bytes;  // empty: no such file
+    Lines seen;
+    std::string text, fileName;
+  };
+  const Row rows[] = {
+      {"unchanged document: no question", false, {}, kThai, {}, kThaiKeys, path},
+      {"changed, No", true, {Answer::No}, kThai, {QuerySaveQuestion("(無題)")}, kThaiKeys, path},
+      {"changed, Cancel: nothing read", true, {Answer::Cancel}, kThai, {QuerySaveQuestion("(無題)")}, "dk", "(無題)"},
+      {"too large", false, {}, std::string(32761, '\xA1'),
+       {"warning: ファイル " + path + " は大きすぎて\nTisPadでは扱えません。"}, "", "(無題)"},
+      {"unreadable", true, {Answer::No}, "", {QuerySaveQuestion("(無題)"), kReadError}, "", "(無題)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    d.editor.LoadSettled();
+    tis::NewDocument(d.editor);
+    if (row.modified) d.textArea.ReplaceAllUndoable("dk");
+    ::unlink(path.c_str());
+    if (!row.bytes.empty()) WriteBytes(path, row.bytes);
+    Mark();
+    d.messages.answers.assign(row.answers.begin(), row.answers.end());
+    tis::OpenDroppedFile(d.editor, path);
+    EXPECT_EQ(Seen(), row.seen);
+    EXPECT_EQ(d.textArea.text, row.text);
+    EXPECT_EQ(d.state().FileName, row.fileName);
+    EXPECT_EQ(d.state().Modified, row.answers == std::vector<Answer>{Answer::Cancel});
+    EXPECT_EQ(d.window.caption, Caption(row.fileName == path ? "DROPPED ก.TXT" : "(無題)"));
+  }
 }
 
 // ---------------------------------------------------------------------------------
@@ -290,8 +329,8 @@ TEST_F(FileCommands, SaveAsWritesTheNewFileWithoutTheDataLostQuestion) {
   d.dialog.choices = {dir / "A.TXT"};  // over its own source: only the dialog asks
   tis::SaveDocumentAs(d.editor);
   EXPECT_EQ(Seen(), Lines{kSaveDialog + dir / "A.TXT"});
-  EXPECT_EQ(d.dialog.title, tis::text::kSaveAsTitle);
-  EXPECT_EQ(d.dialog.flags, platform::kHideReadOnly | platform::kOverwritePrompt | platform::kPathMustExist);
+  EXPECT_EQ(d.dialog.title, expected::kSaveAsTitle);
+  EXPECT_EQ(d.dialog.flags, expected::kSaveAsFlags);
   EXPECT_EQ(ReadBytes(dir / "A.TXT"), "\xA1 \xD2\xA1");
   EXPECT_FALSE(d.state().DataLost);
   EXPECT_FALSE(d.state().Modified);
@@ -315,7 +354,7 @@ TEST_F(FileCommands, TheNextOpenOffersTheNameTheLastDialogLeft) {
   d.dialog.choices = {std::nullopt};
   tis::OpenDocument(d.editor);
   EXPECT_EQ(Seen(), Lines{kOpenDialog + dir / "SAVED.TXT"});
-  EXPECT_EQ(d.dialog.title, tis::text::kOpenTitle);
+  EXPECT_EQ(d.dialog.title, expected::kOpenTitle);
 }
 
 // ---------------------------------------------------------------------------------
@@ -340,8 +379,7 @@ TEST_F(FileCommands, CommandLineFileRefusedOrUnreadableLeavesAnUntitledDocument)
   struct Row {
     std::string path, message;
   };
-  for (const Row& row : {Row{dir / "BIG.TXT", "warning: ファイル " + dir / "BIG.TXT" +
-                                                  " は大きすぎて\nTisPadでは扱えません。"},
+  for (const Row& row : {Row{dir / "BIG.TXT", "warning: " + expected::TooLarge(dir / "BIG.TXT")},
                          Row{dir / "FIFO", kReadError}, Row{dir / "FOLDER", kReadError}}) {
     SCOPED_TRACE(row.path);
     fake::Desktop s;

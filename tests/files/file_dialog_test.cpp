@@ -8,6 +8,8 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
@@ -15,10 +17,12 @@
 
 #include <sys/stat.h>
 
-#include "files/file_test_util.h"
+#include "support/files.h"
+#include "platform/files.h"
+#include "platform/qt/application.h"
 #include "platform/qt/file_dialog.h"
 #include "platform/qt/qt_text.h"
-#include "resources/messages.h"
+#include "support/expected_texts.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -43,7 +47,6 @@ struct Seen {
   QStringList filters;
   QFileDialog::FileMode fileMode{};
   QFileDialog::AcceptMode acceptMode{};
-  bool confirmOverwrite = false;
   QStringList listed;  // the names the dialog lists in its folder
 };
 
@@ -75,7 +78,6 @@ class FileDialogTest : public testing::Test {
     seen.filter = qd.selectedNameFilter();
     seen.fileMode = qd.fileMode();
     seen.acceptMode = qd.acceptMode();
-    seen.confirmOverwrite = !qd.testOption(QFileDialog::DontConfirmOverwrite);
     if (auto* edit = qd.findChild<QLineEdit*>("fileNameEdit")) seen.fileName = edit->text();
     seen.listed = Listed(qd);
   }
@@ -98,20 +100,26 @@ class FileDialogTest : public testing::Test {
 
   void SetUp() override {
     for (const char* name : {"a.txt", "B.TXT", "c.Txt", "noext", "d.dat", "e.txt.bak"})
-      testutil::WriteBytes(dir / name, "x");
+      test_support::WriteBytes(dir / name, "x");
   }
 
-  testutil::TempDir dir;
+  test_support::TempDir dir;
   platform::qt::FileDialog dialog{nullptr};
   Seen seen;
 };
 
+// The filter list as the dialog is to show it.
+QStringList FilterDescriptions() {
+  QStringList descriptions;
+  for (const auto& d : test_support::expected::kFilterDescriptions) descriptions << FromUtf8(d);
+  return descriptions;
+}
+
 TEST_F(FileDialogTest, FilterListIsExactAndTheFirstIsSelected) {
-  EXPECT_EQ(dialog.descriptions(), (QStringList{FromUtf8("TIS ﾃｷｽﾄ ﾌｧｲﾙ (*.TXT)"), FromUtf8("すべてのﾌｧｲﾙ (*.*)")}));
   dialog.SetFileName(dir / "a.txt");
   ShowAndClose(platform::DialogForm::Open, false);
-  EXPECT_EQ(seen.filters, dialog.descriptions());
-  EXPECT_EQ(seen.filter, dialog.descriptions().at(0));
+  EXPECT_EQ(seen.filters, FilterDescriptions());
+  EXPECT_EQ(seen.filter, FilterDescriptions().at(0));
 }
 
 TEST_F(FileDialogTest, TxtPatternMatchesAnyLetterCaseAndAllFilesMatchesNamesWithoutADot) {
@@ -132,7 +140,7 @@ TEST_F(FileDialogTest, TxtPatternMatchesAnyLetterCaseAndAllFilesMatchesNamesWith
 
   // The next use starts again with the first entry.
   ShowAndClose(platform::DialogForm::Open, false);
-  EXPECT_EQ(seen.filter, dialog.descriptions().at(0));
+  EXPECT_EQ(seen.filter, FilterDescriptions().at(0));
   EXPECT_EQ(seen.listed, (QStringList{"B.TXT", "a.txt", "c.Txt"}));
 }
 
@@ -192,11 +200,11 @@ TEST_F(FileDialogTest, PickingAFileTypeKeepsTheTypedName) {
 }
 
 TEST_F(FileDialogTest, OpenUseAppliesTitleFlagsAndTheNameItHolds) {
-  dialog.SetTitle(tis::text::kOpenTitle);
+  dialog.SetTitle(test_support::expected::kOpenTitle);
   dialog.SetFlags(platform::kHideReadOnly | platform::kFileMustExist);
   dialog.SetFileName(dir / "B.TXT");
   ShowAndClose(platform::DialogForm::Open, true);
-  EXPECT_EQ(seen.title, FromUtf8(tis::text::kOpenTitle));
+  EXPECT_EQ(seen.title, FromUtf8(test_support::expected::kOpenTitle));
   EXPECT_EQ(seen.acceptMode, QFileDialog::AcceptOpen);
   EXPECT_EQ(seen.fileMode, QFileDialog::ExistingFile);
   EXPECT_EQ(seen.fileName, "B.TXT");
@@ -204,15 +212,14 @@ TEST_F(FileDialogTest, OpenUseAppliesTitleFlagsAndTheNameItHolds) {
 }
 
 TEST_F(FileDialogTest, SaveAsUseAppliesTitleFlagsAndGivesTheTypedName) {
-  dialog.SetTitle(tis::text::kSaveAsTitle);
+  dialog.SetTitle(test_support::expected::kSaveAsTitle);
   dialog.SetFlags(platform::kHideReadOnly | platform::kOverwritePrompt | platform::kPathMustExist);
   dialog.SetFileName(dir / "a.txt");
   ShowAndClose(platform::DialogForm::SaveAs, true, [&](QFileDialog& qd) {
     qd.findChild<QLineEdit*>("fileNameEdit")->setText("NEW NAME");
   });
-  EXPECT_EQ(seen.title, FromUtf8(tis::text::kSaveAsTitle));
+  EXPECT_EQ(seen.title, FromUtf8(test_support::expected::kSaveAsTitle));
   EXPECT_EQ(seen.acceptMode, QFileDialog::AcceptSave);
-  EXPECT_TRUE(seen.confirmOverwrite);
   EXPECT_EQ(seen.fileName, "a.txt");
   // No default extension: the name is used as typed.
   EXPECT_EQ(dialog.FileName(), dir / "NEW NAME");
@@ -222,9 +229,9 @@ TEST_F(FileDialogTest, SaveAsUseAppliesTitleFlagsAndGivesTheTypedName) {
 // from it, it still names the file it shows, folder parts included.
 TEST_F(FileDialogTest, NameThatIsNotUtf8NamesTheFileItShows) {
   const std::string odd = dir / "\xA1\xD2\xFF.txt";
-  testutil::WriteBytes(odd, "x");
+  test_support::WriteBytes(odd, "x");
   ASSERT_EQ(::mkdir((dir / "\xFE").c_str(), 0755), 0);
-  testutil::WriteBytes(dir / "\xFE/b.txt", "x");
+  test_support::WriteBytes(dir / "\xFE/b.txt", "x");
   struct Row {
     platform::DialogForm form;
     std::string offered;  // the name the dialog holds
@@ -238,12 +245,12 @@ TEST_F(FileDialogTest, NameThatIsNotUtf8NamesTheFileItShows) {
            Row{platform::DialogForm::Open, "", dir / "\xFE/b.txt", dir / "\xFE/b.txt"},
            Row{platform::DialogForm::SaveAs, "", dir / "\xFE/new.txt", dir / "\xFE/new.txt"},
        }) {
-    SCOPED_TRACE(testutil::Hex(row.chosen));
+    SCOPED_TRACE(test_support::Hex(row.chosen));
     dialog.SetFileName(row.offered);
     ShowAndClose(row.form, true, [&](QFileDialog& qd) {
       if (!row.typed.empty()) qd.findChild<QLineEdit*>("fileNameEdit")->setText(FromPath(row.typed));
     });
-    EXPECT_EQ(dialog.FileName(), row.chosen) << testutil::Hex(dialog.FileName());
+    EXPECT_EQ(dialog.FileName(), row.chosen) << test_support::Hex(dialog.FileName());
   }
 }
 
@@ -254,6 +261,111 @@ TEST_F(FileDialogTest, CancelThrowsCancelledAndKeepsTheName) {
   dialog.SetFileName("");
   ShowAndClose(platform::DialogForm::SaveAs, false);
   EXPECT_EQ(seen.fileName, "");
+}
+
+// ---------------------------------------------------------------------------------
+// Save As choices, checked inside the dialog on the name that will be written.
+
+class SaveAsChoice : public FileDialogTest {
+ protected:
+  static void SetUpTestSuite() {
+    // The question and the warning are Qt's own, read in Japanese as in the program.
+    static const bool loaded = platform::qt::LoadJapaneseTranslation(*qApp);
+    (void)loaded;
+  }
+  void SetUp() override {
+    FileDialogTest::SetUp();
+    test_support::WriteBytes(dir / "keep.txt", "KEEP");
+    dialog.SetTitle(test_support::expected::kSaveAsTitle);
+    dialog.SetFlags(platform::kHideReadOnly | platform::kOverwritePrompt | platform::kPathMustExist);
+    dialog.SetFileName(dir / "a.txt");
+  }
+  // Types `name` and accepts, as Enter does. A message box that comes up is answered
+  // with `answer`; its text is kept. Gives whether the dialog is still open afterwards.
+  bool TypeAndAccept(QFileDialog& qd, const QString& name, QMessageBox::StandardButton answer) {
+    // Typed into the name field, which has the focus: the dialog then drops the
+    // selection of the name it was opened with.
+    auto* edit = qd.findChild<QLineEdit*>("fileNameEdit");
+    QApplication::setActiveWindow(&qd);
+    edit->setFocus();
+    WaitFor([&] { return edit->hasFocus(); }, 2000);
+    edit->setText(name);
+    boxText.clear();
+    boxButtons = {};
+    QTimer::singleShot(0, [&] {
+      WaitFor([&] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) || !qd.isVisible(); }, 2000);
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        boxText = box->text();
+        boxButtons = box->standardButtons();
+        if (QAbstractButton* button = box->button(answer)) button->click();
+        else box->close();
+      }
+    });
+    static_cast<QDialog&>(qd).accept();
+    QCoreApplication::processEvents();
+    return qd.isVisible();
+  }
+  // Runs `act` inside the shown dialog, then closes it if it is still open.
+  void InDialog(const std::function<void(QFileDialog&)>& act) {
+    QTimer::singleShot(0, [&] {
+      QFileDialog& qd = dialog.dialog();
+      WaitFor([&] { return qd.isVisible(); });
+      Listed(qd);
+      act(qd);
+      if (qd.isVisible()) qd.reject();
+    });
+    try {
+      dialog.Show(platform::DialogForm::SaveAs);
+      accepted = true;
+    } catch (const platform::Cancelled&) {
+      accepted = false;
+    }
+  }
+
+  QString boxText;
+  QMessageBox::StandardButtons boxButtons;
+  bool accepted = false;
+};
+
+// "keep.txt " names keep.txt once its blank is dropped: the overwrite question is asked
+// for keep.txt, No keeps the dialog open and Yes takes the name.
+TEST_F(SaveAsChoice, TrailingBlankAsksAboutTheFileThatWillBeOverwritten) {
+  bool openAfterNo = false, openAfterYes = true;
+  QString question;
+  InDialog([&](QFileDialog& qd) {
+    openAfterNo = TypeAndAccept(qd, "keep.txt ", QMessageBox::No);
+    question = boxText;
+    EXPECT_EQ(boxButtons, QMessageBox::Yes | QMessageBox::No);
+    openAfterYes = TypeAndAccept(qd, "keep.txt ", QMessageBox::Yes);
+  });
+  EXPECT_EQ(question, FromUtf8("keep.txt は既に存在します。\n置き換えますか?"));
+  EXPECT_TRUE(openAfterNo);
+  EXPECT_FALSE(openAfterYes);
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(platform::NormalisePath(dialog.FileName()), dir / "keep.txt");
+  EXPECT_EQ(test_support::ReadBytes(dir / "keep.txt"), "KEEP");
+}
+
+// A name that names no file is taken without a question, blanks or not.
+TEST_F(SaveAsChoice, NewNameIsTakenWithoutAQuestion) {
+  bool open = true;
+  InDialog([&](QFileDialog& qd) { open = TypeAndAccept(qd, "fresh.txt ", QMessageBox::Yes); });
+  EXPECT_EQ(boxText, "");
+  EXPECT_FALSE(open);
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(platform::NormalisePath(dialog.FileName()), dir / "fresh.txt");
+}
+
+// A name in a folder that does not exist is refused inside the dialog, with Qt's
+// message; the dialog stays open for another name.
+TEST_F(SaveAsChoice, NameInAMissingFolderIsRefusedInsideTheDialog) {
+  bool open = false;
+  InDialog([&](QFileDialog& qd) { open = TypeAndAccept(qd, "missing/x.txt", QMessageBox::Ok); });
+  EXPECT_EQ(boxText, FromPath(dir / "missing") +
+                         FromUtf8("\nディレクトリが見つかりません。\n正しいディレクトリ名が入力されているかを確認してください。"));
+  EXPECT_TRUE(open);
+  EXPECT_FALSE(accepted);
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 
 }  // namespace

@@ -13,14 +13,14 @@
 #include <QTextLayout>
 #include <set>
 
-#include "font_helpers.h"
+#include "support/font.h"
 #include "platform/qt/appearance.h"
 #include "platform/qt/text_area.h"
 #include "platform/text_mapping.h"
 
 namespace {
 
-using namespace font_test;
+using namespace test_support;
 
 struct Drawn {
   QList<quint32> glyphs;
@@ -87,14 +87,15 @@ TEST_F(AloneFont, EveryKeymappedCodeShowsAsItsGlyph) {
 TEST_F(AloneFont, EveryOtherCodeShowsAsAPlaceholderOfItsOwn) {
   std::set<quint32> seen;
   for (int c = 0; c < 256; ++c) {
-    if ((c >= tis::kFirstKeyCode && c <= tis::kLastKeyCode) || c == '\t') continue;
+    // Tab and the lone line ends are spacing and line breaks, not placeholders.
+    if ((c >= tis::kFirstKeyCode && c <= tis::kLastKeyCode) || c == '\t' || c == '\n' || c == '\r') continue;
     const Drawn drawn = DrawnGlyphs(area, std::string(1, char(c)));
     ASSERT_EQ(drawn.glyphs.size(), 1) << "code " << c;
     EXPECT_NE(drawn.glyphs[0], 0u) << "code " << c << " drawn as the missing-glyph box";
     EXPECT_EQ(drawn.families, QStringList{kFamily}) << "code " << c;
     EXPECT_TRUE(seen.insert(drawn.glyphs[0]).second) << "code " << c << " looks like another code";
   }
-  EXPECT_EQ(seen.size(), 256u - 95u - 1u);
+  EXPECT_EQ(seen.size(), 256u - 95u - 3u);
 }
 
 TEST_F(AloneFont, ADocumentOfEveryCodeHasNoMissingGlyph) {

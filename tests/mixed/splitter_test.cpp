@@ -115,7 +115,7 @@ TEST(Splitter, CachedChunksAreCutAsBefore) {
     const std::string first = Converted(splitter, c.line);
     EXPECT_EQ(Converted(splitter, c.line), first) << c.name;
   }
-  EXPECT_GT(splitter.cache_hits(), 0u);
+  EXPECT_GT(splitter.cacheHits(), 0u);
 }
 
 // The weights file holds a weight for every feature: one made before a feature was added
@@ -147,9 +147,9 @@ TEST(Splitter, ReadingsLatticeAgreesWithSplit) {
         for (const auto& r : chunk.readings) {
           double cost = state[s].cost;
           for (int f = 0; f < mixed::kFeatureCount; ++f) cost += w[f] * r.features[f];
-          if (!r.aside && s != 2 && s != static_cast<int>(r.first_thai()))
-            cost += w[mixed::kJoinOffset + mixed::kSwitchAtSpace];
-          const int to = r.aside ? s : static_cast<int>(r.last_thai());
+          if (!r.aside && s != 2 && s != static_cast<int>(r.firstThai()))
+            cost += w[mixed::kJoinOffset + mixed::SwitchAtSpace];
+          const int to = r.aside ? s : static_cast<int>(r.lastThai());
           if (cost >= next[to].cost) continue;
           next[to].cost = cost;
           next[to].runs = state[s].runs;

@@ -2,18 +2,31 @@
 
 #include "platform/clipboard_mapping.h"
 #include "platform/text_mapping.h"
+#include "support/hex.h"
 
 namespace {
 
 using platform::ClipboardCodesFromUnicode;
 using platform::UnicodeFromClipboardCodes;
 
-TEST(ClipboardMapping, ThaiAndWindowsThaiPunctuationRoundTrip) {
-  for (int c = 0; c < 256; ++c) {
-    if (c == '\r' || c == '\n' || (c >= 0xDB && c <= 0xDE) || c == 0xFF) continue;
-    const std::string code(1, static_cast<char>(c));
-    EXPECT_EQ(ClipboardCodesFromUnicode(UnicodeFromClipboardCodes(code)), code) << "code " << c;
+// The Unicode view gives every code sequence back: each code alone, every pair of
+// codes, and every sequence of three from the codes next to which line ends change.
+TEST(ClipboardMapping, EveryCodeSequenceComesBack) {
+  const auto back = [](const std::string& codes) { return ClipboardCodesFromUnicode(UnicodeFromClipboardCodes(codes)); };
+  for (int a = 0; a < 256; ++a) {
+    for (int b = -1; b < 256; ++b) {
+      std::string codes(1, static_cast<char>(a));
+      if (b >= 0) codes += static_cast<char>(b);
+      ASSERT_EQ(back(codes), codes) << test_support::Hex(codes);
+    }
   }
+  const std::string near = "\r\n\xA1\xFF";
+  for (char a : near)
+    for (char b : near)
+      for (char c : near) {
+        const std::string codes{a, b, c};
+        ASSERT_EQ(back(codes), codes) << test_support::Hex(codes);
+      }
   EXPECT_EQ(UnicodeFromClipboardCodes("\xA1\xFB\x85\x97\xA0"), U"ก๛…—\u00A0");
 }
 
@@ -21,15 +34,29 @@ TEST(ClipboardMapping, PositionalVariantsBecomeTheirVendorCodes) {
   EXPECT_EQ(ClipboardCodesFromUnicode(U"\uF700\uF705\uF70A\uF713\uF71A"), "\x80\x86\x8B\x9B\xFE");
 }
 
-TEST(ClipboardMapping, LineBreaks) {
+// Foreign text's line ends, LF or CR LF, read as the pair 13, 10; the pair shows as LF.
+// A lone 10, and a lone 13 just before a pair, show as their symbols, as "\n" and
+// "\r\n" are taken.
+TEST(ClipboardMapping, LineEnds) {
   EXPECT_EQ(ClipboardCodesFromUnicode(U"ก\nข\r\nค"), "\xA1\r\n\xA2\r\n\xA4");
-  EXPECT_EQ(UnicodeFromClipboardCodes("\xA1\r\n\xA2"), U"ก\nข");
+  struct Row {
+    std::string codes;
+    std::u32string text;
+  };
+  for (const Row& row : {Row{"\xA1\r\n\xA2", U"ก\nข"}, Row{"\r\r\n", U"\u240D\n"}, Row{"\n", U"\u240A"},
+                         Row{"\r\xA1\r", U"\rก\r"}, Row{"\n\r", U"\u240A\r"}, Row{"\r\r", U"\r\r"}}) {
+    EXPECT_EQ(UnicodeFromClipboardCodes(row.codes), row.text) << test_support::Hex(row.codes);
+    EXPECT_EQ(ClipboardCodesFromUnicode(row.text), row.codes) << test_support::Hex(row.codes);
+  }
 }
 
 TEST(ClipboardMapping, CharactersWithoutACodeAreNeverLetters) {
   // Latin-1 letters, Japanese, the euro sign, an unassigned Thai code point.
   EXPECT_EQ(ClipboardCodesFromUnicode(U"éあ€\u0E5F"), "\x7F\x7F\x7F\x7F");
-  EXPECT_EQ(UnicodeFromClipboardCodes("\xDB\xFF"), U"\uFFFD\uFFFD");
+  // The private-use placeholder of a code that has a character is not that character.
+  EXPECT_EQ(ClipboardCodesFromUnicode(U"\uF7A1\uF780"), "\x7F\x7F");
+  // Codes without a character show as the placeholders the text area shows them as.
+  EXPECT_EQ(UnicodeFromClipboardCodes("\xDB\xDE\xFF"), U"\uF7DB\uF7DE\uF7FF");
 }
 
 // Every character either has its own code, which stands for that character and no other,
@@ -37,15 +64,16 @@ TEST(ClipboardMapping, CharactersWithoutACodeAreNeverLetters) {
 TEST(ClipboardMapping, EveryCharacterIsItsOwnCodeOrTheForeignCode) {
   int own = 0;
   for (char32_t ch = 0; ch <= 0x10FFFF; ++ch) {
-    if (ch == U'\r' || ch == U'\n') continue;
+    if (ch == U'\r' || ch == U'\n' || ch == 0x240D) continue;  // the forms of line ends and 13
     const std::string code = ClipboardCodesFromUnicode(std::u32string(1, ch));
     ASSERT_EQ(code.size(), 1u) << std::hex << "U+" << unsigned(ch);
     if (static_cast<unsigned char>(code[0]) == platform::kForeignCode && ch != platform::kForeignCode) continue;
     ++own;
     EXPECT_EQ(UnicodeFromClipboardCodes(code), std::u32string(1, ch)) << std::hex << "U+" << unsigned(ch);
   }
-  // ASCII but line breaks, 87 Thai, 9 punctuation, 27 positional variants.
-  EXPECT_EQ(own, 126 + 87 + 9 + 27);
+  // ASCII but line breaks, 87 Thai, 9 punctuation, 27 positional variants, the five
+  // codes without a character, the lone line feed.
+  EXPECT_EQ(own, 126 + 87 + 9 + 27 + 5 + 1);
 }
 
 TEST(ClipboardMapping, EveryPositionalVariantIsAVendorCode) {

@@ -1,9 +1,13 @@
 // The main window: menus exactly as the table gives them, the text area covering the
 // client area, and every menu shortcut reaching its menu command.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QMessageBox>
+#include <QFontInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -11,34 +15,44 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <QToolButton>
 #include <QWindow>
 
 #include "app/commands.h"
-#include "fake/fake_desktop.h"
+#include "app/startup.h"
+#include "app/window.h"
+#include "support/fake_desktop.h"
 #include "platform/qt/application.h"
+#include "platform/qt/appearance.h"
 #include "platform/qt/main_window.h"
+#include "platform/qt/message_boxes.h"
 
 namespace {
 
-std::vector<platform::qt::MenuItem> MenuItems() {
-  std::vector<platform::qt::MenuItem> items;
-  for (const auto& e : tis::kMenuTable)
-    items.push_back({e.name, e.onMenuBar, e.caption, e.shortcut, static_cast<int>(e.command)});
-  return items;
-}
+namespace fake = test_support::fake;
 
-// The real window and text area, with the commands wired as the program wires them,
-// and scripted message boxes, dialog and clipboard.
-struct Program {
-  Program() {
-    window.onCommand = [this](int c) {
-      commands.push_back(static_cast<tis::Command>(c));
-      tis::RunCommand(editor, static_cast<tis::Command>(c));
-    };
-    window.onCloseQuery = [this] { return tis::OnCloseQuery(editor); };
-    window.textArea().onChanged = [this] { tis::OnTextChanged(editor); };
-    tis::OnStartUp(editor, "");
+// The window's handlers as the program has them, with each command and dropped file
+// recorded before it is handled.
+struct RecordingHandlers : tis::WindowHandlers {
+  using tis::WindowHandlers::WindowHandlers;
+  void OnCommand(tis::Command command) override {
+    commands.push_back(command);
+    tis::WindowHandlers::OnCommand(command);
   }
+  void OnFileDropped(const std::string& path) override {
+    dropped.push_back(path);
+    tis::WindowHandlers::OnFileDropped(path);
+  }
+  std::vector<tis::Command> commands;
+  std::vector<std::string> dropped;
+};
+
+// The real window and text area, wired as the program wires them, with scripted message
+// boxes, dialog and clipboard.
+struct Program {
+  Program() { tis::OnStartUp(editor, ""); }
   void Show() {
     window.ShowAtStartPosition();
     QApplication::setActiveWindow(&window);
@@ -46,13 +60,15 @@ struct Program {
     QApplication::processEvents();
   }
   fake::Log log;
-  platform::qt::MainWindow window{MenuItems()};
+  platform::qt::MainWindow window;
   fake::Messages messages{log};
   fake::FileDialog dialog{log};
   fake::Clipboard clipboard;
-  platform::Desktop desktop{window, window.textArea(), messages, dialog, clipboard};
+  fake::Diagnostics diagnostics;
+  platform::Desktop desktop{window, window.textArea(), messages, dialog, clipboard, diagnostics};
   tis::Editor editor{desktop};
-  std::vector<tis::Command> commands;
+  RecordingHandlers handlers{window, editor};
+  std::vector<tis::Command>& commands = handlers.commands;
 };
 
 TEST(MainWindow, MenusReadExactlyAsTheTable) {
@@ -117,22 +133,63 @@ class TextRecorder : public QPaintDevice {
 };
 
 // Every caption is drawn whole, none cut short with an ellipsis, also those whose two
-// access marks make them look wider to the style than the menu measured them.
+// access marks make them look wider to the style than the menu measured them; and so at
+// every showing, not only the first.
 TEST(MainWindow, MenusShowEveryCaptionWhole) {
   Program p;
-  for (QAction* top : p.window.menuBar()->actions()) {
-    QMenu* menu = top->menu();
-    menu->ensurePolished();
-    menu->adjustSize();
-    TextRecorder drawn;
-    menu->render(&drawn);
-    for (QAction* item : menu->actions()) {
-      if (item->isSeparator()) continue;
-      QString shown = item->text();
-      shown.remove('&');
-      EXPECT_TRUE(drawn.text().contains(shown))
-          << shown.toStdString() << " not drawn whole in: " << drawn.text().toStdString();
+  p.Show();
+  for (int showing = 0; showing < 2; ++showing) {
+    for (QAction* top : p.window.menuBar()->actions()) {
+      QMenu* menu = top->menu();
+      menu->popup(p.window.mapToGlobal(QPoint(0, 0)));
+      QCoreApplication::processEvents();
+      TextRecorder drawn;
+      menu->render(&drawn);
+      menu->hide();
+      for (QAction* item : menu->actions()) {
+        if (item->isSeparator()) continue;
+        QString shown = item->text();
+        shown.remove('&');
+        EXPECT_TRUE(drawn.text().contains(shown))
+            << shown.toStdString() << " not drawn whole in: " << drawn.text().toStdString();
+      }
     }
+  }
+}
+
+// The program's style makes the menu bar's overflow button's icon only when it is drawn:
+// shown in a window too narrow for the menus, the button has it.
+TEST(MainWindow, TheMenuBarOverflowButtonHasItsIcon) {
+  platform::qt::SetStyle();
+  Program p;
+  p.Show();
+  p.window.resize(40, p.window.height());
+  QCoreApplication::processEvents();
+  const auto* button = p.window.menuBar()->findChild<QToolButton*>("qt_menubar_ext_button");
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->isVisible());
+  const QImage icon = button->icon().pixmap(QSize(16, 16)).toImage();
+  ASSERT_FALSE(icon.isNull());
+  bool drawn = false;
+  for (int y = 0; y < icon.height(); ++y)
+    for (int x = 0; x < icon.width(); ++x) drawn |= qAlpha(icon.pixel(x, y)) > 0;
+  EXPECT_TRUE(drawn);
+}
+
+// The menus name the Japanese font that draws their captions, so that none of them needs
+// a fallback font: the family asked for is the family the menus get.
+TEST(MainWindow, MenusUseTheJapaneseFontItself) {
+  platform::qt::SetStyle();
+  platform::qt::NameMenuFont();
+  Program p;
+  p.Show();  // a widget takes the font of its class when it is polished
+  const QFontInfo bar(p.window.menuBar()->font());
+  // Its name, or its Japanese name in a Japanese locale.
+  EXPECT_THAT(bar.family().toStdString(), testing::AnyOf("IPAGothic", "IPAゴシック"));
+  EXPECT_TRUE(bar.exactMatch());
+  for (QAction* top : p.window.menuBar()->actions()) {
+    top->menu()->ensurePolished();
+    EXPECT_EQ(QFontInfo(top->menu()->font()).family(), bar.family());
   }
 }
 
@@ -143,7 +200,7 @@ TEST(MainWindow, StartsAtItsPlaceWithTheUntitledCaption) {
   EXPECT_EQ(p.window.TwipsToPixels(1440), int(p.window.screen()->logicalDotsPerInch() + 0.5));
   EXPECT_EQ(p.window.frameGeometry().topLeft(), QPoint(p.window.TwipsToPixels(1125), p.window.TwipsToPixels(2130)));
   EXPECT_EQ(p.window.frameGeometry().size(), QSize(p.window.TwipsToPixels(7230), p.window.TwipsToPixels(3795)));
-  EXPECT_FALSE(p.editor.state.Modified);
+  EXPECT_FALSE(p.editor.state().Modified);
   EXPECT_TRUE(p.window.textArea().hasFocus());
   EXPECT_EQ(p.window.textArea().font().family().toStdString(), "Thai Keymapped Naro");
   EXPECT_DOUBLE_EQ(p.window.textArea().font().pointSizeF(), 15.75);
@@ -185,7 +242,7 @@ TEST(MainWindow, TypingSetsModifiedAndCloseAsks) {
   Program p;
   p.Show();
   QTest::keyClicks(&p.window.textArea(), "d");
-  EXPECT_TRUE(p.editor.state.Modified);
+  EXPECT_TRUE(p.editor.state().Modified);
   p.messages.answers = {platform::Answer::Cancel};
   EXPECT_FALSE(p.window.close());
   EXPECT_TRUE(p.window.isVisible());
@@ -199,8 +256,10 @@ TEST(MainWindow, TypingSetsModifiedAndCloseAsks) {
   p.messages.answers = {platform::Answer::No};
   p.window.CommitSession(true, [&] { cancelled = false; });
   EXPECT_TRUE(cancelled);
-  EXPECT_TRUE(p.window.close());  // the session already said No: no second question
-  EXPECT_EQ(p.log.With("question").size(), 3u);
+  // No shutdown came of it (another program cancelled it): the next close asks again.
+  p.messages.answers = {platform::Answer::No};
+  EXPECT_TRUE(p.window.close());
+  EXPECT_EQ(p.log.With("question").size(), 4u);
 }
 
 // Should a shutdown whose question was answered No not happen after all, the changes
@@ -315,6 +374,129 @@ TEST(MainWindow, MenuShortcutsReachTheirCommands) {
       EXPECT_EQ(mime->data(platform::qt::kCodesMimeType).toStdString(), "dk");
     }
   }
+}
+
+
+// The Thai (Kedmanee) layout's letters on the US keys Q, A, S, D, F and N, as a keymap
+// gives them; the reader stands in for the X server's keymap with no Latin layout.
+platform::qt::KeyMeaning ThaiLayoutKey(const QKeyEvent& e) {
+  const struct {
+    const char* thai;
+    int latin;
+  } keys[] = {{"ๆ", Qt::Key_Q}, {"ฟ", Qt::Key_A}, {"ห", Qt::Key_S}, {"ก", Qt::Key_D}, {"ด", Qt::Key_F}, {"ื", Qt::Key_N}};
+  for (const auto& k : keys)
+    if (e.text() == QString::fromUtf8(k.thai)) return {false, k.latin};
+  return {false, 0};
+}
+
+void PressThai(QObject* target, const char* thai, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  const QString text = QString::fromUtf8(thai);
+  QKeyEvent press(QEvent::KeyPress, text.at(0).toUpper().unicode(), mods, text);
+  QApplication::sendEvent(target, &press);
+}
+
+// With a Thai layout alone, shortcuts and access keys work by the key's place, also the
+// letters inside an open menu; Alt with a key that no menu takes does nothing.
+TEST(MainWindow, ShortcutsAndAccessKeysWorkInAThaiLayout) {
+  Program p;
+  p.Show();
+  auto& area = p.window.textArea();
+  area.readKey = ThaiLayoutKey;
+  area.SetText("dk");
+  PressThai(&area, "ฟ", Qt::ControlModifier);
+  ASSERT_EQ(p.commands, std::vector<tis::Command>{tis::Command::EditSelectAll});
+  EXPECT_EQ(area.SelectedText(), "dk");
+  p.commands.clear();
+  PressThai(&area, "ๆ", Qt::AltModifier);
+  EXPECT_TRUE(p.commands.empty());
+  EXPECT_FALSE(QApplication::activePopupWidget());
+  EXPECT_EQ(area.Text(), "dk");
+  PressThai(&area, "ด", Qt::AltModifier);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menu->objectName().toStdString(), "mnFile");
+  p.messages.answers = {platform::Answer::No};
+  PressThai(menu, "ื");
+  EXPECT_EQ(p.commands, std::vector<tis::Command>{tis::Command::FileNew});
+  EXPECT_EQ(area.Text(), "");
+}
+
+// While a file is read or written the main window shows the busy pointer, the text area
+// too; a message box shown meanwhile keeps its own pointer.
+TEST(MainWindow, TheBusyPointerCoversTheMainWindowOnly) {
+  Program p;
+  p.Show();
+  platform::qt::MessageBoxes boxes(&p.window);
+  p.window.SetBusyPointer(true);
+  EXPECT_EQ(p.window.cursor().shape(), Qt::WaitCursor);
+  EXPECT_EQ(p.window.textArea().viewport()->cursor().shape(), Qt::WaitCursor);
+  Qt::CursorShape onBox = Qt::WaitCursor;
+  bool overridden = true;
+  QTimer::singleShot(0, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      onBox = box->cursor().shape();
+      overridden = QApplication::overrideCursor() != nullptr;
+      box->accept();
+    }
+  });
+  boxes.Warning("w");
+  EXPECT_EQ(onBox, Qt::ArrowCursor);
+  EXPECT_FALSE(overridden);
+  p.window.SetBusyPointer(false);
+  EXPECT_EQ(p.window.cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(p.window.textArea().viewport()->cursor().shape(), Qt::IBeamCursor);
+}
+
+// What a screen reader reads: the text area's name, each menu entry's caption without
+// its access-key marks, and the document's name in the window's description.
+TEST(MainWindow, AccessibleNames) {
+  Program p;
+  p.Show();
+  QAccessibleInterface* area = QAccessible::queryAccessibleInterface(&p.window.textArea());
+  ASSERT_TRUE(area);
+  EXPECT_EQ(area->text(QAccessible::Name).toStdString(), "本文");
+  const char* expected[] = {
+      "TISﾌｧｲﾙ(Fﾌ)", "新規作成(Nｻ)", "開く(Oﾋ)...", "上書き保存(Sﾎ)", "名前を付けて保存(Aﾅ)...", "", "終了(Xｼ)",
+      "編集(Eｳ)", "元に戻す(Uﾓ)", "", "切り取り(Tｷ)", "コピー(Cｺ)", "貼り付け(Pﾊ)", "", "TISコードとしてコピー(Iﾃ)",
+      "TISコードを貼り付け(Sｱ)", "", "すべての範囲を選択(Aｽ)", "ﾍﾙﾌﾟ(Hﾍ)", "バージョン情報(Aﾊ)...",
+  };
+  std::vector<std::string> names;
+  QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(p.window.menuBar());
+  ASSERT_TRUE(bar);
+  for (int i = 0; i < bar->childCount(); ++i) {
+    QAccessibleInterface* top = bar->child(i);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->role(), QAccessible::MenuItem);
+    names.push_back(top->text(QAccessible::Name).toStdString());
+    QAccessibleInterface* menu = top->child(0);
+    ASSERT_TRUE(menu) << names.back();
+    for (int j = 0; j < menu->childCount(); ++j) names.push_back(menu->child(j)->text(QAccessible::Name).toStdString());
+  }
+  EXPECT_EQ(names, std::vector<std::string>(std::begin(expected), std::end(expected)));
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&p.window);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->text(QAccessible::Description).toStdString(), "(無題)");
+  p.window.SetCaption("TisPad - THAI.TXT");
+  EXPECT_EQ(window->text(QAccessible::Description).toStdString(), "THAI.TXT");
+  p.window.SetCaption("コード変換中 ... 50%");  // a progress caption leaves the name of the document
+  EXPECT_EQ(window->text(QAccessible::Description).toStdString(), "THAI.TXT");
+}
+
+// A file dropped onto the menu bar is opened as one dropped onto the text area.
+TEST(MainWindow, AFileDroppedOntoTheMenuBarIsOpened) {
+  Program p;
+  p.Show();
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile("/tmp/A B.TXT")});
+  const QPoint at = p.window.menuBar()->geometry().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&p.window, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&p.window, &drop);
+  QApplication::processEvents();
+  EXPECT_EQ(p.handlers.dropped, std::vector<std::string>{"/tmp/A B.TXT"});
+  EXPECT_EQ(p.window.textArea().Text(), "");
 }
 
 }  // namespace

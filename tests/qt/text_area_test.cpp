@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -10,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
+#include <QUrl>
 #include <memory>
 #include <random>
 
@@ -289,6 +292,156 @@ TEST(TextArea, EachPasteIsOneUndoStep) {
   area.ReplaceAllUndoable("muj");
   area.Undo();
   EXPECT_EQ(area.Text(), "fh");
+}
+
+}  // namespace
+
+namespace {
+
+// A lone line feed and a lone carriage return each break the line where they stand, and
+// the codes read back as loaded, with line ends that count one code each.
+TEST(TextArea, LoneLineEndsShowAsLineBreaksAndReadBack) {
+  TextArea area;
+  area.resize(400, 300);
+  area.show();
+  // CR LF, lone LF, lone CR, CR CR LF, as files from Windows, Linux and old Macs hold them.
+  const std::string codes = "d\r\nk\nf\rh\r\r\nj";
+  area.SetText(codes);
+  QApplication::processEvents();
+  EXPECT_EQ(area.Text(), codes) << Hex(area.Text());
+  ASSERT_EQ(area.document()->blockCount(), 3);
+  // "k", "f", "h" and the empty rest before the CR LF, each on a line of its own.
+  const QTextBlock middle = area.document()->findBlockByNumber(1);
+  ASSERT_TRUE(middle.layout());
+  EXPECT_EQ(middle.layout()->lineCount(), 4);
+  area.SetSelection(4, 1);
+  EXPECT_EQ(area.SelectedText(), "\n");
+  area.SetSelection(6, 1);
+  EXPECT_EQ(area.SelectedText(), "\r");
+  area.SetSelection(3, 8);
+  EXPECT_EQ(area.SelectionLength(), 8u);
+  EXPECT_EQ(area.SelectedText(), "k\nf\rh\r\r\n");
+}
+
+// Editing beside a lone carriage return leaves it one, and what is typed or pasted beside
+// it stays what it was: nothing takes on its mark.
+TEST(TextArea, EditsBesideALoneCarriageReturnKeepEveryLineEnd) {
+  TextArea area;
+  area.show();
+  area.SetText("d\r");
+  area.SetSelection(2, 0);
+  QTest::keyClicks(&area, "k");
+  EXPECT_EQ(area.Text(), "d\rk");
+  auto* pasted = new QMimeData;
+  pasted->setData(platform::qt::kCodesMimeType, "\nf\r");
+  QApplication::clipboard()->setMimeData(pasted);
+  area.SetSelection(2, 0);
+  area.Paste();
+  EXPECT_EQ(area.Text(), "d\r\nf\rk") << Hex(area.Text());
+  area.ReplaceAllUndoable("\n\r\n");
+  EXPECT_EQ(area.Text(), "\n\r\n");
+  area.Undo();
+  EXPECT_EQ(area.Text(), "d\r\nf\rk") << Hex(area.Text());
+  area.Undo();
+  EXPECT_EQ(area.Text(), "d\rk") << Hex(area.Text());
+}
+
+// With a layout that is not the keymapped font's (Thai), a typed character inserts the
+// code that draws it; Alt with a key that no menu takes inserts nothing at all.
+TEST(TextArea, TypingFollowsTheActiveLayout) {
+  TextArea area;
+  area.show();
+  bool keymapped = false;
+  area.readKey = [&](const QKeyEvent&) { return platform::qt::KeyMeaning{keymapped, 0}; };
+  auto type = [&](const char* text, Qt::KeyboardModifiers mods = Qt::NoModifier, int key = 0) {
+    QKeyEvent press(QEvent::KeyPress, key, mods, QString::fromUtf8(text));
+    QApplication::sendEvent(&area, &press);
+  };
+  type("พ");
+  type(".");
+  type("(");
+  type("?");
+  EXPECT_EQ(area.Text(), "r*ZM") << Hex(area.Text());
+  keymapped = true;
+  type(".");
+  EXPECT_EQ(area.Text(), "r*ZM.") << Hex(area.Text());
+  for (const char* key : {"q", "d", "1", "ด"}) type(key, Qt::AltModifier);
+  EXPECT_EQ(area.Text(), "r*ZM.") << Hex(area.Text());
+  QTest::keyClick(&area, Qt::Key_Q, Qt::AltModifier);
+  EXPECT_EQ(area.Text(), "r*ZM.") << Hex(area.Text());
+}
+
+// A shortcut typed in a layout whose key Qt cannot match reaches the menus by the key's
+// Latin character.
+TEST(TextArea, ShortcutsOfOtherLayoutsGoToTheMenusByTheirLatinKey) {
+  TextArea area;
+  area.show();
+  std::vector<QKeySequence> asked;
+  area.runMenuKey = [&](const QKeySequence& key) {
+    asked.push_back(key);
+    return key == QKeySequence(Qt::CTRL | Qt::Key_S);
+  };
+  area.readKey = [](const QKeyEvent& e) {
+    return platform::qt::KeyMeaning{false, e.text() == QString::fromUtf8("ห") ? int(Qt::Key_S) : int(Qt::Key_Q)};
+  };
+  QKeyEvent save(QEvent::KeyPress, 0x0E2B, Qt::ControlModifier, QString::fromUtf8("ห"));
+  QApplication::sendEvent(&area, &save);
+  EXPECT_TRUE(save.isAccepted());
+  QKeyEvent altQ(QEvent::KeyPress, 0x0E46, Qt::AltModifier, QString::fromUtf8("ๆ"));
+  QApplication::sendEvent(&area, &altQ);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0], QKeySequence(Qt::CTRL | Qt::Key_S));
+  EXPECT_EQ(asked[1], QKeySequence(Qt::ALT | Qt::Key_Q));
+  EXPECT_EQ(area.Text(), "");
+}
+
+// A dropped file is handed on to be opened, after the drop, by the bytes of its path;
+// the URL never goes into the text. Of several files the first is taken.
+TEST(TextArea, DroppedFilesAreOpenedNotInserted) {
+  TextArea area;
+  area.resize(300, 200);
+  area.show();
+  area.SetText("dk");
+  std::vector<std::string> opened;
+  area.onFileDropped = [&](const std::string& path) { opened.push_back(path); };
+  auto drop = [&](const QList<QUrl>& urls) {
+    QMimeData mime;
+    mime.setUrls(urls);
+    mime.setText(urls.isEmpty() ? QString() : urls.first().toString());
+    const QPoint at(20, 10);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area.viewport(), &enter);
+    QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area.viewport(), &dropped);
+    QApplication::processEvents();
+    return enter.isAccepted();
+  };
+  EXPECT_TRUE(drop({QUrl::fromEncoded("file:///tmp/th%E4i%20%FF.TXT"), QUrl::fromLocalFile("/tmp/b.TXT")}));
+  EXPECT_FALSE(drop({QUrl("https://example.org/a.TXT")}));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], "/tmp/th\xE4i \xFF.TXT");
+  EXPECT_EQ(area.Text(), "dk");
+}
+
+// No mark at the start of a line is cut off at the area's left edge.
+TEST(TextArea, AMarkAtTheStartOfALineIsDrawnWhole) {
+  ASSERT_GE(QFontDatabase::addApplicationFont(TISPAD_FONT_FILE), 0);
+  TextArea area;
+  area.setCursorWidth(0);
+  area.resize(300, 120);
+  area.show();
+  // SARA I, MAI HAN-AKAT and MAITAIKHU alone, the widest marks, each drawn left of its place.
+  for (const char* codes : {"b", "Y", "H"}) {
+    area.SetText(codes);
+    QApplication::processEvents();
+    const QImage shot = area.viewport()->grab().toImage();
+    int left = shot.width();
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (qGray(shot.pixel(x, y)) < 160) left = std::min(left, x);
+    EXPECT_LT(left, shot.width()) << codes << ": nothing drawn";
+    EXPECT_GT(left, 0) << codes << ": the mark touches the left edge";
+  }
 }
 
 }  // namespace

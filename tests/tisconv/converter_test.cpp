@@ -2,13 +2,17 @@
 // into blocks of every small size against the same stream in one block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <stdexcept>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "tisconv/byte_map.h"
 #include "tisconv/converter.h"
+#include "tisconv/pipeline.h"
 
 namespace tisconv {
 namespace {
@@ -28,7 +32,7 @@ TEST(ByteMapKernels, EveryKernelMapsAndCountsAsThePlainLoop) {
   // replaced code fall at every position of a vector.
   std::mt19937 random(7);
   for (const ByteMap* map : {&kKeymapToTIS620, &kTIS620ToKeymap}) {
-    for (Kernel kernel : {Kernel::kAvx2, Kernel::kAvx512}) {
+    for (Kernel kernel : {Kernel::Avx2, Kernel::Avx512}) {
       if (!KernelAvailable(kernel)) continue;
       for (std::size_t n = 0; n <= 300; ++n) {
         std::vector<std::uint8_t> in(n);
@@ -36,7 +40,7 @@ TEST(ByteMapKernels, EveryKernelMapsAndCountsAsThePlainLoop) {
         for (auto& c : in) c = static_cast<std::uint8_t>(random() % 8 ? 32 + random() % 95 : random() % 256);
         std::vector<std::uint8_t> plain(n), fast(n);
         Replacements plain_replaced, fast_replaced;
-        MapBytesWith(Kernel::kScalar, *map, in.data(), plain.data(), n, 1000, plain_replaced);
+        MapBytesWith(Kernel::Scalar, *map, in.data(), plain.data(), n, 1000, plain_replaced);
         MapBytesWith(kernel, *map, in.data(), fast.data(), n, 1000, fast_replaced);
         ASSERT_EQ(fast, plain) << "kernel " << static_cast<int>(kernel) << " n=" << n << " in: " << Hex(in.data(), n);
         ASSERT_EQ(fast_replaced.count, plain_replaced.count) << "n=" << n;
@@ -64,23 +68,33 @@ struct Piece {
   bool thai;
 };
 
-Piece ConvertInBlocks(Form from, Form to, const std::string& input, std::size_t block) {
-  Converter converter(from, to);
+// Converts `input` fed as the blocks that `cuts` (increasing offsets) divide it into.
+Piece ConvertCut(Form from, Form to, const std::string& input, const std::vector<std::size_t>& cuts,
+                 Kernel kernel = BestKernel()) {
+  Converter converter(from, to, kernel);
   Piece piece{};
-  std::vector<std::uint8_t> out(Converter::OutputCapacity(block));
-  for (std::size_t at = 0; at < input.size() && !converter.invalid(); at += block) {
-    const std::size_t n = std::min(block, input.size() - at);
+  std::size_t at = 0;
+  for (std::size_t k = 0; k <= cuts.size() && !converter.invalid(); ++k) {
+    const std::size_t end = k < cuts.size() ? cuts[k] : input.size();
+    std::vector<std::uint8_t> out(Converter::OutputCapacity(from, to, end - at));
     const std::size_t produced =
-        converter.Convert(reinterpret_cast<const std::uint8_t*>(input.data() + at), n, out.data());
+        converter.Convert(reinterpret_cast<const std::uint8_t*>(input.data() + at), end - at, out.data());
     piece.output.append(reinterpret_cast<const char*>(out.data()), produced);
+    at = end;
   }
   converter.Finish();
   piece.replaced = converter.replaced().count;
   piece.first = converter.replaced().first;
   piece.invalid = converter.invalid();
-  piece.invalid_offset = converter.invalid_offset();
-  piece.thai = converter.thai_seen();
+  piece.invalid_offset = converter.invalidOffset();
+  piece.thai = converter.thaiSeen();
   return piece;
+}
+
+Piece ConvertInBlocks(Form from, Form to, const std::string& input, std::size_t block) {
+  std::vector<std::size_t> cuts;
+  for (std::size_t at = block; at < input.size(); at += block) cuts.push_back(at);
+  return ConvertCut(from, to, input, cuts);
 }
 
 TEST(Converter, BlocksOfEverySizeGiveTheResultOfOneBlock) {
@@ -90,10 +104,10 @@ TEST(Converter, BlocksOfEverySizeGiveTheResultOfOneBlock) {
   const std::string rows[] = {text, text + "\xE0\xB8", text + "\xE0\xB8x" + text, text + "\xED\xA0\x80" + text,
                               text + "\x80" + text, "\xE0\xB9\x9A", "\x80"};
   for (const auto& input : rows) {
-    for (Form to : {Form::kTIS620, Form::kKeymap}) {
-      const Piece whole = ConvertInBlocks(Form::kUtf8, to, input, input.size() + 1);
+    for (Form to : {Form::TIS620, Form::Keymap}) {
+      const Piece whole = ConvertInBlocks(Form::Utf8, to, input, input.size() + 1);
       for (std::size_t block = 1; block <= 9; ++block) {
-        const Piece cut = ConvertInBlocks(Form::kUtf8, to, input, block);
+        const Piece cut = ConvertInBlocks(Form::Utf8, to, input, block);
         SCOPED_TRACE("block " + std::to_string(block) + " input " +
                      Hex(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()));
         EXPECT_EQ(cut.invalid, whole.invalid);
@@ -109,14 +123,209 @@ TEST(Converter, BlocksOfEverySizeGiveTheResultOfOneBlock) {
     }
   }
   // What the one-block result is, for the plain text.
-  const Piece plain = ConvertInBlocks(Form::kUtf8, Form::kTIS620, text, text.size());
+  const Piece plain = ConvertInBlocks(Form::Utf8, Form::TIS620, text, text.size());
   EXPECT_EQ(plain.output, "a\xA1 \xFB \r\n\xA2" "b \xA1");
   EXPECT_EQ(plain.replaced, 3u);  // U+00E9, U+1F600, U+20AC
   EXPECT_EQ(plain.first, 4u);
   for (const std::string bad : {"\xE0\xB8x", "\x80", "\xC0\xAF", "\xF4\x90\x80\x80"}) {
-    const Piece piece = ConvertInBlocks(Form::kUtf8, Form::kTIS620, text + bad + text, 1000);
+    const Piece piece = ConvertInBlocks(Form::Utf8, Form::TIS620, text + bad + text, 1000);
     EXPECT_TRUE(piece.invalid) << Hex(reinterpret_cast<const std::uint8_t*>(bad.data()), bad.size());
     EXPECT_EQ(piece.invalid_offset, text.size());
+  }
+}
+
+// The vector kernels against the scalar loop: the same output, counts, first offsets,
+// Thai flag and error offset, whatever the text and wherever the blocks are cut.
+void ExpectSame(const Piece& vector, const Piece& scalar, const std::string& input, const std::string& where) {
+  SCOPED_TRACE(where + " input " + Hex(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()));
+  ASSERT_EQ(vector.invalid, scalar.invalid);
+  if (scalar.invalid) {
+    ASSERT_EQ(vector.invalid_offset, scalar.invalid_offset);
+  }
+  ASSERT_EQ(vector.output, scalar.output);
+  ASSERT_EQ(vector.replaced, scalar.replaced);
+  if (scalar.replaced) {
+    ASSERT_EQ(vector.first, scalar.first);
+  }
+  ASSERT_EQ(vector.thai, scalar.thai);
+}
+
+// Every split of `input` into two blocks, and the whole, with both kernels.
+void ExpectSameAtEveryCut(Form from, Form to, const std::string& input) {
+  const Piece whole = ConvertCut(from, to, input, {}, Kernel::Scalar);
+  ExpectSame(ConvertCut(from, to, input, {}, Kernel::Avx2), whole, input, "whole");
+  for (std::size_t cut = 0; cut <= input.size(); ++cut) {
+    const Piece scalar = ConvertCut(from, to, input, {cut}, Kernel::Scalar);
+    ExpectSame(ConvertCut(from, to, input, {cut}, Kernel::Avx2), scalar, input, "cut at " + std::to_string(cut));
+    if (!whole.invalid) ExpectSame(scalar, whole, input, "scalar cut at " + std::to_string(cut));
+  }
+}
+
+// UTF-8 of U+0E00 + k.
+std::string ThaiBlock(unsigned k) {
+  return {static_cast<char>(0xE0), static_cast<char>(0xB8 + (k >> 6)), static_cast<char>(0x80 | (k & 0x3F))};
+}
+
+// Random text of the kinds the kernels tell apart: ASCII (space, line breaks, letters,
+// which have no keymapped counterpart), the Thai block (assigned or not), and rarely
+// another character of two, three or four bytes.
+std::string RandomUtf8(std::mt19937& random, std::size_t bytes) {
+  static const std::string others[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE0\xBA\x81"};
+  std::string text;
+  while (text.size() < bytes) {
+    const unsigned r = random() % 64;
+    if (r < 36) text += ThaiBlock(r < 34 ? 1 + random() % 0x5B : 0x5C + random() % 36);
+    else if (r < 44) text += ' ';
+    else if (r < 46) text += "\r\n";
+    else if (r < 63) text += static_cast<char>(0x21 + random() % 94);
+    else text += others[random() % 4];
+  }
+  return text;
+}
+
+TEST(Utf8Kernels, DecodeGivesTheScalarResultOnRandomTextCutAnywhere) {
+  if (!Utf8KernelsAvailable()) GTEST_SKIP() << "no AVX2";
+  std::mt19937 random(11);
+  for (Form to : {Form::TIS620, Form::Keymap}) {
+    for (int round = 0; round < 12; ++round) {
+      // Lengths about a few vectors, so that the kernel's stops and the cuts meet every
+      // position of a vector.
+      const std::string text = RandomUtf8(random, 40 + random() % 200);
+      ExpectSameAtEveryCut(Form::Utf8, to, text);
+    }
+    // Only ASCII and assigned Thai, where the kernel takes everything but the end.
+    std::string plain;
+    for (int k = 0; k < 60; ++k) plain += k % 5 ? ThaiBlock(1 + k) : std::string(" ");
+    ExpectSameAtEveryCut(Form::Utf8, to, plain);
+  }
+}
+
+TEST(Utf8Kernels, DecodeStopsAtTheSameIllFormedByteAtEveryPositionOfAVector) {
+  if (!Utf8KernelsAvailable()) GTEST_SKIP() << "no AVX2";
+  // Thai and spaces, so that every offset is reached both at and inside a character;
+  // each bad sequence put at each offset of the first three vectors.
+  std::string base;
+  for (int k = 0; base.size() < 120; ++k) base += k % 4 == 3 ? std::string(" ") : ThaiBlock(1 + k % 0x3A);
+  const std::string bad[] = {"\x80", "\xFF", "\xE0\xB8", "\xE0\xB8" "A", "\xE0\x80\x80", "\xED\xA0\x80",
+                             "\xC0\xAF", "\xF4\x90\x80\x80"};
+  for (Form to : {Form::TIS620, Form::Keymap}) {
+    for (const std::string& b : bad) {
+      for (std::size_t at = 0; at <= 100; ++at) {
+        const std::string input = base.substr(0, at) + b + base.substr(at);
+        const Piece scalar = ConvertCut(Form::Utf8, to, input, {}, Kernel::Scalar);
+        const Piece vector = ConvertCut(Form::Utf8, to, input, {}, Kernel::Avx2);
+        ExpectSame(vector, scalar, input, "bad sequence at " + std::to_string(at));
+        ASSERT_TRUE(scalar.invalid) << at;
+        // The scalar loop finds the bad byte where it is, or the start of the character it cuts.
+        ASSERT_LE(scalar.invalid_offset, at + 1);
+        ASSERT_GE(scalar.invalid_offset + 2, at);
+        // And cut into two blocks anywhere near it.
+        for (std::size_t cut = at > 40 ? at - 40 : 0; cut <= std::min(input.size(), at + 40); ++cut)
+          ExpectSame(ConvertCut(Form::Utf8, to, input, {cut}, Kernel::Avx2),
+                     ConvertCut(Form::Utf8, to, input, {cut}, Kernel::Scalar), input, "cut at " + std::to_string(cut));
+      }
+    }
+  }
+}
+
+TEST(Utf8Kernels, EncodeGivesTheScalarResultForEveryCodeCutAnywhere) {
+  if (!Utf8KernelsAvailable()) GTEST_SKIP() << "no AVX2";
+  std::mt19937 random(5);
+  for (Form from : {Form::TIS620, Form::Keymap}) {
+    // Every code, then random codes: mostly those with a character, now and then any.
+    std::string all;
+    for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+    ExpectSameAtEveryCut(from, Form::Utf8, all);
+    for (int round = 0; round < 8; ++round) {
+      std::string text;
+      const std::size_t n = 30 + random() % 200;
+      for (std::size_t k = 0; k < n; ++k)
+        text += static_cast<char>(random() % 6 ? (from == Form::Keymap ? 32 + random() % 95 : 0xA1 + random() % 58)
+                                               : random() % 256);
+      ExpectSameAtEveryCut(from, Form::Utf8, text);
+    }
+  }
+}
+
+// The threaded pipeline against one converter on the whole stream: reads of every
+// small size and of the block size cut characters anywhere; the output comes in order.
+TEST(Pipeline, GivesTheOneConverterResultWithAndWithoutWorkers) {
+  std::mt19937 random(3);
+  std::string text = RandomUtf8(random, 6000);
+  const std::string rows[] = {text, text + "\xE0\xB8", text.substr(0, 3000) + "\xF0\x80" + text, ""};
+  for (const std::string& input : rows) {
+    for (Form to : {Form::TIS620, Form::Keymap}) {
+      const Piece whole = ConvertCut(Form::Utf8, to, input, {}, Kernel::Scalar);
+      for (unsigned workers : {0u, 3u}) {
+        for (std::size_t read_size : {1u, 2u, 3u, 5u, 64u, 200u}) {
+          Pipeline pipeline(Form::Utf8, to, 200, workers);
+          for (int stream = 0; stream < 2; ++stream) {  // the same pipeline again
+            std::size_t at = 0;
+            std::string output;
+            const StreamResult result = pipeline.Run(
+                [&](std::uint8_t* data, std::size_t n) {
+                  const std::size_t got = std::min({n, read_size, input.size() - at});
+                  std::memcpy(data, input.data() + at, got);
+                  at += got;
+                  return got;
+                },
+                [&](const std::uint8_t* data, std::size_t n) { output.append(reinterpret_cast<const char*>(data), n); });
+            SCOPED_TRACE("workers " + std::to_string(workers) + " reads of " + std::to_string(read_size));
+            ASSERT_EQ(result.invalid, whole.invalid);
+            if (whole.invalid) {
+              EXPECT_EQ(result.invalid_offset, whole.invalid_offset);
+              // What came before the bad block: a start of the text before the bad byte.
+              const std::string before =
+                  ConvertCut(Form::Utf8, to, input.substr(0, whole.invalid_offset), {}).output;
+              EXPECT_EQ(output, before.substr(0, output.size()));
+              continue;
+            }
+            EXPECT_EQ(output, whole.output);
+            EXPECT_EQ(result.replaced.count, whole.replaced);
+            EXPECT_EQ(result.replaced.first, whole.first);
+            EXPECT_EQ(result.thai_seen, whole.thai);
+            EXPECT_EQ(result.length, input.size());
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(Pipeline, WhatASmallReadBroughtIsWrittenBeforeTheNextRead) {
+  // As from a terminal: every read brings less than a block, and waits for the reader.
+  const std::string input(3000, 'd');
+  Pipeline pipeline(Form::Keymap, Form::TIS620, 100, 3);
+  std::size_t at = 0;
+  std::string output;
+  pipeline.Run(
+      [&](std::uint8_t* data, std::size_t n) {
+        EXPECT_EQ(output.size(), at) << "at " << at;
+        const std::size_t got = std::min({n, std::size_t{30}, input.size() - at});
+        std::memcpy(data, input.data() + at, got);
+        at += got;
+        return got;
+      },
+      [&](const std::uint8_t* data, std::size_t n) { output.append(reinterpret_cast<const char*>(data), n); });
+  EXPECT_EQ(output, std::string(3000, '\xA1'));
+}
+
+TEST(Pipeline, AFailedWriteEndsTheRunWithItsError) {
+  const std::string input(5000, 'd');
+  for (unsigned workers : {0u, 3u}) {
+    Pipeline pipeline(Form::Keymap, Form::TIS620, 100, workers);
+    std::size_t at = 0, writes = 0;
+    auto read = [&](std::uint8_t* data, std::size_t n) {
+      const std::size_t got = std::min(n, input.size() - at);
+      std::memcpy(data, input.data() + at, got);
+      at += got;
+      return got;
+    };
+    auto write = [&](const std::uint8_t*, std::size_t) {
+      if (++writes == 3) throw std::runtime_error("disk full");
+    };
+    EXPECT_THROW(pipeline.Run(read, write), std::runtime_error);
+    EXPECT_EQ(writes, 3u);
   }
 }
 

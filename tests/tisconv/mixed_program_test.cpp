@@ -91,6 +91,30 @@ TEST_F(MixedProgram, ConvertsTheThaiRunsAndCopiesTheRest) {
   EXPECT_EQ(r.out, std::string(kLineTIS) + "\n");
 }
 
+// --newline rewrites the line ends of what the mixed and the detected paths write, as
+// it does for the other forms.
+TEST_F(MixedProgram, NewlineAppliesToMixedAndDetectedInput) {
+  const std::string in = std::string(kLine) + "\r\n" + kLine + "\r" + kLine + "\n";
+  const std::string lf = std::string(kLineUtf8) + "\n" + kLineUtf8 + "\n" + kLineUtf8 + "\n";
+  std::string crlf;
+  for (const char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const struct {
+    std::vector<std::string> args;
+    std::string input, expected;
+  } rows[] = {
+      {{"-f", "keymap-mixed", "-t", "utf8", "--newline=lf"}, in, lf},
+      {{"-f", "keymap-mixed", "-t", "utf8", "--newline=crlf"}, in, crlf},
+      {{"-f", "auto", "-t", "utf8", "--newline=lf"}, in, lf},
+      {{"-f", "auto", "-t", "utf8", "--newline=crlf"}, "กา\nกา\r\n", "กา\r\nกา\r\n"},  // copied, line ends rewritten
+      {{"-f", "auto", "-t", "tis620", "--newline=lf"}, "กา\r\n", "\xA1\xD2\n"},
+  };
+  for (const auto& row : rows) {
+    const Result r = Run(row.args, row.input);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, row.expected) << row.args[1] << " " << row.args[4];
+  }
+}
+
 // A line far longer than the converter holds at once, with no line feed at all.
 TEST_F(MixedProgram, LongLineWithoutLineFeedConvertsWhole) {
   std::string in, expected;
@@ -158,9 +182,28 @@ const AutoCase kAutoCases[] = {
 INSTANTIATE_TEST_SUITE_P(MixedProgram, Auto, testing::ValuesIn(kAutoCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The two names go in any letter case, and are listed by -l after the other forms.
+TEST_F(MixedProgram, FormNamesInAnyLetterCase) {
+  for (const char* name : {"keymap-mixed", "KEYMAP-MIXED", "Keymap-Mixed"}) {
+    const Result r = Run({"-f", name, "-t", "utf8"}, std::string(kLine) + "\n");
+    EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+    EXPECT_EQ(r.out, std::string(kLineUtf8) + "\n") << name;
+  }
+  for (const char* name : {"auto", "AUTO", "Auto"}) {
+    const Result r = Run({"-f", name, "-t", "utf8"}, "\xA1\xD2\n");
+    EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+    EXPECT_EQ(r.out, "กา\n") << name;
+  }
+  const std::string list = Run({"-l"}, "").out;
+  EXPECT_NE(list.find("\nkeymap-mixed\nauto\n"), std::string::npos) << list;
+}
+
 TEST_F(MixedProgram, UsageErrors) {
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {"-f", "keymap-mixed", "-t", "keymap"}, {"-f", "keymap", "-t", "utf8", "--explain"}}) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{"-f", "keymap-mixed", "-t", "keymap"},
+                                                                {"-f", "keymap", "-t", "utf8", "--explain"},
+                                                                {"-f", "utf8", "-t", "keymap-mixed"},
+                                                                {"-f", "utf8", "-t", "Auto"},
+                                                                {"-f", "keymap mixed", "-t", "utf8"}}) {
     const Result r = Run(args, kLine);
     EXPECT_EQ(r.status, 2) << args[1] << " " << args[3];
     EXPECT_EQ(r.out, "");

@@ -193,7 +193,7 @@ class Folder {
 
 class Quiet : public tis::ConversionObserver {
  public:
-  void ShowProgress(const std::string&) override {}
+  void ShowProgress(tis::ConversionStage, std::size_t) override {}
   void WarnUnconvertible() override {}
 };
 
@@ -241,9 +241,13 @@ TEST(Program, ConvertsHundredMebibytesInLittleMemory) {
   EXPECT_EQ(r.err, "");
   EXPECT_FALSE(mismatch) << "output differs at byte " << matched;
   EXPECT_EQ(matched, repeats * per_block * expected_piece.size());
+#ifndef TISPAD_SANITIZED
+  // Under the sanitizers the child's peak holds their shadow memory and this test
+  // process's own size, which says nothing of the converter's buffers.
   rusage self{};
   getrusage(RUSAGE_SELF, &self);
   EXPECT_LT(r.max_rss_kib, 16 * 1024) << "this test process peaked at " << self.ru_maxrss << " KiB";
+#endif
 }
 
 // Every one of the 256 codes, in each direction, as the editor's converter gives it, with
@@ -412,9 +416,57 @@ TEST(Program, HelpAndVersion) {
   const Result help = Convert({"--help"}, "");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: tisconv -f FROM -t TO [-o OUT] [--strict] [FILE...]"), std::string::npos);
+  EXPECT_NE(help.out.find("OUT is flushed to the disk before it replaces"), std::string::npos);
   const Result version = Convert({"--version"}, "");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("tisconv ", 0), 0u);
+}
+
+// The names a converter user types, in any letter case, each converting as the form it
+// names; a name that is close to one but not it stays a usage error.
+TEST(Program, FormsGoByTheirUsualNamesInAnyLetterCase) {
+  const std::string keymap = "dk", tis620 = "\xA1\xD2", utf8 = "\xE0\xB8\x81\xE0\xB8\xB2";  // KO KAI, SARA AA
+  const struct {
+    const char* name;
+    const std::string* text;
+  } kNames[] = {{"keymap", &keymap}, {"KEYMAP", &keymap},   {"Keymap", &keymap},  {"TIS-620", &tis620},
+                {"tis-620", &tis620}, {"TIS620", &tis620}, {"tis620", &tis620}, {"Tis620", &tis620},
+                {"UTF-8", &utf8},     {"utf-8", &utf8},     {"UTF8", &utf8},     {"utf8", &utf8}};
+  for (const auto& from : kNames) {
+    for (const auto& to : kNames) {
+      if (from.text == to.text) continue;
+      const Result r = Convert({"-f", from.name, "-t", to.name}, *from.text);
+      EXPECT_EQ(r.status, 0) << from.name << " -> " << to.name << ": " << r.err;
+      EXPECT_EQ(Hex(r.out), Hex(*to.text)) << from.name << " -> " << to.name;
+    }
+  }
+  for (const char* wrong : {"TIS 620", "TIS_620", "tis-62", "UTF-16", "utf", "key-map", ""}) {
+    const Result r = Convert({"-f", wrong, "-t", "utf8"}, keymap);
+    EXPECT_EQ(r.status, 2) << wrong;
+    EXPECT_EQ(r.out, "") << wrong;
+  }
+  // Two names of one form are the same form.
+  EXPECT_EQ(Convert({"-f", "TIS-620", "-t", "tis620"}, tis620).status, 2);
+}
+
+TEST(Program, ListNamesEveryFormOnALineOfItsOwn) {
+  for (const char* option : {"-l", "--list"}) {
+    const Result r = Convert({option}, "");
+    EXPECT_EQ(r.status, 0) << option;
+    EXPECT_EQ(r.out, "keymap\nTIS-620 TIS620\nUTF-8 UTF8\nkeymap-mixed\nauto\n") << option;
+    EXPECT_EQ(r.err, "") << option;
+  }
+}
+
+// "-" is standard input among the inputs and standard output for -o, as the help says.
+TEST(Program, DashIsStandardInputAndForOutputStandardOutput) {
+  const Result r = Convert({"-f", "keymap", "-t", "tis620", "-o", "-", "-"}, "dk");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Hex(r.out), Hex("\xA1\xD2"));
+  EXPECT_FALSE(fs::exists("-"));
+  const std::string help = Convert({"--help"}, "").out;
+  EXPECT_NE(help.find("standard input for -"), std::string::npos) << help;
+  EXPECT_NE(help.find("(-o - is standard output)"), std::string::npos) << help;
 }
 
 TEST(Program, OutputFileTakesEveryInputInTurnAndReplacesTheTarget) {
@@ -538,24 +590,63 @@ TEST(Program, WriteErrorOnStandardOutputFails) {
 TEST(Program, InterruptedRunLeavesTheTargetAsItWasAndNoTemporaryFile) {
   Folder folder;
   WriteWhole(folder / "out", "old");
-  // Standard input stays open until the temporary file is there; then the run is
-  // ended by a signal, as an interrupted run is.
+  // Standard input stays open until the run holds the file of the new content (an
+  // unnamed one in the folder, as its descriptor shows); then the run is ended by a
+  // signal, as an interrupted run is.
   bool seen = false;
   Child child;
   child.args = {"-f", "keymap", "-t", "tis620", "-o", (folder / "out").string()};
   child.feed = Once("d");
   child.on_start = [&](pid_t pid) {
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    const std::string unnamed = (folder / "#").string();
     for (int i = 0; i < 500 && !seen; ++i) {
-      seen = FolderContents(folder.path()).size() == 2;
+      std::error_code ec;
+      for (const auto& fd : fs::directory_iterator(fds, ec))
+        if (fs::read_symlink(fd.path(), ec).string().rfind(unnamed, 0) == 0) seen = true;
       if (!seen) usleep(10000);
     }
     kill(pid, SIGTERM);
   };
   const Result r = child();
-  EXPECT_TRUE(seen) << "no temporary file appeared";
+  EXPECT_TRUE(seen) << "no file for the new content was opened";
   EXPECT_EQ(r.status, 128 + SIGTERM);
   EXPECT_EQ(ReadWhole(folder / "out"), "old");
   EXPECT_EQ(FolderContents(folder.path()), std::vector<std::string>{"out"});
+}
+
+}  // namespace
+
+namespace {
+
+// --newline makes every line end, CR LF, a lone CR or a lone LF, the one asked for, also
+// where a CR LF falls across two of the program's reading blocks; without it, line ends
+// stay as they came.
+TEST(Program, NewlineMakesEveryLineEndOneKind) {
+  const std::string mixed = "\xA1\r\n\xA2\n\xA3\r\xA4\r\r\n\xA5\r";  // ก CR LF ข LF ฃ CR ค CR CR LF ฅ CR
+  const struct {
+    std::vector<std::string> option;
+    std::string expected;
+  } rows[] = {
+      {{}, "ก\r\nข\nฃ\rค\r\r\nฅ\r"},
+      {{"--newline=lf"}, "ก\nข\nฃ\nค\n\nฅ\n"},
+      {{"--newline", "crlf"}, "ก\r\nข\r\nฃ\r\nค\r\n\r\nฅ\r\n"},
+  };
+  for (const auto& row : rows) {
+    std::vector<std::string> args{"-f", "tis620", "-t", "utf8"};
+    args.insert(args.end(), row.option.begin(), row.option.end());
+    const Result r = Convert(args, mixed);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Hex(r.out), Hex(row.expected));
+  }
+  Folder folder;
+  std::string big(256 * 1024 - 1, 'a');
+  big += "\r\nb";
+  WriteWhole(folder / "big", big);
+  const Result r = Convert({"-f", "tis620", "-t", "utf8", "--newline=lf", (folder / "big").string()}, "");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, std::string(256 * 1024 - 1, 'a') + "\nb");
+  EXPECT_EQ(Convert({"-f", "tis620", "-t", "utf8", "--newline=cr"}, "").status, 2);
 }
 
 }  // namespace

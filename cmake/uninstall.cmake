@@ -1,0 +1,67 @@
+# SPDX-License-Identifier: MIT
+# Removes what an install recorded (install_record.cmake): its files, then the folders
+# it made, deepest first, each only when it is empty.
+#   cmake -DRECORDS=<build>/installed [-DPREFIX=dir] -P uninstall.cmake
+# PREFIX (with DESTDIR from the environment) names the install; without it, the last
+# install from this build. Fails, keeping the record, when a file cannot be removed.
+
+include(${CMAKE_CURRENT_LIST_DIR}/install_record.cmake)  # its functions only
+
+set(record "")
+if(PREFIX)
+  tispad_full_prefix(prefix "${PREFIX}")
+  string(MD5 key "$ENV{DESTDIR}${prefix}")
+  set(record "${RECORDS}/${key}.txt")
+  set(where " in $ENV{DESTDIR}${prefix}")
+elseif(EXISTS "${RECORDS}/last")
+  file(STRINGS "${RECORDS}/last" record LIMIT_COUNT 1)
+  set(where "")
+endif()
+if(NOT record OR NOT EXISTS "${record}")
+  message(STATUS "Nothing to uninstall: no install of this build is recorded${where}")
+  return()
+endif()
+
+file(STRINGS "${record}" lines)
+set(folders "")
+set(left "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^file (.*)$")
+    set(file "${CMAKE_MATCH_1}")
+    if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+      message(STATUS "Removing: ${file}")
+      file(REMOVE "${file}")
+      if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+        list(APPEND left "${file}")
+      endif()
+    endif()
+  elseif(line MATCHES "^folder (.*)$")
+    list(APPEND folders "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+if(left)
+  list(JOIN left "\n  " left)
+  message(FATAL_ERROR "Could not remove:\n  ${left}")
+endif()
+
+# A folder is longer than every folder that holds it: the longest go first.
+set(keyed "")
+foreach(folder IN LISTS folders)
+  string(LENGTH "${folder}" length)
+  math(EXPR length "100000 + ${length}")
+  list(APPEND keyed "${length} ${folder}")
+endforeach()
+list(SORT keyed ORDER DESCENDING)
+foreach(entry IN LISTS keyed)
+  string(REGEX REPLACE "^[0-9]+ " "" folder "${entry}")
+  if(IS_DIRECTORY "${folder}" AND NOT IS_SYMLINK "${folder}")
+    file(GLOB content LIST_DIRECTORIES true "${folder}/*" "${folder}/.*")
+    if(content)
+      message(STATUS "Keeping ${folder}: it holds other files")
+    else()
+      message(STATUS "Removing: ${folder}/")
+      file(REMOVE_RECURSE "${folder}")
+    endif()
+  endif()
+endforeach()
+file(REMOVE "${record}")

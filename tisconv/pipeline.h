@@ -1,0 +1,93 @@
+// Converts input streams block by block, on more than one thread once a stream takes
+// more than one read: the calling thread reads blocks and writes the converted
+// blocks in their order, while worker threads convert them. The result is the one
+// converter's result on the whole stream; memory stays fixed (a ring of blocks).
+// UTF-8 input is cut at character boundaries: the bytes of a character that a read ends
+// in the middle of go to the front of the next block.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "tisconv/converter.h"
+
+namespace tisconv {
+
+// Memory on its own pages, left uninitialised: a read into memory off that alignment
+// copies several times slower.
+class PageBuffer {
+ public:
+  explicit PageBuffer(std::size_t size)
+      : data_(static_cast<std::uint8_t*>(::operator new(size, std::align_val_t{4096}))) {}
+  ~PageBuffer() { ::operator delete(data_, std::align_val_t{4096}); }
+  PageBuffer(const PageBuffer&) = delete;
+  PageBuffer& operator=(const PageBuffer&) = delete;
+  std::uint8_t* data() { return data_; }
+
+ private:
+  std::uint8_t* data_;
+};
+
+struct StreamResult {
+  Replacements replaced;
+  bool thai_seen = false;
+  bool invalid = false;            // ill-formed UTF-8; nothing from its block on was written
+  std::uint64_t invalid_offset = 0;
+  std::uint64_t length = 0;        // bytes read
+};
+
+class Pipeline {
+ public:
+  // Reads at most n bytes into data; returns how many, 0 at the end of the stream.
+  // May throw, which ends the run.
+  using Read = std::function<std::size_t(std::uint8_t* data, std::size_t n)>;
+  // Writes all n bytes; may throw, which ends the run.
+  using Write = std::function<void(const std::uint8_t* data, std::size_t n)>;
+
+  // `block` bytes are read at a time; `workers` is the most threads that convert
+  // (0: the calling thread converts).
+  Pipeline(Form from, Form to, std::size_t block, unsigned workers, Kernel kernel = BestKernel());
+  ~Pipeline();
+  Pipeline(const Pipeline&) = delete;
+  Pipeline& operator=(const Pipeline&) = delete;
+
+  // Converts one whole stream. A throw from read or write comes out of Run once no
+  // worker uses a block any more.
+  StreamResult Run(const Read& read, const Write& write);
+
+  // The workers worth running on the cores this process may use: the reading thread
+  // keeps one, and three keep up with the reads.
+  static unsigned Workers();
+
+ private:
+  struct Slot;
+  Slot& SlotAt(std::size_t k) { return *slots_[k % slots_.size()]; }
+  void Convert(Converter& converter, Slot& slot);
+  void Work();
+  void StartWorkers();
+
+  Form from_, to_;
+  std::size_t block_;
+  unsigned workers_wanted_;
+  Kernel kernel_;
+  std::vector<std::unique_ptr<Slot>> slots_;
+  std::unique_ptr<Converter> own_;  // the calling thread's, before the workers start
+  std::vector<std::thread> workers_;
+
+  std::mutex mutex_;
+  std::condition_variable work_;  // a block to convert, or the end
+  std::condition_variable done_;  // a block converted
+  std::vector<Slot*> queue_;      // blocks waiting for a worker, oldest first
+  std::atomic<std::size_t> queued_{0};  // queue_.size(), for a worker that waits without the lock
+  bool stopping_ = false;
+  std::atomic<bool> stopping_seen_{false};
+};
+
+}  // namespace tisconv

@@ -1,0 +1,72 @@
+// The vector kernels of the converter's UTF-8 side (AVX2): decoding text made of ASCII
+// and the Thai block, and encoding codes into UTF-8. They do the bulk of a block; the
+// converter's scalar loop does the rest (other characters, ill-formed input, the last
+// bytes of a block) and all of the work on processors without AVX2. Both give exactly
+// the scalar loop's output and counts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tisconv/byte_lookup.h"
+#include "tisconv/byte_map.h"
+
+namespace tisconv {
+
+// Bytes the kernels may write past the end of their output (garbage, overwritten by
+// what follows or ignored).
+inline constexpr std::size_t kKernelSlack = 32;
+
+// Whether this processor runs the kernels.
+bool Utf8KernelsAvailable();
+
+class VectorDecoder {
+ public:
+  explicit VectorDecoder(const FromUtf8Map& map);
+
+  // Decodes whole characters from in[0..n) while each 32 bytes hold only ASCII and
+  // Thai-block characters; stops before the first 32 bytes that hold anything else, and
+  // when fewer than 34 bytes are left. Returns the bytes taken, which end at a character
+  // boundary; writes one code for each character to out (which has room for that many
+  // plus kKernelSlack) and adds their number to `produced`. Notes each character without
+  // counterpart in `replaced` (`offset` is the stream offset of in[0]) and sets `thai`
+  // when one stood for a Thai character.
+  std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t& produced,
+                     std::uint64_t offset, Replacements& replaced, bool& thai) const;
+
+  using Kernel = std::size_t (*)(const VectorDecoder&, const std::uint8_t*, std::size_t, std::uint8_t*,
+                                 std::size_t&, std::uint64_t, Replacements&, bool&);
+
+ private:
+  Kernel kernel_;           // compiled for the converter's own maps, or for any map
+  bool ascii_identity_;     // every ASCII character becomes its own code
+  ByteLookup ascii_;        // code of ASCII character c
+  ByteLookup thai_;         // code of U+0E00 + k
+  std::uint64_t thai_flags_[2];  // bit k: U+0E00 + k stands for a Thai character
+
+  friend struct DecoderAccess;
+};
+
+class VectorEncoder {
+ public:
+  // `map` must give every code either one byte of ASCII or a character of the Thai block.
+  explicit VectorEncoder(const Utf8Map& map);
+
+  // Encodes in[0..n) rounded down to a multiple of 32 codes; returns the codes taken,
+  // writes their UTF-8 to out (which has room for 3 bytes each plus kKernelSlack) and
+  // adds its length to `produced`. Notes each code without counterpart in `replaced`.
+  std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t& produced,
+                     std::uint64_t offset, Replacements& replaced) const;
+
+  using Kernel = std::size_t (*)(const VectorEncoder&, const std::uint8_t*, std::size_t, std::uint8_t*,
+                                 std::size_t&, std::uint64_t, Replacements&);
+
+ private:
+  Kernel kernel_;
+  // Each code's character as one byte: ASCII as itself, U+0E00 + k as 0x80 | k.
+  ByteLookup character_;
+
+  friend struct EncoderAccess;
+};
+
+}  // namespace tisconv
