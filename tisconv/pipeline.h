@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Converts input streams block by block, on more than one thread once a stream takes
 // more than one read: the calling thread reads blocks and writes the converted
 // blocks in their order, while worker threads convert them. The result is the one
