@@ -7,7 +7,7 @@
 set -uo pipefail
 build=${1:?usage: run.sh BUILD_DIR SECONDS}
 seconds=${2:?usage: run.sh BUILD_DIR SECONDS}
-targets=(converters text_mapping clipboard_mapping tisconv_converter)
+targets=(converters text_mapping clipboard_mapping tisconv_converter mixed_splitter)
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 pids=()
 for t in "${targets[@]}"; do

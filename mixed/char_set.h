@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A set of ASCII codes, made at compile time from the codes it holds: one look-up to
 // test a code instead of a search of the string.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mixed/features.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the splitter knows of a piece of a line under each reading, as numbers: the
 // reading's cost is the dot product of these with weights fitted on a tuning corpus
 // (mixed/weights.h, written by bench/mixed/mixed_train).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mixed/latin_evidence.h"
 
 #include <cmath>

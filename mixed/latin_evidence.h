@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Evidence that a run of codes is real ASCII as it stands: English (or other Latin)
 // words from a word list of the distribution, a letter-pair model of English, and the
 // shapes of numbers, URLs, e-mail addresses, file names and identifiers.

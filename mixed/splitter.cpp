@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mixed/splitter.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finds the keymapped Thai in text that also holds real ASCII. A line is cut at spaces
 // into chunks, and a chunk at most into three pieces: the signs it starts with, its
 // core (from its first to its last letter or digit), the signs it ends with, cut

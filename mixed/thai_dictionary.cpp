@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mixed/thai_dictionary.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libthai's word dictionary (the thbrk.tri that its word breaker uses), read once with
 // libdatrie and rebuilt as a double-array trie over TIS-620 codes, so that walking it
 // costs two array reads a character instead of a library call.

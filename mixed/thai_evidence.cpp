@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mixed/thai_evidence.h"
 
 #include <algorithm>

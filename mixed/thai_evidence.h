@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Evidence that a piece of keymapped codes is Thai, read from its TIS-620 form with
 // libthai: the input-sequence rules of WTT 2.0 (th_isaccept, asked once for every pair
 // of codes and kept in a table), the words of libthai's dictionary (the best cut of the

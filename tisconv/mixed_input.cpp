@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tisconv/mixed_input.h"
 
 #include <algorithm>

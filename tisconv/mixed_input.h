@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two input forms that need more than a code-by-code map: keymap-mixed (keymapped
 // Thai inside text that also holds real ASCII, told apart line by line by the mixed/
 // splitter) and auto (the form found from the start of each input).

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Builds the corpus of mixed keymapped-Thai / ASCII text for the accuracy benchmark.
 
 Sources, all public text that Debian packages ship:

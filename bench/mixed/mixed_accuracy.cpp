@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Accuracy of the mixed-text splitter on a corpus made by make_corpus.py: each line of
 // PREFIX.txt with its labels in PREFIX.truth (T keymapped Thai, A real ASCII, . alike
 // either way). Prints per-run and per-code accuracy, English runs wrongly converted,

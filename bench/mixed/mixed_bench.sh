@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The mixed-text benchmarks: accuracy of tisconv -f keymap-mixed on a corpus held out
 # from tuning (with the word list, and with the built-in letter-pair model alone), then
 # its throughput and peak memory on 64 MiB of such text, on one core.

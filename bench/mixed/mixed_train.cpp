@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fits the weights of the mixed-text splitter (mixed/weights.h) on a tuning corpus made
 // by make_corpus.py. The splitter's costs are read as a log-linear model of a line's
 // readings, P(reading) proportional to exp(-cost), whose weights are fitted to make the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The accuracy figures of the mixed-text splitter, counted line by line against the
 // corpus's truth (one label a code: T keymapped Thai, A real ASCII, . alike either way).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The splitter on lines of keymapped Thai mixed with real ASCII. Each row gives the
 // line as its bytes stand and the text it must become, in UTF-8: the Thai runs
 // converted, everything else as it was. The keymapped forms below were typed from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built tisconv on mixed text: -f keymap-mixed, --explain, -f auto and --strict, run
 // as a user runs it (files for its three standard streams).
 #include <gtest/gtest.h>
