@@ -90,6 +90,16 @@ def half_of(item):
     return "tune" if hashlib.sha1(item.encode()).digest()[0] % 2 == 0 else "eval"
 
 
+def in_half(item, half):
+    """Whether `item` belongs to `half`: tune or eval, or tune-a or tune-b, the two parts
+    of the tuning half (for choosing how to fit on one part and checking on the other,
+    on items the fit never saw, without the evaluation half)."""
+    digest = hashlib.sha1(item.encode()).digest()
+    if half in ("tune", "eval"):
+        return half_of(item) == half
+    return half_of(item) == "tune" and "ab"[digest[1] % 2] == half[-1]
+
+
 PUNCT_MAP = {"\u201c": '"', "\u201d": '"', "\u2018": "'", "\u2019": "'", "\u2026": "...", "\u2014": "-",
              "\u2013": "-", "\u00a0": " ", "\u200b": ""}
 
@@ -302,17 +312,17 @@ def build(args):
     rng = random.Random(args.seed)
     root = fetch(args.cache)
     terms, values = thai_sentences(root, rng)
-    values = [v for v in values if half_of(v) == args.half]
+    values = [v for v in values if in_half(v, args.half)]
     dic = os.path.join(root, "usr/share/hunspell/th_TH.dic")
     thai_words = [w.split("/")[0].strip() for w in open(dic, encoding="utf-8").read().split("\n")[1:]]
-    thai_words = [w for w in thai_words if w and normalise(w) == w and half_of(w) == args.half]
+    thai_words = [w for w in thai_words if w and normalise(w) == w and in_half(w, args.half)]
     english_words = [w.strip() for w in open(os.path.join(root, "usr/share/dict/american-english"), encoding="utf-8",
                                              errors="replace")]
-    english_words = [w for w in english_words if w and w.isascii() and w.isalpha() and half_of(w) == args.half]
+    english_words = [w for w in english_words if w and w.isascii() and w.isalpha() and in_half(w, args.half)]
     licences = []
     for name in sorted(os.listdir("/usr/share/common-licenses")):
         path = os.path.join("/usr/share/common-licenses", name)
-        if os.path.isfile(path) and not os.path.islink(path) and half_of(name) == args.half:
+        if os.path.isfile(path) and not os.path.islink(path) and in_half(name, args.half):
             text = re.sub(r"\s+", " ", open(path, encoding="utf-8", errors="replace").read())
             licences += [s.strip() for s in re.split(r"(?<=[.;:])\s+", text) if 20 < len(s.strip()) < 200]
     licences = [normalise(s) for s in licences if normalise(s)]
@@ -408,7 +418,7 @@ def main():
     p.add_argument("--cache", required=True, help="folder for the fetched and unpacked packages")
     p.add_argument("--out", required=True, help="path prefix of the files written")
     p.add_argument("--seed", type=int, default=2)
-    p.add_argument("--half", choices=["tune", "eval"], default="eval")
+    p.add_argument("--half", choices=["tune", "eval", "tune-a", "tune-b"], default="eval")
     p.add_argument("--lines", type=int, default=12000)
     p.add_argument("--bytes", type=int, default=0)
     build(p.parse_args())

@@ -7,6 +7,8 @@
 //   --words PATH: the word list ("" for none: the built-in letter-pair model alone)
 //   --errors N:   also print the first N wrong runs with their lines and the evidence
 //   --labels PATH: write the decided labels, one line per line of PREFIX.txt, as in PREFIX.truth
+//   --weights PATH: weights as mixed_train prints them, in place of the built-in ones
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -26,11 +28,12 @@ int main(int argc, char** argv) {
   const std::string prefix = argv[1];
   mixed::Options options;
   long show_errors = 0;
-  std::string labels_path;
+  std::string labels_path, weights_path;
   for (int i = 2; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--words")) options.word_list = argv[i + 1];
     else if (!std::strcmp(argv[i], "--errors")) show_errors = std::atol(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--labels")) labels_path = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--weights")) weights_path = argv[i + 1];
   }
   std::ifstream text(prefix + ".txt"), truth(prefix + ".truth");
   if (!text || !truth) {
@@ -40,6 +43,23 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   mixed::Splitter splitter(options);
   const auto loaded = std::chrono::steady_clock::now();
+  if (!weights_path.empty()) {
+    // One weight a line, "VALUE, // NAME", between the array's braces.
+    std::ifstream in(weights_path);
+    mixed::FeatureVector w{};
+    std::size_t count = 0;
+    for (std::string row; std::getline(in, row);) {
+      const auto at = row.find_first_not_of(' ');
+      if (at == std::string::npos || !(std::isdigit(static_cast<unsigned char>(row[at])) || row[at] == '-')) continue;
+      if (count < w.size()) w[count] = std::stof(row.substr(at));
+      ++count;
+    }
+    if (count != w.size()) {
+      std::fprintf(stderr, "mixed_accuracy: %s holds %zu weights, not %zu\n", weights_path.c_str(), count, w.size());
+      return 2;
+    }
+    splitter.SetWeights(w);
+  }
 
   std::ofstream labels_out;
   if (!labels_path.empty()) labels_out.open(labels_path);

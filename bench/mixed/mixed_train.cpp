@@ -7,7 +7,7 @@
 // converts ASCII) and an L2 penalty, is minimised by L-BFGS. Every chunk's readings and
 // their features are computed once; the fitting then only sums and compares.
 //   usage: mixed_train PREFIX [--words PATH] [--l2 X] [--margin X] [--iterations N]
-//                             [--dev PREFIX] [--name NAME]
+//                             [--dev PREFIX] [--name NAME] [--threads N]
 //   prints the weights as a C++ array named NAME; to standard error, the progress and
 //   the figures on the tuning corpus and on --dev (another tuning corpus: never the
 //   evaluation one).
@@ -18,6 +18,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/mixed/tally.h"
@@ -152,14 +153,26 @@ double LogSum(const Line& line, const FeatureVector& w, bool clamped, double mar
   return z;
 }
 
-// The objective and its gradient.
+// The objective and its gradient, the lines shared out among `threads` threads.
+unsigned threads = 1;
 double Objective(const std::vector<Line>& lines, const FeatureVector& w, double l2, double margin,
                  std::vector<double>& gradient) {
+  std::vector<std::vector<double>> gradients(threads, std::vector<double>(kFeatureCount, 0));
+  std::vector<double> losses(threads, 0);
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < threads; ++t)
+    workers.emplace_back([&, t] {
+      for (std::size_t i = t; i < lines.size(); i += threads) {
+        // -log P(truth) = log Z(all, with margins) - log Z(agreeing); d/dw of -log Z = E[features].
+        losses[t] += LogSum(lines[i], w, false, margin, -1, gradients[t]) - LogSum(lines[i], w, true, 0, 1, gradients[t]);
+      }
+    });
+  for (auto& worker : workers) worker.join();
   gradient.assign(kFeatureCount, 0);
   double loss = 0;
-  for (const Line& line : lines) {
-    // -log P(truth) = log Z(all, with margins) - log Z(agreeing); d/dw of -log Z = E[features].
-    loss += LogSum(line, w, false, margin, -1, gradient) - LogSum(line, w, true, 0, 1, gradient);
+  for (unsigned t = 0; t < threads; ++t) {
+    loss += losses[t];
+    for (int f = 0; f < kFeatureCount; ++f) gradient[f] += gradients[t][f];
   }
   for (int f = 0; f < kFeatureCount; ++f) {
     loss += 0.5 * l2 * w[f] * w[f];
@@ -260,7 +273,7 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
                  "usage: mixed_train PREFIX [--words PATH] [--l2 X] [--margin X] [--iterations N] [--dev PREFIX] "
-                 "[--name NAME]\n");
+                 "[--name NAME] [--threads N]\n");
     return 2;
   }
   mixed::Options options;
@@ -274,6 +287,7 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--iterations")) iterations = std::atoi(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--dev")) dev_prefix = argv[i + 1];
     else if (!std::strcmp(argv[i], "--name")) name = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--threads")) threads = static_cast<unsigned>(std::max(1, std::atoi(argv[i + 1])));
   }
   Corpus train, dev;
   if (!Read(argv[1], train) || (!dev_prefix.empty() && !Read(dev_prefix, dev))) {
