@@ -262,6 +262,24 @@ const char* LatinEvidence::Shape(std::string_view s) {
   return nullptr;
 }
 
+LatinEvidence::Aside LatinEvidence::AsideShape(std::string_view s) {
+  if (s.empty()) return Aside::None;
+  const char c = s[0];
+  if (IsDigit(c) || ((c == '+' || c == '-' || c == '$' || c == '#') && s.size() > 1 && IsDigit(s[1])))
+    return IsNumber(s) ? Aside::Sure : Aside::None;
+  if ((c == 'h' || c == 'f' || c == 'w') && IsUrl(s) &&
+      (s.find("://") != std::string_view::npos || StartsWith(s, "www.")))
+    return Aside::Sure;
+  // Either of the others holds a full stop, and an at sign or a solidus.
+  bool dot = false, at_or_solidus = false;
+  for (const char k : s) {
+    dot |= k == '.';
+    at_or_solidus |= k == '@' || k == '/';
+  }
+  if (!dot || !at_or_solidus) return Aside::None;
+  return IsUrl(s) || IsEmail(s) ? Aside::Likely : Aside::None;
+}
+
 const LatinEvidence::Looked& LatinEvidence::Look(std::size_t at, std::size_t size) {
   Looked& l = memo_[at];
   if (l.chunk == chunk_number_ && l.size == size) return l;

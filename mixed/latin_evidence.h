@@ -30,6 +30,11 @@ class LatinEvidence {
   int Features(std::size_t begin, std::size_t end, float* out);
   // The shape of `text`: "URL", "e-mail", "number", "file name", "identifier", or null.
   static const char* Shape(std::string_view text);
+  // Whether `text`, a whole chunk, is a number or a URL with a scheme or www. (Sure),
+  // or an e-mail address or a host with a path (Likely: keymapped Thai can take that
+  // shape), as the text stands; otherwise None. Cheap for other text.
+  enum class Aside { None, Likely, Sure };
+  static Aside AsideShape(std::string_view text);
 
   // Whether `word` (letters and apostrophes) is in the word list as it is written, or
   // in lower case when it is capitalised or in capitals.

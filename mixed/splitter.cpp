@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <sys/mman.h>
 
 #include "mixed/char_set.h"
 #include "mixed/weights.h"
@@ -27,6 +29,22 @@ constexpr CharSet kThaiDigitKeys("Q\"#$%()~=|"), kOpening("([{<\"'`"), kClosing(
     kCommonSigns("()[]\"'.,:;!?%-/");
 
 bool IsChunkCode(unsigned char c) { return c > 0x20 && c < 0x7F; }
+
+// What the chunks' scan needs to know of each code.
+enum : std::uint8_t { kInChunk = 1, kStartsShape = 2, kFullStop = 4, kAtOrSolidus = 8 };
+constexpr std::array<std::uint8_t, 256> CodeKinds() {
+  std::array<std::uint8_t, 256> kinds{};
+  for (int c = 0x21; c < 0x7F; ++c) {
+    std::uint8_t k = kInChunk;
+    if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '$' || c == '#' || c == 'h' || c == 'f' || c == 'w')
+      k |= kStartsShape;
+    if (c == '.') k |= kFullStop;
+    if (c == '@' || c == '/') k |= kAtOrSolidus;
+    kinds[static_cast<std::size_t>(c)] = k;
+  }
+  return kinds;
+}
+constexpr std::array<std::uint8_t, 256> kCodeKind = CodeKinds();
 bool IsAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 // The keys of the Thai digits in the keymapped font.
 bool IsThaiDigitKey(char c) { return kThaiDigitKeys.Has(c); }
@@ -98,14 +116,40 @@ void SwitchFeatures(const Splitter::Choice& choice, std::string_view text, float
 struct Splitter::Chunk {
   std::size_t begin = 0, end = 0;  // in the line
   std::uint64_t hash = 0;          // of its codes, for the cache
+  bool by_shape = false;           // a number, URL or e-mail address: ASCII, standing aside
   Choice best[2][2];               // the cheapest with its [first piece Thai][last piece Thai]
   float aside = kNever;            // the cost of standing aside, where it may
+};
+
+// An array of n zeroed elements, on pages of 2 MiB where the system grants them: random
+// look-ups in a table of some MiB cost a walk of the page tables on most of them on
+// pages of 4 KiB.
+template <typename T>
+class HugeArray {
+ public:
+  explicit HugeArray(std::size_t n) : bytes_((n * sizeof(T) + kHuge - 1) / kHuge * kHuge) {
+    void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    madvise(p, bytes_, MADV_HUGEPAGE);
+    data_ = static_cast<T*>(p);
+  }
+  ~HugeArray() { munmap(data_, bytes_); }
+  HugeArray(const HugeArray&) = delete;
+  HugeArray& operator=(const HugeArray&) = delete;
+  T& operator[](std::size_t i) { return data_[i]; }
+  T* operator&() = delete;
+
+ private:
+  static constexpr std::size_t kHuge = std::size_t{2} << 20;
+  std::size_t bytes_;
+  T* data_;
 };
 
 // A chunk's readings depend on its own text alone, so a chunk seen again is read from
 // here, in one look-up: three tables, by the chunk's length, of a fixed size, so that
 // memory stays the same whatever the input. Chunks longer than the longest key are read
-// every time.
+// every time. An entry of the first table, which holds nearly every chunk, is one cache
+// line.
 struct Splitter::ChunkCache {
   // A choice as kept: its cost, its cuts (of up to three pieces: cut[pieces] is the end
   // of the chunk) and its readings. Of a choice of more pieces only the cost is kept,
@@ -116,48 +160,49 @@ struct Splitter::ChunkCache {
     std::uint8_t cut[2];
     std::uint8_t pieces, thai;
   };
-  // A chunk's codes, padded with zeros, compared eight at a time.
-  static constexpr std::size_t kLongestKey = 256;
-  struct Key {
-    std::uint64_t words[kLongestKey / 8];
-    std::size_t size, used;  // codes, and words that hold them
-    explicit Key(std::string_view text) : size(text.size()), used((text.size() + 7) / 8) {
-      words[used - 1] = 0;
-      std::memcpy(words, text.data(), text.size());
-    }
-    std::uint64_t Hash() const {
-      std::uint64_t h = size * 0x9E3779B97F4A7C15ull;
-      for (std::size_t i = 0; i < used; ++i) h = (h ^ words[i]) * 0xFF51AFD7ED558CCDull, h ^= h >> 32;
-      return h;
-    }
-  };
-  // Two ways: a chunk is in one of the two entries of its pair, the one used last first.
-  template <std::size_t kKeyWords, std::size_t kEntries>
+  static constexpr std::size_t kShortKey = 24, kMediumKey = 64, kLongestKey = 256;
+
+  // A chunk's codes (not empty) as Words(size) words, the last padded with zeros.
+  static void Load(std::string_view text, std::uint64_t* words, std::size_t count) {
+    words[count - 1] = 0;
+    std::memcpy(words, text.data(), text.size());
+  }
+  static std::uint64_t Hash(const std::uint64_t* words, std::size_t count, std::size_t size) {
+    std::uint64_t h = size * 0x9E3779B97F4A7C15ull;
+    for (std::size_t i = 0; i < count; ++i) h = (h ^ words[i]) * 0xFF51AFD7ED558CCDull, h ^= h >> 32;
+    return h;
+  }
+  static std::size_t Words(std::size_t size) { return (size + 7) / 8; }
+
+  // Two ways: a chunk is in one of the two entries of its set, the one used last first.
+  template <std::size_t kKeyBytes, std::size_t kSets>
   struct Table {
-    struct Entry {
+    static constexpr std::size_t kKeyWords = kKeyBytes / 8;
+    struct alignas(64) Entry {
       std::uint64_t key[kKeyWords];
-      std::uint32_t size = 0;  // 0: none
       Kept best[2][2];
       float aside;
+      std::uint32_t size;  // 0: none
     };
-    std::vector<Entry> entries = std::vector<Entry>(kEntries);
-    Entry* For(std::uint64_t hash) { return &entries[hash & (kEntries - 2)]; }
+    HugeArray<Entry> entries{2 * kSets};
+    Entry* SetOf(std::uint64_t hash) { return &entries[(hash & (kSets - 1)) * 2]; }
     void Clear() {
-      for (auto& e : entries) e.size = 0;
+      for (std::size_t i = 0; i < 2 * kSets; ++i) entries[i].size = 0;
     }
-    static bool Holds(const Entry& e, const Key& key) {
-      if (e.size != key.size) return false;
-      for (std::size_t i = 0; i < key.used; ++i)
-        if (e.key[i] != key.words[i]) return false;
+    static bool Holds(const Entry& e, const std::uint64_t* key, std::size_t size) {
+      if (e.size != size) return false;
+      const std::size_t words = Words(size);
+      for (std::size_t i = 0; i < words; ++i)
+        if (e.key[i] != key[i]) return false;
       return true;
     }
-    bool Find(const Key& key, std::uint64_t hash, Chunk& c) {
-      Entry* pair = For(hash);
-      if (!Holds(pair[0], key)) {
-        if (!Holds(pair[1], key)) return false;
-        std::swap(pair[0], pair[1]);
+    bool Find(const std::uint64_t* key, std::size_t size, std::uint64_t hash, Chunk& c) {
+      Entry* set = SetOf(hash);
+      if (!Holds(set[0], key, size)) {
+        if (!Holds(set[1], key, size)) return false;
+        std::swap(set[0], set[1]);
       }
-      const Entry& e = pair[0];
+      const Entry& e = set[0];
       for (int f = 0; f < 2; ++f)
         for (int l = 0; l < 2; ++l) {
           const Kept& k = e.best[f][l];
@@ -168,17 +213,17 @@ struct Splitter::ChunkCache {
           choice.cut[0] = 0;
           choice.cut[1] = k.cut[0];
           choice.cut[2] = k.cut[1];
-          if (k.pieces <= 3) choice.cut[k.pieces] = static_cast<std::uint32_t>(key.size);
+          if (k.pieces <= 3) choice.cut[k.pieces] = static_cast<std::uint32_t>(size);
         }
       c.aside = e.aside;
       return true;
     }
-    void Keep(const Key& key, std::uint64_t hash, const Chunk& c) {
-      Entry* pair = For(hash);
-      pair[1] = pair[0];
-      Entry& e = pair[0];
-      e.size = static_cast<std::uint32_t>(key.size);
-      std::copy(key.words, key.words + key.used, e.key);
+    void Keep(const std::uint64_t* key, std::size_t size, std::uint64_t hash, const Chunk& c) {
+      Entry* set = SetOf(hash);
+      set[1] = set[0];
+      Entry& e = set[0];
+      e.size = static_cast<std::uint32_t>(size);
+      std::copy(key, key + Words(size), e.key);
       for (int f = 0; f < 2; ++f)
         for (int l = 0; l < 2; ++l) {
           const Choice& choice = c.best[f][l];
@@ -190,33 +235,44 @@ struct Splitter::ChunkCache {
       e.aside = c.aside;
     }
   };
-  Table<2, 1 << 17> short_chunks;    // up to 16 codes
-  Table<6, 1 << 15> medium_chunks;   // up to 48
-  Table<kLongestKey / 8, 1 << 11> long_chunks;
+  static_assert(sizeof(Table<kShortKey, 1>::Entry) == 64);
+  Table<kShortKey, 1 << 17> short_chunks;
+  Table<kMediumKey, 1 << 13> medium_chunks;
+  Table<kLongestKey, 1 << 10> long_chunks;
 
   static std::uint64_t HashOf(std::string_view text) {
-    return text.empty() || text.size() > kLongestKey ? 0 : Key(text).Hash();
+    if (text.empty() || text.size() > kLongestKey) return 0;
+    std::uint64_t key[kLongestKey / 8];
+    const std::size_t words = Words(text.size());
+    Load(text, key, words);
+    return Hash(key, words, text.size());
   }
-  // Starts reading the entries of a chunk from memory, to be looked up soon.
-  void Prefetch(std::string_view text, std::uint64_t hash) {
-    if (text.size() <= 16) __builtin_prefetch(short_chunks.For(hash));
-    else if (text.size() <= 48) __builtin_prefetch(medium_chunks.For(hash));
-    else if (text.size() <= kLongestKey) __builtin_prefetch(long_chunks.For(hash));
+  // Starts reading the entries of a chunk (of up to kLongestKey codes) from memory, to be
+  // looked up soon. (The prefetches are not made conditional: the compiler has been seen
+  // to drop them there.)
+  void Prefetch(std::size_t size, std::uint64_t hash) {
+    const char* set = size <= kShortKey    ? reinterpret_cast<const char*>(short_chunks.SetOf(hash))
+                      : size <= kMediumKey ? reinterpret_cast<const char*>(medium_chunks.SetOf(hash))
+                                           : reinterpret_cast<const char*>(long_chunks.SetOf(hash));
+    __builtin_prefetch(set);
+    __builtin_prefetch(set + 64);
   }
   // Whether `text` is kept; if so, its choices into `c`.
   bool Find(std::string_view text, std::uint64_t hash, Chunk& c) {
     if (text.size() > kLongestKey) return false;
-    const Key key(text);
-    if (text.size() <= 16) return short_chunks.Find(key, hash, c);
-    if (text.size() <= 48) return medium_chunks.Find(key, hash, c);
-    return long_chunks.Find(key, hash, c);
+    std::uint64_t key[kLongestKey / 8];
+    Load(text, key, Words(text.size()));
+    if (text.size() <= kShortKey) return short_chunks.Find(key, text.size(), hash, c);
+    if (text.size() <= kMediumKey) return medium_chunks.Find(key, text.size(), hash, c);
+    return long_chunks.Find(key, text.size(), hash, c);
   }
   void Keep(std::string_view text, std::uint64_t hash, const Chunk& c) {
     if (text.size() > kLongestKey) return;
-    const Key key(text);
-    if (text.size() <= 16) short_chunks.Keep(key, hash, c);
-    else if (text.size() <= 48) medium_chunks.Keep(key, hash, c);
-    else long_chunks.Keep(key, hash, c);
+    std::uint64_t key[kLongestKey / 8];
+    Load(text, key, Words(text.size()));
+    if (text.size() <= kShortKey) short_chunks.Keep(key, text.size(), hash, c);
+    else if (text.size() <= kMediumKey) medium_chunks.Keep(key, text.size(), hash, c);
+    else long_chunks.Keep(key, text.size(), hash, c);
   }
   void Clear() {
     short_chunks.Clear();
@@ -407,32 +463,68 @@ void Splitter::Evaluate(Chunk& c) {
   c.aside = chunk_stands_aside_ ? whole + weights_[kJoinOffset + Aside] : kNever;
 }
 
-void Splitter::Decide(std::string_view line, std::vector<Run>& runs) {
-  runs.clear();
-  used_ = 0;  // chunks_ keeps its elements from line to line
-  if (cache_stale_) {
-    cache_->Clear();
-    cache_stale_ = false;
-  }
-  // The chunks first, their cache entries asked of memory all at once.
+bool Splitter::ByShape(std::string_view text) const {
+  // A number, a URL or an e-mail address is read as ASCII by its shape alone, unless
+  // keymapped Thai could take that shape: then only when its Thai reading breaks the
+  // input rules.
+  const LatinEvidence::Aside shape = LatinEvidence::AsideShape(text);
+  return shape == LatinEvidence::Aside::Sure || (shape == LatinEvidence::Aside::Likely && !thai_.KeepsRules(text));
+}
+
+void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::size_t& used) {
+  // chunks keeps its elements from line to line.
+  used = 0;
+  const auto* codes = reinterpret_cast<const unsigned char*>(line.data());
   for (std::size_t i = 0; i < line.size();) {
-    if (!IsChunkCode(static_cast<unsigned char>(line[i]))) {
+    if (!(kCodeKind[codes[i]] & kInChunk)) {
       ++i;
       continue;
     }
     std::size_t e = i;
-    while (e < line.size() && IsChunkCode(static_cast<unsigned char>(line[e]))) ++e;
-    if (used_ == chunks_.size()) chunks_.emplace_back();
-    Chunk& c = chunks_[used_++];
+    unsigned kinds = 0;
+    for (unsigned kind; e < line.size() && ((kind = kCodeKind[codes[e]]) & kInChunk); ++e) kinds |= kind;
+    if (used == chunks.size()) chunks.emplace_back();
+    Chunk& c = chunks[used++];
     c.begin = i;
     c.end = e;
-    c.hash = ChunkCache::HashOf(line.substr(i, e - i));
-    cache_->Prefetch(line.substr(i, e - i), c.hash);
+    const std::string_view text = line.substr(i, e - i);
+    // Only a chunk that starts as a number or a URL does, or holds a full stop and an at
+    // sign or a solidus, can have the shape of one.
+    c.by_shape = ((kCodeKind[codes[i]] & kStartsShape) || (kinds & (kFullStop | kAtOrSolidus)) == (kFullStop | kAtOrSolidus)) &&
+                 ByShape(text);
+    if (!c.by_shape) {
+      c.hash = ChunkCache::HashOf(text);
+      cache_->Prefetch(text.size(), c.hash);
+    }
     i = e;
   }
+}
+
+void Splitter::Decide(std::string_view line, std::vector<Run>& runs, std::string_view next) {
+  runs.clear();
+  if (cache_stale_) {
+    cache_->Clear();
+    cache_stale_ = false;
+  }
+  // The chunks, found when the line was announced as the next one, or now; then those
+  // of the next line, whose cache entries are asked of memory while this one is read.
+  if (ahead_line_ == line.data() && ahead_size_ == line.size()) {
+    std::swap(chunks_, ahead_);
+    used_ = ahead_used_;
+  } else {
+    Collect(line, chunks_, used_);
+  }
+  ahead_line_ = next.empty() ? nullptr : next.data();
+  ahead_size_ = next.size();
+  if (ahead_line_) Collect(next, ahead_, ahead_used_);
   for (std::size_t k = 0; k < used_; ++k) {
     Chunk& c = chunks_[k];
     ++chunks_seen_;
+    if (c.by_shape) {
+      for (auto& row : c.best) row[0].cost = row[1].cost = kNever;
+      c.aside = 0;
+      continue;
+    }
     chunk_text_ = line.substr(c.begin, c.end - c.begin);
     if (cache_->Find(chunk_text_, c.hash, c)) {
       ++cache_hits_;
@@ -498,7 +590,9 @@ void Splitter::Decide(std::string_view line, std::vector<Run>& runs) {
   }
 }
 
-void Splitter::Split(std::string_view line, std::vector<Run>& runs) { Decide(line, runs); }
+void Splitter::Split(std::string_view line, std::vector<Run>& runs, std::string_view next) {
+  Decide(line, runs, next);
+}
 
 void Splitter::Readings(std::string_view line, std::vector<ChunkReadings>& chunks) {
   chunks.clear();
@@ -518,8 +612,17 @@ void Splitter::Readings(std::string_view line, std::vector<ChunkReadings>& chunk
     ChunkReadings& chunk = chunks.emplace_back();
     chunk.begin = i;
     chunk.end = e;
-    StartChunk(line, i, e);
+    const std::string_view text = line.substr(i, e - i);
     i = e;
+    if (ByShape(text)) {
+      // Read by its shape: its one reading, standing aside, weighs nothing.
+      Reading& r = chunk.readings.emplace_back();
+      r.cut[1] = static_cast<std::uint32_t>(text.size());
+      r.pieces = 1;
+      r.aside = true;
+      continue;
+    }
+    StartChunk(line, chunk.begin, chunk.end);
     pieces.clear();
     auto add = [&](FeatureVector& totals, std::size_t b, std::size_t e, bool thai) {
       auto it = std::find_if(pieces.begin(), pieces.end(),
@@ -601,7 +704,7 @@ std::string Splitter::Describe(std::string_view line, const Run& run) {
 
 std::string Splitter::Explain(std::string_view line) {
   std::vector<Run> runs;
-  Decide(line, runs);
+  Decide(line, runs, {});
   std::string why;
   for (const Run& r : runs) {
     if (!why.empty()) why.append(" | ");

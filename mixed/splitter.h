@@ -53,8 +53,10 @@ class Splitter {
   Splitter(const Splitter&) = delete;
   Splitter& operator=(const Splitter&) = delete;
 
-  // Replaces `runs` with the runs of `line` (without its line break), in order.
-  void Split(std::string_view line, std::vector<Run>& runs);
+  // Replaces `runs` with the runs of `line` (without its line break), in order. `next`,
+  // when not empty, is the line to be split next, whose text stays where it is, as it
+  // is, until then: what the splitter keeps of its chunks is asked of memory meanwhile.
+  void Split(std::string_view line, std::vector<Run>& runs, std::string_view next = {});
   // The same runs, each described with the evidence that decided it, on one line:
   //   Thai "dkiN" (...) | ASCII "Firefox" (...)
   std::string Explain(std::string_view line);
@@ -99,7 +101,9 @@ class Splitter {
   void ForEachOption(OnOption on_option) const;
   void Evaluate(Chunk& chunk);
   float SegmentCost(std::size_t begin, std::size_t end, bool thai);
-  void Decide(std::string_view line, std::vector<Run>& runs);
+  void Decide(std::string_view line, std::vector<Run>& runs, std::string_view next);
+  void Collect(std::string_view line, std::vector<Chunk>& chunks, std::size_t& used);
+  bool ByShape(std::string_view text) const;
   void StartChunk(std::string_view line, std::size_t begin, std::size_t end);
   std::string Describe(std::string_view line, const Run& run);
 
@@ -111,6 +115,11 @@ class Splitter {
   std::uint64_t cache_hits_ = 0, chunks_seen_ = 0;
   std::vector<Chunk> chunks_;
   std::size_t used_ = 0;
+  // The chunks of the line announced as the next one.
+  std::vector<Chunk> ahead_;
+  std::size_t ahead_used_ = 0;
+  const char* ahead_line_ = nullptr;
+  std::size_t ahead_size_ = 0;
   std::vector<int> chosen_;  // per chunk: the cell of its best choices taken, or -1 aside
   struct ViterbiStep {
     float total[2];       // the cheapest reading so far, by the state after the chunk

@@ -87,6 +87,16 @@ ThaiEvidence::ThaiEvidence(const std::string& dictionary) : dictionary_(dictiona
   }
 }
 
+bool ThaiEvidence::KeepsRules(std::string_view keymapped) const {
+  unsigned prev = 0x20;
+  for (const char c : keymapped) {
+    const unsigned k = static_cast<unsigned char>(c) & 0x7F;
+    if (!accept_[prev][k]) return false;
+    prev = k;
+  }
+  return !IsLeadingVowel(tis_[prev]);
+}
+
 void ThaiEvidence::Scan(std::string_view keymapped) {
   chunk_ = keymapped;
   const std::size_t n = keymapped.size();

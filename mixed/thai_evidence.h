@@ -26,6 +26,9 @@ class ThaiEvidence {
   bool hasDictionary() const { return !dictionary_.empty(); }
   std::size_t dictionaryWords() const { return dictionary_.words(); }
 
+  // Whether keymapped codes 33..126 read as Thai keep the input rules throughout.
+  bool KeepsRules(std::string_view keymapped) const;
+
   // Prepares a chunk of keymapped codes 33..126 for Features(). The chunk must stay
   // alive until the next Scan.
   void Scan(std::string_view keymapped);

@@ -74,33 +74,73 @@ MixedConverter::MixedConverter(mixed::Splitter& splitter, Form to, bool explain,
                                Pipeline::Write write)
     : splitter_(splitter), to_(to), explain_(explain), name_(std::move(name)), write_(std::move(write)) {}
 
+namespace {
+
+// The line that starts at p, up to and with its line feed, when it ends before `end`
+// and is no longer than `longest`; otherwise empty.
+std::string_view WholeLine(const char* p, const char* end, std::size_t longest) {
+  const auto* feed = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+  if (!feed || static_cast<std::size_t>(feed + 1 - p) > longest) return {};
+  return {p, static_cast<std::size_t>(feed + 1 - p)};
+}
+
+}  // namespace
+
 void MixedConverter::Convert(const std::uint8_t* in, std::size_t n) {
-  while (n > 0) {
-    const auto* feed = static_cast<const std::uint8_t*>(std::memchr(in, '\n', n));
-    const std::size_t take = feed ? static_cast<std::size_t>(feed - in) + 1 : n;
-    line_.append(reinterpret_cast<const char*>(in), take);
-    in += take;
-    n -= take;
+  const char* p = reinterpret_cast<const char*>(in);
+  const char* const end = p + n;
+  std::string_view next;  // the whole line at p, when known
+  while (p < end) {
+    if (line_.empty()) {
+      // A whole line straight from the block, split with the next one in view.
+      const std::string_view line = next.data() == p && !next.empty() ? next : WholeLine(p, end, kLongestLine);
+      if (!line.empty()) {
+        p += line.size();
+        next = WholeLine(p, end, kLongestLine);
+        Flush(line, next);
+        ++line_number_;
+        continue;
+      }
+    }
+    // A line begun in an earlier block, one that goes on in the next, or a very long one.
+    const auto* feed = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char* const stop = feed ? feed + 1 : end;
+    Gather(p, stop);
+    p = stop;
     if (feed) {
-      Flush(line_.size());
+      next = WholeLine(p, end, kLongestLine);
+      Flush(line_, next);
+      line_.clear();
       ++line_number_;
-    } else if (line_.size() > kLongestLine) {
+    }
+  }
+}
+
+void MixedConverter::Gather(const char* p, const char* end) {
+  while (p < end) {
+    const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(end - p), kLongestLine + 1);
+    line_.append(p, take);
+    p += take;
+    if (line_.size() > kLongestLine && line_.back() != '\n') {
       // Cut a line without end at its last space, so that no chunk is cut.
       const auto space = line_.find_last_of(" \t", kLongestLine);
-      Flush(space == std::string::npos ? kLongestLine : space + 1);
+      const std::size_t cut = space == std::string::npos ? kLongestLine : space + 1;
+      Flush(std::string_view(line_.data(), cut), {});
+      line_.erase(0, cut);
     }
   }
 }
 
 void MixedConverter::Finish() {
-  if (!line_.empty()) Flush(line_.size());
+  if (!line_.empty()) Flush(line_, {});
+  line_.clear();
   write_(out_.data(), used_);
   used_ = 0;
 }
 
-void MixedConverter::Flush(std::size_t length) {
-  const std::string_view line(line_.data(), length);
-  splitter_.Split(line, runs_);
+void MixedConverter::Flush(std::string_view line, std::string_view next) {
+  const std::size_t length = line.size();
+  splitter_.Split(line, runs_, next);
   if (explain_ && !runs_.empty())
     std::fprintf(stderr, "%s:%llu: %s\n", name_.c_str(), static_cast<unsigned long long>(line_number_),
                  splitter_.Explain(line).c_str());
@@ -113,43 +153,47 @@ void MixedConverter::Flush(std::size_t length) {
   }
   std::uint8_t* const start = out_.data() + used_;
   std::uint8_t* o = start;
-  const Utf8Map& utf8 = kKeymapToUtf8;
+  const auto* codes = reinterpret_cast<const std::uint8_t*>(line.data());
   // Codes outside Thai runs as themselves, but 127..255, which have no counterpart (as
   // in the keymap form); Thai runs through the keymap table.
   auto copy = [&](std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i) {
-      const auto c = static_cast<std::uint8_t>(line[i]);
-      if (c >= 0x7F) {
+    std::memcpy(o, codes + from, to - from);
+    for (std::size_t i = from; i < to; ++i)
+      if (codes[i] >= 0x7F) {
         replaced_.Note(offset_ + i);
-        *o++ = kSpace;
-      } else {
-        *o++ = c;
+        o[i - from] = kSpace;
       }
-    }
+    o += to - from;
   };
   std::size_t at = 0;
   for (const mixed::Run& run : runs_) {
     if (!run.thai) continue;
     copy(at, run.begin);
     if (to_ == Form::Utf8) {
+      // Four bytes written for each, of which the entry's length are kept: the block
+      // has room to spare past the end (OutputCapacity).
+      bool thai = false;
       for (std::size_t i = run.begin; i < run.end; ++i) {
-        const Utf8Entry& e = utf8[static_cast<std::uint8_t>(line[i])];
-        for (int k = 0; k < e.length; ++k) *o++ = e.bytes[static_cast<std::size_t>(k)];
-        thai_seen_ |= e.length > 1;
+        const Utf8Entry& e = kKeymapToUtf8[codes[i]];
+        std::memcpy(o, e.bytes.data(), 4);
+        o += e.length;
+        thai |= e.length > 1;
       }
+      thai_seen_ |= thai;
     } else {
+      bool thai = false;
       for (std::size_t i = run.begin; i < run.end; ++i) {
-        const std::uint8_t t = kKeymapToTIS620[static_cast<std::uint8_t>(line[i])];
+        const std::uint8_t t = kKeymapToTIS620[codes[i]];
         *o++ = t;
-        thai_seen_ |= t > 0xA0;
+        thai |= t > 0xA0;
       }
+      thai_seen_ |= thai;
     }
     at = run.end;
   }
   copy(at, length);
   used_ += static_cast<std::size_t>(o - start);
   offset_ += length;
-  line_.erase(0, length);
 }
 
 Detection Detect(std::string_view sample, bool complete, mixed::Splitter& splitter) {

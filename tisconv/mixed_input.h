@@ -54,19 +54,23 @@ class MixedConverter {
   std::uint64_t length() const { return offset_ + line_.size(); }
 
  private:
-  void Flush(std::size_t length);
+  // Splits and converts `line`; `next` is the line after it when it is at hand.
+  void Flush(std::string_view line, std::string_view next);
+  // Adds [p, end), which holds no line feed but perhaps at its end, to line_, cutting a
+  // line that grows too long.
+  void Gather(const char* p, const char* end);
 
   mixed::Splitter& splitter_;
   Form to_;
   bool explain_;
   std::string name_;
   Pipeline::Write write_;
-  std::string line_;                 // the line gathered so far
+  std::string line_;                 // a line begun in an earlier block, gathered so far
   std::vector<mixed::Run> runs_;
   static constexpr std::size_t kOutputBlock = 256 * 1024;
   std::vector<std::uint8_t> out_;    // converted lines not yet written: out_[0..used_)
   std::size_t used_ = 0;
-  std::uint64_t offset_ = 0;         // stream offset of line_[0]
+  std::uint64_t offset_ = 0;         // stream offset of the next line to convert
   std::uint64_t line_number_ = 1;
   Replacements replaced_;
   bool thai_seen_ = false;
