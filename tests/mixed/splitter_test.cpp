@@ -68,6 +68,9 @@ const Case kCases[] = {
     {"UrlAfterThaiAndColon", "g;H@w+9N: https://www.example.com/page", "เว็บไซต์: https://www.example.com/page"},
     {"EmailAfterThai", "9bf9jv somchai@example.co.th", "ติดต่อ somchai@example.co.th"},
     {"FileNameAfterThai", "gxbfwa[N readme.txt", "เปิดไฟล์ readme.txt"},
+    // Keymapped Thai that has the shape of an e-mail address (บ at @, ใ at the full
+    // stop) but keeps the Thai rules is still read as Thai.
+    {"ThaiInTheShapeOfAnEmail", "xbfdyhogonhvsk@osohk.fq", "ปิดกั้นเนื้อหาบนหน้าใดๆ"},
     // The keymapped signs: the full stop at '*', parentheses at Z and X, ๆ at q alone.
     {"KeymappedFullStop", "gxbfwa[N*", "เปิดไฟล์."},
     // ASCII signs the keymapped font has no code for, glued to Thai: a colon after a

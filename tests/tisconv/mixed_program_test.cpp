@@ -215,7 +215,8 @@ TEST_F(MixedProgram, UsageErrors) {
   EXPECT_NE(r.err.find("cannot be written as keymap"), std::string::npos) << r.err;
 }
 
-// Memory does not grow with the input: a run over 16 MiB peaks where one over 1 MiB does.
+// Memory does not grow with the input: a run over 16 MiB peaks where one over 1 MiB does,
+// and converts to the same lines.
 TEST_F(MixedProgram, MemoryStaysFlat) {
   {
     std::string block;
@@ -229,6 +230,10 @@ TEST_F(MixedProgram, MemoryStaysFlat) {
   const Result large = RunOnFile({"-f", "keymap-mixed", "-t", "utf8"}, dir_ / "large");
   ASSERT_EQ(large.status, 0) << large.err;
   EXPECT_EQ(large.out.size(), 16 * small_out);
+  // Lines cut by the ends of the reads come out as the whole lines do.
+  std::string sixteen;
+  for (int i = 0; i < 16; ++i) sixteen += small.out;
+  EXPECT_TRUE(large.out == sixteen) << "16 MiB of the same lines did not convert as 16 times 1 MiB";
   EXPECT_LT(large.max_rss_kib, small.max_rss_kib + 4 * 1024)
       << "1 MiB peaked at " << small.max_rss_kib << " KiB, 16 MiB at " << large.max_rss_kib << " KiB";
 }
