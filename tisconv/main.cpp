@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <getopt.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -30,6 +31,9 @@ constexpr int kError = 2;
 // A read at a time: large enough that handing a block to a worker thread costs little
 // per byte.
 constexpr std::size_t kBlockSize = 1024 * 1024;
+// A regular file is read by several threads at once, each its own blocks of this size:
+// small enough that a block and its output stay in the reading core's cache.
+constexpr std::size_t kBlockAtSize = 128 * 1024;
 
 constexpr char kHelp[] =
     "Usage: tisconv -f FROM -t TO [-o OUT] [--strict] [FILE...]\n"
@@ -108,19 +112,42 @@ bool ConvertInput(const std::string& path, Form to, Newline newline, Output& out
 
   tisconv::NewlineRewriter lines(newline);
   std::vector<std::uint8_t> rewritten;  // a block with its line ends rewritten (--newline)
-  const tisconv::StreamResult result = pipeline.Run(
-      [&](std::uint8_t* data, std::size_t n) -> std::size_t {
-        for (;;) {
-          const ssize_t got = read(fd, data, n);
-          if (got >= 0) return static_cast<std::size_t>(got);
-          if (errno != EINTR) throw Failure(ErrorText(name, "read error", errno));
-        }
-      },
-      [&](const std::uint8_t* data, std::size_t n) {
-        if (newline == Newline::kKeep) return output.Write(data, n);
-        lines.Rewrite(data, n, rewritten);
-        output.Write(rewritten.data(), rewritten.size());
-      });
+  const auto write = [&](const std::uint8_t* data, std::size_t n) {
+    if (newline == Newline::kKeep) return output.Write(data, n);
+    lines.Rewrite(data, n, rewritten);
+    output.Write(rewritten.data(), rewritten.size());
+  };
+  const auto read_error = [&](int error) { return Failure(ErrorText(name, "read error", error)); };
+  // A regular file of a few blocks or more is read at offsets, on several threads; the
+  // file offset is left where reading it in order would have left it.
+  struct stat status;
+  const unsigned workers_at = tisconv::Pipeline::WorkersAt();
+  const off_t start = workers_at > 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
+                          ? lseek(fd, 0, SEEK_CUR) : -1;
+  tisconv::StreamResult result;
+  if (start >= 0 && status.st_size - start >= static_cast<off_t>(4 * kBlockAtSize)) {
+    result = pipeline.RunAt(
+        [&](std::uint8_t* data, std::size_t n, std::uint64_t offset) -> std::size_t {
+          for (;;) {
+            const ssize_t got = pread(fd, data, n, start + static_cast<off_t>(offset));
+            if (got >= 0) return static_cast<std::size_t>(got);
+            if (errno != EINTR) throw read_error(errno);
+          }
+        },
+        write, kBlockAtSize, workers_at);
+    lseek(fd, start + static_cast<off_t>(result.length), SEEK_SET);
+    if (result.changed) throw Failure(name + ": the file changed while it was read");
+  } else {
+    result = pipeline.Run(
+        [&](std::uint8_t* data, std::size_t n) -> std::size_t {
+          for (;;) {
+            const ssize_t got = read(fd, data, n);
+            if (got >= 0) return static_cast<std::size_t>(got);
+            if (errno != EINTR) throw read_error(errno);
+          }
+        },
+        write);
+  }
   if (newline != Newline::kKeep && !result.invalid) {
     lines.Finish(rewritten);
     output.Write(rewritten.data(), rewritten.size());

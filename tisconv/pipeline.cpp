@@ -1,9 +1,15 @@
 #include "tisconv/pipeline.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <climits>
+#include <linux/futex.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <system_error>
+#include <unistd.h>
 
 namespace tisconv {
 namespace {
@@ -42,7 +48,91 @@ bool SpinFor(Ready ready) {
   return ready();
 }
 
+// RunAt: the blocks each worker may have converted ahead of the writer (more than one,
+// so that a worker the writer waits for holds up the others less), and the most workers.
+constexpr std::size_t kBlocksPerWorker = 4;
+constexpr unsigned kMostWorkersAt = 6;
+
+// A 32-bit value that threads wait on: spinning first, then asleep in the kernel; a
+// change wakes the sleepers only when there are some, so that the usual handover,
+// where the waiter is still spinning, costs no system call.
+class Gate {
+ public:
+  void Set(std::uint32_t value) {
+    value_.store(value);
+    if (sleepers_.load() > 0) Wake();
+  }
+  bool Change(std::uint32_t from, std::uint32_t to) { return value_.compare_exchange_strong(from, to); }
+  // Waits until ok(value) holds; returns that value.
+  template <class Ok>
+  std::uint32_t Await(Ok ok) {
+    std::uint32_t seen = value_.load();
+    if (ok(seen) || SpinFor([&] { return ok(seen = value_.load()); })) return seen;
+    sleepers_.fetch_add(1);
+    while (!ok(seen = value_.load())) Sleep(seen);
+    sleepers_.fetch_sub(1);
+    return seen;
+  }
+
+ private:
+  void Wake() {
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&value_), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+  }
+  void Sleep(std::uint32_t seen) {
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&value_), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+  }
+  std::atomic<std::uint32_t> value_{0};
+  std::atomic<std::uint32_t> sleepers_{0};
+};
+static_assert(sizeof(std::atomic<std::uint32_t>) == 4 && std::atomic<std::uint32_t>::is_always_lock_free);
+
+// A block buffer's state in RunAt.
+constexpr std::uint32_t kFree = 0, kBusy = 1, kStopped = 2;
+// A place of RunAt's ring holds the number of the block that was last put there (its
+// low 24 bits, plus one) and the buffer that holds it (8 bits).
+constexpr std::uint32_t RingMark(std::uint64_t k, std::size_t buffer) {
+  return static_cast<std::uint32_t>((k + 1) & 0xFFFFFF) << 8 | static_cast<std::uint32_t>(buffer);
+}
+constexpr std::size_t kMostBuffersAt = 256;
+static_assert(kMostWorkersAt * kBlocksPerWorker <= kMostBuffersAt);
+
 }  // namespace
+
+// A worker's block buffer in RunAt.
+struct Pipeline::BlockAt {
+  BlockAt(std::size_t block, std::size_t capacity) : in(kCarry + block) {
+    if (capacity > 0) out = std::make_unique<PageBuffer>(capacity);
+  }
+  Gate state;                       // kFree, kBusy (read or waiting for the writer), kStopped
+  PageBuffer in;
+  std::unique_ptr<PageBuffer> out;  // none where the block is converted in place
+  std::exception_ptr failure;       // from the read
+  bool last = false;                // the stream ends in this block
+  bool changed = false;             // the stream ended before this block's first byte
+  bool cut_at_end = false;          // the stream ends inside a character that starts at `end`
+  std::uint64_t begin = 0, end = 0; // stream offsets of the block's first byte and of the byte past it
+  std::uint64_t stream_end = 0;     // with `last`: the length of the stream
+  const std::uint8_t* result = nullptr;
+  std::size_t produced = 0;
+  Replacements replaced;
+  bool thai = false;
+  bool invalid = false;
+  std::uint64_t invalid_offset = 0;
+};
+
+// One RunAt. Each worker takes the next block number, reads and converts the block into
+// one of its own buffers and puts the buffer's number in the ring at the block's place;
+// the writer takes the blocks from the ring in order and frees their buffers. A block
+// is taken only with a free buffer, so at most as many blocks as buffers wait at once,
+// and a place of the ring is never put to use again before the writer took its block.
+struct Pipeline::AtRun {
+  const ReadAt& read;
+  std::size_t block;
+  unsigned workers;
+  std::vector<Gate> ring;
+  std::atomic<std::uint64_t> next{0};  // the next block to take
+  std::atomic<bool> ended{false};      // some block ended the stream: take no more
+};
 
 struct Pipeline::Slot {
   Slot(std::size_t block, std::size_t capacity) : in(kCarry + block), out(capacity) {}
@@ -61,6 +151,12 @@ unsigned Pipeline::Workers() {
   cpu_set_t cpus;
   const int cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
   return cores > 4 ? 3 : cores > 1 ? static_cast<unsigned>(cores - 1) : 0;
+}
+
+unsigned Pipeline::WorkersAt() {
+  cpu_set_t cpus;
+  const int cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+  return cores > 1 ? std::min(kMostWorkersAt, static_cast<unsigned>(cores - 1)) : 0;
 }
 
 Pipeline::Pipeline(Form from, Form to, std::size_t block, unsigned workers, Kernel kernel)
@@ -204,6 +300,147 @@ StreamResult Pipeline::Run(const Read& read, const Write& write) {
     result.invalid = true;
     result.invalid_offset = result.length - carried;
   }
+  return result;
+}
+
+// Block k of the stream is bytes [k * block, (k + 1) * block); for UTF-8 input its
+// start and end move back to the start of the character they fall inside (the same
+// rule as Run's, so both cut a stream alike), which takes the three bytes before the
+// block.
+void Pipeline::FillAt(AtRun& run, BlockAt& slot, std::uint64_t k, Converter& converter) {
+  const bool utf8 = from_ == Form::kUtf8;
+  const std::size_t look = utf8 && k > 0 ? 3 : 0;
+  const std::uint64_t at = k * run.block;
+  std::uint8_t* const nominal = slot.in.data() + kCarry;
+  slot.failure = nullptr;
+  slot.changed = slot.cut_at_end = slot.invalid = false;
+  slot.produced = 0;
+  slot.replaced = Replacements{};
+  slot.thai = false;
+  std::size_t got = 0;
+  const std::size_t want = run.block + look;
+  try {
+    while (got < want) {
+      const std::size_t n = run.read(nominal - look + got, want - got, at - look + got);
+      if (n == 0) break;
+      got += n;
+    }
+  } catch (...) {
+    slot.failure = std::current_exception();
+    slot.last = true;
+    return;
+  }
+  slot.last = got < want;
+  slot.stream_end = at - look + got;
+  if (got < look) {  // the block before reached this far
+    slot.changed = true;
+    return;
+  }
+  const std::size_t carried = look > 0 ? CarryLength(nominal - look, look) : 0;
+  std::uint8_t* const begin = nominal - carried;
+  const std::size_t length = got - look + carried;
+  const std::size_t cut = utf8 ? CarryLength(begin, length) : 0;
+  slot.begin = at - carried;
+  slot.end = slot.begin + length - cut;
+  slot.cut_at_end = slot.last && cut > 0;
+  std::uint8_t* const out = slot.out ? slot.out->data() : begin;
+  converter.Restart(slot.begin);
+  slot.produced = converter.Convert(begin, length - cut, out);
+  converter.Finish();
+  slot.result = out;
+  slot.replaced = converter.replaced();
+  slot.thai = converter.thai_seen();
+  slot.invalid = converter.invalid();
+  slot.invalid_offset = converter.invalid_offset();
+}
+
+void Pipeline::WorkAt(AtRun& run, unsigned worker) {
+  Converter converter(from_, to_, kernel_);
+  for (std::size_t turn = 0;; turn = (turn + 1) % kBlocksPerWorker) {
+    const std::size_t buffer = worker * kBlocksPerWorker + turn;
+    BlockAt& slot = *at_blocks_[buffer];
+    slot.state.Await([](std::uint32_t state) { return state != kBusy; });
+    if (!slot.state.Change(kFree, kBusy) || run.ended.load()) return;
+    const std::uint64_t k = run.next.fetch_add(1);
+    FillAt(run, slot, k, converter);
+    if (slot.last) run.ended.store(true);
+    run.ring[k % run.ring.size()].Set(RingMark(k, buffer));
+    if (slot.last) return;
+  }
+}
+
+StreamResult Pipeline::RunAt(const ReadAt& read, const Write& write, std::size_t block, unsigned workers) {
+  workers = std::min(workers, kMostWorkersAt);
+  const std::size_t buffers = std::max(1u, workers) * kBlocksPerWorker;
+  if (at_block_ != block || at_blocks_.size() < buffers) {
+    at_blocks_.clear();
+    const bool in_place = from_ != Form::kUtf8 && to_ != Form::kUtf8;
+    const std::size_t capacity = in_place ? 0 : Converter::OutputCapacity(from_, to_, kCarry + block);
+    for (std::size_t k = 0; k < buffers; ++k) at_blocks_.push_back(std::make_unique<BlockAt>(block, capacity));
+    at_block_ = block;
+  }
+  for (auto& slot : at_blocks_) slot->state.Set(kFree);
+  AtRun run{read, block, workers, std::vector<Gate>(buffers)};
+  std::vector<std::thread> threads;
+  auto stop = [&] {
+    for (auto& slot : at_blocks_) slot->state.Set(kStopped);
+    for (auto& thread : threads) thread.join();
+    threads.clear();
+  };
+  try {
+    for (unsigned w = 0; w < workers; ++w) threads.emplace_back([this, &run, w] { WorkAt(run, w); });
+  } catch (const std::system_error&) {  // no more threads: the calling thread converts
+    stop();
+    run.workers = 0;
+  }
+  std::unique_ptr<Converter> own;
+  if (run.workers == 0) own = std::make_unique<Converter>(from_, to_, kernel_);
+
+  StreamResult result;
+  std::uint64_t next_begin = 0;  // where the next block must start: where this one ended
+  std::exception_ptr failure;
+  try {
+    for (std::uint64_t k = 0;; ++k) {
+      std::size_t buffer = 0;
+      if (own) {
+        FillAt(run, *at_blocks_[0], k, *own);
+      } else {
+        const std::uint32_t want = RingMark(k, 0) >> 8;
+        buffer = run.ring[k % run.ring.size()].Await([want](std::uint32_t mark) { return mark >> 8 == want; }) & 0xFF;
+      }
+      BlockAt& slot = *at_blocks_[buffer];
+      if (slot.failure) std::rethrow_exception(slot.failure);
+      if (slot.changed || slot.begin != next_begin) {
+        result.changed = true;
+        break;
+      }
+      if (slot.invalid) {
+        result.invalid = true;
+        result.invalid_offset = slot.invalid_offset;
+        break;
+      }
+      if (slot.produced > 0) write(slot.result, slot.produced);
+      if (slot.replaced.count > 0) {
+        if (result.replaced.count == 0) result.replaced.first = slot.replaced.first;
+        result.replaced.count += slot.replaced.count;
+      }
+      result.thai_seen |= slot.thai;
+      result.length = next_begin = slot.end;
+      if (slot.last) {
+        result.length = slot.stream_end;
+        if (slot.cut_at_end) {  // the stream ends inside a character
+          result.invalid = true;
+          result.invalid_offset = slot.end;
+        }
+        break;
+      }
+      if (!own) slot.state.Set(kFree);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  stop();
+  if (failure) std::rethrow_exception(failure);
   return result;
 }
 
