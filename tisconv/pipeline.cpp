@@ -51,7 +51,7 @@ bool SpinFor(Ready ready) {
 // RunAt: the blocks each worker may have converted ahead of the writer (more than one,
 // so that a worker the writer waits for holds up the others less), and the most workers.
 constexpr std::size_t kBlocksPerWorker = 4;
-constexpr unsigned kMostWorkersAt = 6;
+constexpr unsigned kMostWorkersAt = 8;
 
 // A 32-bit value that threads wait on: spinning first, then asleep in the kernel; a
 // change wakes the sleepers only when there are some, so that the usual handover,

@@ -85,7 +85,7 @@ class Pipeline {
   // keeps one, and three keep up with the reads.
   static unsigned Workers();
   // The same for RunAt, where each worker reads its own blocks: the writing thread
-  // keeps one core, and the rest read and convert, up to kMostWorkersAt.
+  // keeps one core, and the rest read and convert, up to eight.
   static unsigned WorkersAt();
 
  private:
