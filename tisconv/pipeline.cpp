@@ -34,9 +34,10 @@ std::size_t CarryLength(const std::uint8_t* data, std::size_t n) {
 // Waits up to a few tens of microseconds, without sleeping, for `ready`: a thread put
 // to sleep and woken for every block waits far longer for the scheduler on a busy
 // machine than the block takes. Returns whether it came.
+constexpr std::chrono::microseconds kSpin{50};
 template <class Ready>
-bool SpinFor(Ready ready) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+bool SpinFor(Ready ready, std::chrono::microseconds spin = kSpin) {
+  const auto until = std::chrono::steady_clock::now() + spin;
   do {
     for (int k = 0; k < 64; ++k) {
       if (ready()) return true;
@@ -62,14 +63,30 @@ class Gate {
     value_.store(value);
     if (sleepers_.load() > 0) Wake();
   }
-  bool Change(std::uint32_t from, std::uint32_t to) { return value_.compare_exchange_strong(from, to); }
-  // Waits until ok(value) holds; returns that value.
+  std::uint32_t Load() const { return value_.load(); }
+  bool Change(std::uint32_t from, std::uint32_t to) {
+    if (!value_.compare_exchange_strong(from, to)) return false;
+    if (sleepers_.load() > 0) Wake();
+    return true;
+  }
+  // Waits until ok(value) holds, or (with `patience`) until that much time has passed;
+  // returns the value last seen.
   template <class Ok>
-  std::uint32_t Await(Ok ok) {
+  std::uint32_t Await(Ok ok, std::chrono::microseconds patience = std::chrono::microseconds::max()) {
+    const auto start = std::chrono::steady_clock::now();
     std::uint32_t seen = value_.load();
-    if (ok(seen) || SpinFor([&] { return ok(seen = value_.load()); })) return seen;
+    if (ok(seen) || SpinFor([&] { return ok(seen = value_.load()); }, std::min(patience, kSpin))) return seen;
     sleepers_.fetch_add(1);
-    while (!ok(seen = value_.load())) Sleep(seen);
+    while (!ok(seen = value_.load())) {
+      if (patience == std::chrono::microseconds::max()) {
+        Sleep(seen, nullptr);
+        continue;
+      }
+      const auto left = start + patience - std::chrono::steady_clock::now();
+      if (left <= left.zero()) break;
+      const timespec timeout{0, static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(left).count())};
+      Sleep(seen, &timeout);
+    }
     sleepers_.fetch_sub(1);
     return seen;
   }
@@ -78,8 +95,8 @@ class Gate {
   void Wake() {
     syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&value_), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
   }
-  void Sleep(std::uint32_t seen) {
-    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&value_), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+  void Sleep(std::uint32_t seen, const timespec* timeout) {
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&value_), FUTEX_WAIT_PRIVATE, seen, timeout, nullptr, 0);
   }
   std::atomic<std::uint32_t> value_{0};
   std::atomic<std::uint32_t> sleepers_{0};
@@ -89,12 +106,25 @@ static_assert(sizeof(std::atomic<std::uint32_t>) == 4 && std::atomic<std::uint32
 // A block buffer's state in RunAt.
 constexpr std::uint32_t kFree = 0, kBusy = 1, kStopped = 2;
 // A place of RunAt's ring holds the number of the block that was last put there (its
-// low 24 bits, plus one) and the buffer that holds it (8 bits).
-constexpr std::uint32_t RingMark(std::uint64_t k, std::size_t buffer) {
-  return static_cast<std::uint32_t>((k + 1) & 0xFFFFFF) << 8 | static_cast<std::uint32_t>(buffer);
+// low 22 bits, plus one), how far it is (2 bits) and the buffer that holds it (8 bits).
+enum : std::uint32_t {
+  kClaimed = 1,    // a worker reads and converts it
+  kPublished = 2,  // converted, for the writer
+  kTaken = 3,      // the writer does it itself
+};
+constexpr std::uint32_t RingMark(std::uint64_t k, std::uint32_t stage, std::size_t buffer) {
+  return static_cast<std::uint32_t>((k + 1) & 0x3FFFFF) << 10 | stage << 8 | static_cast<std::uint32_t>(buffer);
 }
+constexpr std::uint32_t RingBlock(std::uint32_t mark) { return mark >> 10; }
+constexpr std::uint32_t RingStage(std::uint32_t mark) { return mark >> 8 & 3; }
+constexpr std::uint32_t RingBuffer(std::uint32_t mark) { return mark & 0xFF; }
+// The workers' buffers, and the writer's own one after them.
 constexpr std::size_t kMostBuffersAt = 256;
-static_assert(kMostWorkersAt * kBlocksPerWorker <= kMostBuffersAt);
+static_assert(kMostWorkersAt * kBlocksPerWorker < kMostBuffersAt);
+// How long the writer waits for a block before it reads and converts the block itself:
+// several times what a block takes, so that it steps in only for a worker the
+// scheduler has set aside (on a busy machine, for a time slice of milliseconds).
+constexpr std::chrono::microseconds kWriterPatience{300};
 
 }  // namespace
 
@@ -120,11 +150,15 @@ struct Pipeline::BlockAt {
   std::uint64_t invalid_offset = 0;
 };
 
-// One RunAt. Each worker takes the next block number, reads and converts the block into
-// one of its own buffers and puts the buffer's number in the ring at the block's place;
-// the writer takes the blocks from the ring in order and frees their buffers. A block
-// is taken only with a free buffer, so at most as many blocks as buffers wait at once,
-// and a place of the ring is never put to use again before the writer took its block.
+// One RunAt. Each worker takes the next block number, notes in the ring at the block's
+// place that it has it, reads and converts the block into one of its own buffers and
+// puts the buffer's number there; the writer takes the blocks from the ring in order
+// and frees their buffers. A block is taken only with a free buffer, so at most as many
+// blocks as buffers wait at once, and a place of the ring is never put to use again
+// before the writer took its block. A block the writer has waited too long for, it
+// reads and converts itself into a buffer of its own, taking it from its worker (who
+// then drops its copy) or from the block numbers no worker took yet: a worker held up
+// by the scheduler then holds up the output no longer than a block takes.
 struct Pipeline::AtRun {
   const ReadAt& read;
   std::size_t block;
@@ -362,16 +396,22 @@ void Pipeline::WorkAt(AtRun& run, unsigned worker) {
     slot.state.Await([](std::uint32_t state) { return state != kBusy; });
     if (!slot.state.Change(kFree, kBusy) || run.ended.load()) return;
     const std::uint64_t k = run.next.fetch_add(1);
+    Gate& place = run.ring[k % run.ring.size()];
+    place.Set(RingMark(k, kClaimed, buffer));
     FillAt(run, slot, k, converter);
     if (slot.last) run.ended.store(true);
-    run.ring[k % run.ring.size()].Set(RingMark(k, buffer));
+    if (!place.Change(RingMark(k, kClaimed, buffer), RingMark(k, kPublished, buffer))) {
+      // The writer did this block itself.
+      if (!slot.state.Change(kBusy, kFree)) return;
+      continue;
+    }
     if (slot.last) return;
   }
 }
 
 StreamResult Pipeline::RunAt(const ReadAt& read, const Write& write, std::size_t block, unsigned workers) {
   workers = std::min(workers, kMostWorkersAt);
-  const std::size_t buffers = std::max(1u, workers) * kBlocksPerWorker;
+  const std::size_t buffers = workers * kBlocksPerWorker + 1;
   if (at_block_ != block || at_blocks_.size() < buffers) {
     at_blocks_.clear();
     const bool in_place = from_ != Form::kUtf8 && to_ != Form::kUtf8;
@@ -380,7 +420,7 @@ StreamResult Pipeline::RunAt(const ReadAt& read, const Write& write, std::size_t
     at_block_ = block;
   }
   for (auto& slot : at_blocks_) slot->state.Set(kFree);
-  AtRun run{read, block, workers, std::vector<Gate>(buffers)};
+  AtRun run{read, block, workers, std::vector<Gate>(std::max<std::size_t>(1, workers * kBlocksPerWorker))};
   std::vector<std::thread> threads;
   auto stop = [&] {
     for (auto& slot : at_blocks_) slot->state.Set(kStopped);
@@ -391,22 +431,36 @@ StreamResult Pipeline::RunAt(const ReadAt& read, const Write& write, std::size_t
     for (unsigned w = 0; w < workers; ++w) threads.emplace_back([this, &run, w] { WorkAt(run, w); });
   } catch (const std::system_error&) {  // no more threads: the calling thread converts
     stop();
-    run.workers = 0;
+    for (auto& slot : at_blocks_) slot->state.Set(kFree);
   }
-  std::unique_ptr<Converter> own;
-  if (run.workers == 0) own = std::make_unique<Converter>(from_, to_, kernel_);
+  const std::size_t own_buffer = workers * kBlocksPerWorker;  // the writer's
+  Converter own(from_, to_, kernel_);
 
   StreamResult result;
   std::uint64_t next_begin = 0;  // where the next block must start: where this one ended
   std::exception_ptr failure;
   try {
     for (std::uint64_t k = 0;; ++k) {
-      std::size_t buffer = 0;
-      if (own) {
-        FillAt(run, *at_blocks_[0], k, *own);
-      } else {
-        const std::uint32_t want = RingMark(k, 0) >> 8;
-        buffer = run.ring[k % run.ring.size()].Await([want](std::uint32_t mark) { return mark >> 8 == want; }) & 0xFF;
+      Gate& place = run.ring[k % run.ring.size()];
+      const std::uint32_t number = RingBlock(RingMark(k, 0, 0));
+      std::size_t buffer = own_buffer;
+      for (;;) {
+        const std::uint32_t mark = place.Await(
+            [number](std::uint32_t m) { return RingBlock(m) == number && RingStage(m) == kPublished; },
+            threads.empty() ? std::chrono::microseconds(0) : kWriterPatience);
+        if (RingBlock(mark) == number && RingStage(mark) == kPublished) {
+          buffer = RingBuffer(mark);
+          break;
+        }
+        // Not there in time: the writer takes the block from its worker, or from the
+        // numbers no worker took yet.
+        std::uint64_t unclaimed = k;
+        if (RingBlock(mark) == number ? place.Change(mark, RingMark(k, kTaken, own_buffer))
+                                      : run.next.compare_exchange_strong(unclaimed, k + 1)) {
+          FillAt(run, *at_blocks_[own_buffer], k, own);
+          if (at_blocks_[own_buffer]->last) run.ended.store(true);
+          break;
+        }
       }
       BlockAt& slot = *at_blocks_[buffer];
       if (slot.failure) std::rethrow_exception(slot.failure);
@@ -434,7 +488,7 @@ StreamResult Pipeline::RunAt(const ReadAt& read, const Write& write, std::size_t
         }
         break;
       }
-      if (!own) slot.state.Set(kFree);
+      if (buffer != own_buffer) slot.state.Set(kFree);
     }
   } catch (...) {
     failure = std::current_exception();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -332,8 +333,9 @@ TEST(Pipeline, AFailedWriteEndsTheRunWithItsError) {
 }
 
 // Reading at offsets, each worker its own blocks: the one converter's result in every
-// direction, with blocks that cut characters anywhere and a first write slow enough that
-// the workers run far ahead of it (into an ill-formed sequence some blocks later).
+// direction, with blocks that cut characters anywhere, a first write slow enough that
+// the workers run far ahead of it (into an ill-formed sequence some blocks later), and
+// a read that stalls long enough for the writer to do its block itself.
 TEST(Pipeline, ReadingAtOffsetsGivesTheOneConverterResult) {
   std::mt19937 random(5);
   const std::string utf8 = RandomUtf8(random, 6000);
@@ -362,8 +364,10 @@ TEST(Pipeline, ReadingAtOffsetsGivesTheOneConverterResult) {
       for (std::size_t block : {8u, 9u, 10u, 64u, 333u}) {
         std::string output;
         bool first = true;
+        std::atomic<bool> stalled{false};
         const StreamResult result = pipeline.RunAt(
             [&](std::uint8_t* data, std::size_t n, std::uint64_t offset) {
+              if (offset / block == 5 && !stalled.exchange(true)) std::this_thread::sleep_for(std::chrono::milliseconds(3));
               const std::size_t got = offset < input.size() ? std::min<std::size_t>(n, input.size() - offset) : 0;
               std::memcpy(data, input.data() + offset, got);
               return got;
