@@ -1,18 +1,20 @@
 #include "app/commands.h"
 
 #include <exception>
+#include <new>
 
 #include "app/startup.h"
 #include "edit/clipboard_commands.h"
 #include "edit/edit_commands.h"
 #include "files/file_commands.h"
+#include "files/new_document.h"
 #include "resources/messages.h"
 
 namespace tis {
 
 using namespace text;
 
-const std::array<MenuEntry, 20> kMenuTable = {{
+const std::array<platform::MenuRow, 20> kMenuTable = {{
     {"mnFile", true, kMenuFile, "", Command::None},
     {"mnFileNew", false, kMenuFileNew, "Ctrl+N", Command::FileNew},
     {"mnFileOpen", false, kMenuFileOpen, "Ctrl+O", Command::FileOpen},
@@ -38,30 +40,55 @@ const std::array<MenuEntry, 20> kMenuTable = {{
 namespace {
 void Dispatch(Editor& editor, Command command) {
   switch (command) {
-    case Command::None: return;
-    case Command::FileNew: NewDocument(editor); return;
-    case Command::FileOpen: OpenDocument(editor); return;
-    case Command::FileSave: SaveDocument(editor); return;
-    case Command::FileSaveAs: SaveDocumentAs(editor); return;
-    case Command::FileExit: ExitProgram(editor); return;
-    case Command::EditUndo: EditUndo(editor); return;
-    case Command::EditCut: EditCut(editor); return;
-    case Command::EditCopy: EditCopy(editor); return;
-    case Command::EditPaste: EditPaste(editor); return;
-    case Command::EditCopyTIS: CopyAsTIS(editor); return;
-    case Command::EditPasteTIS: PasteTIS(editor); return;
-    case Command::EditSelectAll: SelectAll(editor); return;
-    case Command::HelpAbout: ShowAbout(editor); return;
+    case Command::None:
+      return;
+    case Command::FileNew:
+      return NewDocument(editor);
+    case Command::FileOpen:
+      return OpenDocument(editor);
+    case Command::FileSave:
+      return SaveDocument(editor);
+    case Command::FileSaveAs:
+      return SaveDocumentAs(editor);
+    case Command::FileExit:
+      return ExitProgram(editor);
+    case Command::EditUndo:
+      return EditUndo(editor);
+    case Command::EditCut:
+      return EditCut(editor);
+    case Command::EditCopy:
+      return EditCopy(editor);
+    case Command::EditPaste:
+      return EditPaste(editor);
+    case Command::EditCopyTIS:
+      return CopyAsTIS(editor);
+    case Command::EditPasteTIS:
+      return PasteTIS(editor);
+    case Command::EditSelectAll:
+      return SelectAll(editor);
+    case Command::HelpAbout:
+      return ShowAbout(editor);
   }
 }
 }  // namespace
 
 void RunCommand(Editor& editor, Command command) {
+  // Each command shows its own failures; whatever is left must not reach the event
+  // loop, and the program never ends because of an error. What it was goes to the
+  // diagnostics, so that it can still be told.
   try {
     Dispatch(editor, command);
-  } catch (const std::exception&) {
-    // Each command reports its own failures; whatever is left must not reach the
-    // event loop, and the program never ends because of an error.
+  } catch (const platform::Cancelled&) {
+  } catch (const platform::Failure& failure) {
+    ReportFailure(editor, failure);
+  } catch (const TextTooLong& failure) {
+    ReportFailure(editor, failure);
+  } catch (const std::bad_alloc& failure) {
+    ReportFailure(editor, failure);
+  } catch (const std::exception& failure) {
+    ReportFailure(editor, failure, "unexpected failure");
+  } catch (...) {
+    ReportFailure(editor, std::bad_exception(), "unexpected failure");
   }
 }
 

@@ -3,12 +3,13 @@
 
 #include <string_view>
 
-#include "app/document.h"
+#include "document/document.h"
 
 namespace tis {
 
 // Runs once, before the window is first shown: New, then the file named on the
-// command line (the whole argument text is one file name).
+// command line (the whole argument text is one file name). Nothing escapes it: the
+// window is shown whatever start-up met.
 void OnStartUp(Editor& editor, std::string_view commandLine);
 
 // Runs for every close of the main window, whatever asked for it. Returns the cancel

@@ -88,7 +88,8 @@ constexpr bool FoldedCodesConvert() {
   for (int c = 0; c < 256; ++c) {
     const int f = kFoldMap[c];
     if (f == c) continue;
-    if (f < 0xA1 || f > 0xFB || kTables.TISToKey(static_cast<std::uint8_t>(f)) == kNoCounterpart) return false;
+    if (!IsThaiTIS620(static_cast<std::uint8_t>(f)) || kTables.TISToKey(static_cast<std::uint8_t>(f)) == kNoCounterpart)
+      return false;
     if (kFoldMap[f] != f) return false;
   }
   return true;

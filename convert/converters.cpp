@@ -5,7 +5,6 @@
 
 #include "convert/code_maps.h"
 #include "convert/progress.h"
-#include "resources/messages.h"
 
 namespace tis {
 namespace {
@@ -42,7 +41,7 @@ std::string Convert(std::string_view text, const CodeMap& map, ConversionObserve
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   auto* out = reinterpret_cast<unsigned char*>(result.data());
   bool warned = false;
-  detail::ForEachProgressSpan(text.size(), tis::text::kConvertingLabel, observer,
+  detail::ForEachProgressSpan(text.size(), ConversionStage::ConvertingCodes, observer,
                               [&](std::size_t begin, std::size_t end) {
                                 MapSpan(map, in + begin, out + begin, end - begin);
                                 if (warned || !MetNoCounterpart(in + begin, out + begin, end - begin))
@@ -71,15 +70,11 @@ std::string FoldClipboard(std::string_view text, ConversionObserver& observer) {
   std::string result(text.size(), '\0');
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   auto* out = reinterpret_cast<unsigned char*>(result.data());
-  detail::ForEachProgressSpan(text.size(), tis::text::kCheckingClipboardLabel, observer,
+  detail::ForEachProgressSpan(text.size(), ConversionStage::CheckingClipboard, observer,
                               [&](std::size_t begin, std::size_t end) {
                                 MapSpan(detail::kFoldMap, in + begin, out + begin, end - begin);
                               });
   return result;
-}
-
-std::string ProgressCaption(std::string_view label, std::size_t i, std::size_t n) {
-  return detail::ProgressCaptionWriter(label, n).At(i);
 }
 
 }  // namespace tis

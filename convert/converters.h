@@ -1,7 +1,8 @@
 // The text converters between keymapped text and TIS-620, and the folding of the extra
 // codes that clipboard text may carry. Pure functions on byte strings: one char per
 // 8-bit code, read as unsigned char. Their only contacts with the user interface are
-// the progress caption and the one warning, reached through the observer.
+// the progress display and the one warning, reached through the observer; the texts
+// the user reads are the observer's.
 #pragma once
 
 #include <stdexcept>
@@ -19,12 +20,17 @@ class TextTooLong : public std::length_error {
   TextTooLong() : std::length_error("text longer than 32767 codes") {}
 };
 
+// What a conversion is doing, for its progress display: ToTIS and FromTIS convert codes,
+// FoldClipboard checks the clipboard's content.
+enum class ConversionStage { ConvertingCodes, CheckingClipboard };
+
 // What a conversion tells its caller while it runs.
 class ConversionObserver {
  public:
   virtual ~ConversionObserver() = default;
-  // The main window's caption is to read `caption` (a progress caption, UTF-8).
-  virtual void ShowProgress(const std::string& caption) = 0;
+  // The conversion has reached `percent` of its text: the whole percentage 100 * i / n
+  // for the position i it is about to convert, rounded down.
+  virtual void ShowProgress(ConversionStage stage, std::size_t percent) = 0;
   // The first code without a counterpart was met: show the warning box and return
   // when it is closed. The converter then sets its `unconvertible` flag.
   virtual void WarnUnconvertible() = 0;
@@ -43,8 +49,5 @@ std::string FromTIS(std::string_view tis620, ConversionObserver& observer, bool&
 // Folds the positional-variant codes of clipboard text onto TIS-620 codes; every other
 // code passes. Shows its own progress; never warns. Throws TextTooLong.
 std::string FoldClipboard(std::string_view text, ConversionObserver& observer);
-
-// The progress caption: label, one space, the whole percentage 100 * i / n, "%".
-std::string ProgressCaption(std::string_view label, std::size_t i, std::size_t n);
 
 }  // namespace tis

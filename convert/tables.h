@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 
+#include "convert/unicode.h"
+
 namespace tis {
 
 // The space: in TISToKey it marks a TIS-620 code that has no keymapped counterpart
@@ -148,8 +150,6 @@ constexpr CharacterTables BuildCharacterTables() {
 inline constexpr CharacterTables kTables = BuildCharacterTables();
 
 namespace detail {
-constexpr bool IsThaiTIS(int t) { return (t >= 0xA1 && t <= 0xDA) || (t >= 0xDF && t <= 0xFB); }
-
 // KeyToTIS is one-to-one on 32..126: 86 Thai codes (all but 0xFA) and nine ASCII codes.
 constexpr bool KeyToTISIsOneToOne() {
   std::array<bool, 256> seen{};
@@ -158,7 +158,7 @@ constexpr bool KeyToTISIsOneToOne() {
     const int t = kTables.KeyToTIS(static_cast<std::uint8_t>(k));
     if (seen[t]) return false;
     seen[t] = true;
-    if (IsThaiTIS(t)) ++thai;
+    if (IsThaiTIS620(static_cast<std::uint8_t>(t))) ++thai;
     else if (t >= 0x20 && t < 0x7F) ++ascii;
     else return false;
   }

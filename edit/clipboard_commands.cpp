@@ -16,10 +16,11 @@ void CopyAsTIS(Editor& editor) {
     // An empty document has nothing to copy; emptying the clipboard would only lose
     // what the user put there.
     if (!source.empty())
-      desktop.clipboard.SetTISText(ToTIS(source, editor, editor.state.Unconvertible));
-  } catch (const std::exception&) {
+      desktop.clipboard.SetTISText(ToTIS(source, editor, editor.unconvertible()));
+  } catch (const std::exception& failure) {
     // Too long to convert, or the clipboard refused it: the clipboard keeps what it had,
     // and the user learns that nothing was copied.
+    ReportFailure(editor, failure, "cannot copy as TIS");
     desktop.messages.Warning(text::kTextTooLarge);
   }
   UpdateCaption(editor);
@@ -30,7 +31,7 @@ void PasteTIS(Editor& editor) {
   try {
     const std::string clipboardText = desktop.clipboard.Text();
     const std::string folded = FoldClipboard(clipboardText, editor);
-    const std::string keymapped = FromTIS(folded, editor, editor.state.Unconvertible);
+    const std::string keymapped = FromTIS(folded, editor, editor.unconvertible());
     // An empty result from an empty clipboard empties the area; from a clipboard that
     // holds text it means the text has no Thai. The clipboard is read again because the
     // warning box above may have let another program change it.
@@ -38,7 +39,8 @@ void PasteTIS(Editor& editor) {
       desktop.messages.Warning(text::kNoThaiOnClipboard);
     else
       desktop.textArea.ReplaceAllUndoable(keymapped);
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    ReportFailure(editor, failure, "cannot paste TIS");
     desktop.messages.Warning(text::kClipboardTooLarge);
   }
   UpdateCaption(editor);

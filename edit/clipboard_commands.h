@@ -1,7 +1,7 @@
 // Copy as TIS and Paste TIS: the clipboard in TIS-620 instead of keymapped codes.
 #pragma once
 
-#include "app/document.h"
+#include "document/document.h"
 
 namespace tis {
 

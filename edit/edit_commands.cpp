@@ -16,11 +16,12 @@ void SelectAll(Editor& editor) {
   platform::TextArea& area = editor.desktop.textArea;
   try {
     area.SetSelection(0, area.Length());
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    ReportFailure(editor, failure, "cannot select all");
     editor.desktop.messages.Warning(text::kTextTooLarge);
   }
 }
 
-void ShowAbout(Editor& editor) { editor.desktop.messages.Notice(text::kAboutTitle, text::kAboutText); }
+void ShowAbout(Editor& editor) { editor.desktop.messages.Notice(text::kAboutTitle, text::FormatText(text::kAboutText)); }
 
 }  // namespace tis

@@ -1,7 +1,7 @@
 // The Edit menu's own editing commands, Select All, and the About box.
 #pragma once
 
-#include "app/document.h"
+#include "document/document.h"
 
 namespace tis {
 

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "files/file_io.h"
+#include "files/new_document.h"
 #include "platform/files.h"
 #include "resources/messages.h"
 
@@ -13,10 +14,11 @@ namespace {
 // Runs one step of a command whose platform failures show no message: the command
 // goes on with its next step.
 template <typename Step>
-void Quietly(Step step) {
+void Quietly(Editor& editor, Step step) {
   try {
     step();
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    ReportFailure(editor, failure);
   }
 }
 
@@ -24,12 +26,13 @@ void Quietly(Step step) {
 // when it cannot be loaded.
 void LoadChosenFile(Editor& editor, const std::string& path) {
   if (ReadFile(editor, path)) {
-    editor.state.Modified = false;
-    Quietly([&] { NewDocument(editor); });
+    // The window is to hold an empty untitled document: New asks nothing.
+    editor.LoadSettled();
+    Quietly(editor, [&] { NewDocument(editor); });
   }
-  Quietly([&] { UpdateCaption(editor); });
-  // Loading replaced the text area's content, which set it.
-  editor.state.Modified = false;
+  Quietly(editor, [&] { UpdateCaption(editor); });
+  // Loading replaced the text area's content, which set Modified.
+  editor.LoadSettled();
 }
 
 }  // namespace
@@ -46,7 +49,8 @@ void OpenDocument(Editor& editor) {
     // The file name is left as the dialog holds it from its last use.
     dialog.Show(platform::DialogForm::Open);
     path = NormalisePath(dialog.FileName());
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    ReportFailure(editor, failure);
     return;  // cancelled, or the dialog could not be shown: nothing changes
   }
   LoadChosenFile(editor, path);
@@ -58,7 +62,7 @@ void OpenDroppedFile(Editor& editor, std::string_view path) {
 }
 
 void SaveDocument(Editor& editor) {
-  auto& state = editor.state;
+  const DocumentState& state = editor.state();
   if (IsUntitled(state)) {
     if (state.Modified) SaveDocumentAs(editor);
     return;
@@ -84,30 +88,31 @@ void SaveDocumentAs(Editor& editor) {
   auto& dialog = editor.desktop.dialog;
   std::string path;
   try {
-    dialog.SetFileName(IsUntitled(editor.state) ? std::string() : editor.state.FileName);
+    dialog.SetFileName(IsUntitled(editor.state()) ? std::string() : editor.state().FileName);
     dialog.SetFlags(platform::kHideReadOnly | platform::kOverwritePrompt | platform::kPathMustExist);
     dialog.SetTitle(text::kSaveAsTitle);
     dialog.Show(platform::DialogForm::SaveAs);
     path = NormalisePath(dialog.FileName());
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    ReportFailure(editor, failure);
     return;  // cancelled: nothing changes, and Modified tells QuerySave so
   }
   WriteFile(editor, path);
-  Quietly([&] { UpdateCaption(editor); });
+  Quietly(editor, [&] { UpdateCaption(editor); });
 }
 
 void OpenCommandLineFile(Editor& editor, std::string_view commandLine) {
   // Blanks alone, once dropped, name no file either.
   std::string name = NormalisePath(commandLine);
   if (name.empty()) return;
-  editor.state.FileName = std::move(name);
+  editor.Named(name);
   // A name that names nothing becomes the name of the empty document; anything else
   // that exists is left to ReadFile, which reports what it cannot read.
-  if (platform::FileExists(editor.state.FileName)) {
-    if (ReadFile(editor, editor.state.FileName)) NewDocument(editor);
+  if (platform::FileExists(name)) {
+    if (ReadFile(editor, name)) NewDocument(editor);
   }
   UpdateCaption(editor);
-  editor.state.Modified = false;
+  editor.LoadSettled();
 }
 
 }  // namespace tis

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/document.h"
+#include "document/document.h"
 
 namespace tis {
 

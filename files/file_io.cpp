@@ -34,32 +34,36 @@ class BusyPointer {
   bool busy_ = true;
 };
 
-std::string TooLargeMessage(const std::string& path) {
-  return std::string(text::kTooLargeBefore) + path + text::kTooLargeMiddle + text::kAppTitle +
-         text::kTooLargeAfter;
+// The way out of a read or write that failed: the pointer back, the failure told, then
+// the operation's one message. Gives true, the result of a failed operation.
+bool Failed(Editor& editor, BusyPointer& busy, const std::exception& failure, const std::string& context,
+            const char* message) {
+  busy.Restore();
+  ReportFailure(editor, failure, context);
+  editor.desktop.messages.Warning(message);
+  return true;
 }
 
 }  // namespace
 
 bool ReadFile(Editor& editor, const std::string& path) {
   auto& desktop = editor.desktop;
-  auto& state = editor.state;
   BusyPointer busy(desktop.window);
   bool refused = false;
   try {
     platform::InputFile file(path);
     // The refusals are shown while the file is open and the pointer still busy.
     if (file.Length() > kMaxFileSize) {
-      desktop.messages.Warning(TooLargeMessage(path));
+      desktop.messages.Warning(text::FormatText(text::kTooLarge, path));
       refused = true;
     } else {
       // One more byte than allowed shows a file that grew since it was measured.
       const std::string bytes = file.Read(kMaxFileSize + 1);
       if (bytes.size() > kMaxFileSize) {
-        desktop.messages.Warning(TooLargeMessage(path));
+        desktop.messages.Warning(text::FormatText(text::kTooLarge, path));
         refused = true;
       } else {
-        const std::string converted = FromTIS(bytes, editor, state.Unconvertible);
+        const std::string converted = FromTIS(bytes, editor, editor.unconvertible());
         if (!bytes.empty() && converted.empty()) {
           desktop.messages.Warning(text::kNoThaiInFile);
           refused = true;
@@ -68,43 +72,35 @@ bool ReadFile(Editor& editor, const std::string& path) {
         }
       }
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
     // The file is closed by now; the message comes after the pointer is back.
-    busy.Restore();
-    desktop.messages.Warning(text::kReadError);
-    return true;
+    return Failed(editor, busy, failure, "cannot read " + path, text::kReadError);
   }
   busy.Restore();
-  state.DataLost = false;
-  if (!refused) {
-    state.FileName = path;
-    if (state.Unconvertible) state.DataLost = true;
-  }
+  if (refused)
+    editor.LoadRefused();
+  else
+    editor.Loaded(path);
   return refused;
 }
 
 bool WriteFile(Editor& editor, const std::string& path) {
   auto& desktop = editor.desktop;
-  auto& state = editor.state;
   BusyPointer busy(desktop.window);
   try {
     // Opening the file and deciding how it is written come first: a refused write
     // converts nothing. A FIFO or a device is no document file.
     platform::FileReplacement file(path, platform::FileReplacement::Devices::Refuse);
-    const std::string converted = ToTIS(desktop.textArea.Text(), editor, state.Unconvertible);
+    const std::string converted = ToTIS(desktop.textArea.Text(), editor, editor.unconvertible());
     // The converted text alone: no line break is added, so saving and reopening
     // gives the same document back.
     file.Write(converted);
     file.Commit();
-  } catch (const std::exception&) {
-    busy.Restore();
-    desktop.messages.Warning(text::kWriteError);
-    return true;
+  } catch (const std::exception& failure) {
+    return Failed(editor, busy, failure, "cannot write " + path, text::kWriteError);
   }
   busy.Restore();
-  state.Modified = false;
-  state.FileName = path;
-  state.DataLost = false;
+  editor.Saved(path);
   return false;
 }
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "app/document.h"
+#include "document/document.h"
 
 namespace tis {
 

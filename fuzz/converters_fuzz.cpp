@@ -14,7 +14,7 @@ namespace {
 
 class Counter : public tis::ConversionObserver {
  public:
-  void ShowProgress(const std::string&) override { ++captions; }
+  void ShowProgress(tis::ConversionStage, std::size_t) override { ++captions; }
   void WarnUnconvertible() override { ++warnings; }
   int captions = 0, warnings = 0;
 };

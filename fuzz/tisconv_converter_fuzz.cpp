@@ -29,7 +29,7 @@ Outcome Run(Form from, Form to, const std::string& in, const std::vector<std::si
   std::size_t at = 0;
   std::vector<std::uint8_t> buffer;
   const auto feed = [&](std::size_t n) {
-    buffer.resize(Converter::OutputCapacity(n));
+    buffer.resize(Converter::OutputCapacity(from, to, n));
     const std::size_t made = converter.Convert(reinterpret_cast<const std::uint8_t*>(in.data()) + at, n, buffer.data());
     o.out.append(reinterpret_cast<const char*>(buffer.data()), made);
     at += n;
@@ -43,7 +43,7 @@ Outcome Run(Form from, Form to, const std::string& in, const std::vector<std::si
   o.replaced = converter.replaced().count;
   o.first = o.replaced ? converter.replaced().first : 0;
   o.invalid = converter.invalid();
-  o.invalidAt = o.invalid ? converter.invalid_offset() : 0;
+  o.invalidAt = o.invalid ? converter.invalidOffset() : 0;
   if (o.invalid) o.out.clear();  // what was given before the bad sequence is not compared
   return o;
 }
@@ -52,7 +52,7 @@ Outcome Run(Form from, Form to, const std::string& in, const std::vector<std::si
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  static const Form kForms[] = {Form::kKeymap, Form::kTIS620, Form::kUtf8};
+  static const Form kForms[] = {Form::Keymap, Form::TIS620, Form::Utf8};
   const Form from = kForms[data[0] % 3];
   const Form to = kForms[(data[0] % 3 + 1 + (data[0] / 3) % 2) % 3];
   std::vector<std::size_t> cuts;
@@ -63,19 +63,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Outcome blocks = Run(from, to, in, cuts);
   FUZZ_CHECK(blocks.out == whole.out && blocks.replaced == whole.replaced && blocks.first == whole.first &&
              blocks.invalid == whole.invalid && blocks.invalidAt == whole.invalidAt);
-  if (from != Form::kUtf8) FUZZ_CHECK(!whole.invalid);
+  if (from != Form::Utf8) FUZZ_CHECK(!whole.invalid);
 
   // TIS-620 through UTF-8 and back: a code without counterpart became a space, every
   // other one comes back.
-  if (from == Form::kTIS620 && to == Form::kUtf8) {
-    const Outcome back = Run(Form::kUtf8, Form::kTIS620, whole.out, cuts);
+  if (from == Form::TIS620 && to == Form::Utf8) {
+    const Outcome back = Run(Form::Utf8, Form::TIS620, whole.out, cuts);
     FUZZ_CHECK(!back.invalid && back.replaced == 0 && back.out.size() == in.size());
     for (std::size_t i = 0; i < in.size(); ++i) FUZZ_CHECK(back.out[i] == in[i] || back.out[i] == ' ');
   }
   // Keymapped text through TIS-620 and back: the same for each code that came back as
   // something other than a space.
-  if (from == Form::kKeymap && to == Form::kTIS620) {
-    const Outcome back = Run(Form::kTIS620, Form::kKeymap, whole.out, cuts);
+  if (from == Form::Keymap && to == Form::TIS620) {
+    const Outcome back = Run(Form::TIS620, Form::Keymap, whole.out, cuts);
     FUZZ_CHECK(back.out.size() == in.size());
     for (std::size_t i = 0; i < in.size(); ++i)
       if (back.out[i] != ' ' && static_cast<unsigned char>(whole.out[i]) > 160) FUZZ_CHECK(back.out[i] == in[i]);

@@ -2,15 +2,15 @@
 
 #include <array>
 
+#include "convert/unicode.h"
 #include "platform/text_mapping.h"
 
 namespace platform {
 namespace {
 
-constexpr char32_t kNone = 0xFFFD;
-constexpr char32_t kCarriageReturnSymbol = 0x240D;
-constexpr char32_t kLineFeedSymbol = 0x240A;
-constexpr char32_t kPlaceholderBase = 0xF780;  // + (code - 0x80), for a code without a character
+// A lone 13 or 10 shows as its control picture.
+constexpr char32_t kCarriageReturnSymbol = PlaceholderFor('\r');
+constexpr char32_t kLineFeedSymbol = PlaceholderFor('\n');
 
 // The vendor codes of the positional-variant characters U+F700..U+F71A, in order.
 constexpr std::array<unsigned char, 27> kVariantCodes = {
@@ -28,10 +28,7 @@ constexpr std::array<unsigned char, 27> kVariantCodes = {
 
 constexpr std::array<char32_t, 256> BuildCodeToUnicode() {
   std::array<char32_t, 256> u{};
-  for (int c = 0; c < 0x80; ++c) u[c] = char32_t(c);
-  for (int c = 0x80; c < 0x100; ++c) u[c] = kNone;
-  for (int c = 0xA1; c <= 0xFB; ++c)
-    if (c < 0xDB || c > 0xDE) u[c] = 0x0E00 + (c - 0xA0);
+  for (int c = 0; c < 0x100; ++c) u[c] = tis::UnicodeForTIS620(static_cast<std::uint8_t>(c));
   u[0x85] = 0x2026;  // horizontal ellipsis
   u[0x91] = 0x2018;  // left single quotation mark
   u[0x92] = 0x2019;  // right single quotation mark
@@ -42,29 +39,34 @@ constexpr std::array<char32_t, 256> BuildCodeToUnicode() {
   u[0x97] = 0x2014;  // em dash
   u[0xA0] = 0x00A0;  // no-break space
   for (std::size_t i = 0; i < kVariantCodes.size(); ++i) u[kVariantCodes[i]] = 0xF700 + char32_t(i);
+  // A code without a character shows as the text area's placeholder of it.
   for (int c = 0x80; c < 0x100; ++c)
-    if (u[c] == kNone) u[c] = kPlaceholderBase + char32_t(c - 0x80);
+    if (u[c] == tis::kNoCharacter) u[c] = PlaceholderFor(static_cast<std::uint8_t>(c));
   u['\n'] = kLineFeedSymbol;  // a lone 10; the pair 13, 10 is '\n'
   return u;
 }
 constexpr std::array<char32_t, 256> kCodeToUnicode = BuildCodeToUnicode();
 
+// The codes of the characters of the Thai block, U+0E00..U+0E7F; kForeignCode where none.
+constexpr std::array<unsigned char, 128> BuildThaiBlockToCode() {
+  std::array<unsigned char, 128> codes{};
+  for (auto& c : codes) c = kForeignCode;
+  for (int c = 0x80; c < 0x100; ++c)
+    if (kCodeToUnicode[c] >= 0x0E00 && kCodeToUnicode[c] < 0x0E80)
+      codes[kCodeToUnicode[c] - 0x0E00] = static_cast<unsigned char>(c);
+  return codes;
+}
+constexpr std::array<unsigned char, 128> kThaiBlockToCode = BuildThaiBlockToCode();
+
 unsigned char CodeForUnicode(char32_t ch) {
   if (ch < 0x80) return static_cast<unsigned char>(ch);
-  if (ch >= 0x0E00 && ch < 0x0E80) {
-    const unsigned c = 0xA0 + (ch - 0x0E00);
-    if (c <= 0xFF && kCodeToUnicode[c] == ch) return static_cast<unsigned char>(c);
-    return kForeignCode;
-  }
+  if (ch >= 0x0E00 && ch < 0x0E80) return kThaiBlockToCode[ch - 0x0E00];
   if (ch >= 0xF700 && ch < 0xF700 + kVariantCodes.size()) return kVariantCodes[ch - 0xF700];
   if (ch == kLineFeedSymbol) return '\n';
   if (ch == kCarriageReturnSymbol) return '\r';
-  if (ch >= kPlaceholderBase && ch < kPlaceholderBase + 0x80) {
-    // Only the placeholders of codes without a character: another one is no letter.
-    const unsigned c = 0x80 + (ch - kPlaceholderBase);
-    return kCodeToUnicode[c] == ch ? static_cast<unsigned char>(c) : kForeignCode;
-  }
-  for (int c = 0x80; c <= 0xA0; ++c)
+  // The other characters of the upper half, placeholders of codes without a character
+  // among them: another placeholder is no letter.
+  for (int c = 0x80; c < 0x100; ++c)
     if (kCodeToUnicode[c] == ch) return static_cast<unsigned char>(c);
   return kForeignCode;
 }

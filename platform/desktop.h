@@ -8,9 +8,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "platform/menu.h"
 
 namespace platform {
 
@@ -27,12 +31,42 @@ class Cancelled : public Failure {
   Cancelled() : Failure("dialog cancelled") {}
 };
 
+// One step of reading or writing a file failed: what() is "<step>: <system's reason>",
+// such as "cannot write: Permission denied"; error() is the errno value.
+class FileError : public Failure {
+ public:
+  FileError(const std::string& step, int error) : Failure(step + ": " + std::strerror(error)), error_(error) {}
+  int error() const { return error_; }
+
+ private:
+  int error_;
+};
+
 // The answer to a question box; closing the box counts as Cancel.
 enum class Answer { Yes, No, Cancel };
+
+// What the main window reports, each event to one handler.
+class WindowEvents {
+ public:
+  virtual ~WindowEvents() = default;
+  // A menu entry was chosen: by the mouse, its access key or its shortcut.
+  virtual void OnCommand(Command command) = 0;
+  // Every close of the window asks this first: its close button, Exit, the desktop
+  // session's end. Returns true to keep the window open.
+  virtual bool OnCloseQuery() = 0;
+  // The text area's content changed, whoever changed it.
+  virtual void OnTextChanged() = 0;
+  // A file was dropped onto the window; reported once the drop is over.
+  virtual void OnFileDropped(const std::string& path) = 0;
+};
 
 class MainWindow {
  public:
   virtual ~MainWindow() = default;
+  // Builds the menu bar from `rows`, in their order.
+  virtual void SetMenu(std::span<const MenuRow> rows) = 0;
+  // Where the window reports its events from now on; nullptr: nowhere.
+  virtual void SetEvents(WindowEvents* events) = 0;
   virtual void SetCaption(const std::string& caption) = 0;
   // The busy (hourglass) pointer while true, the default pointer while false.
   virtual void SetBusyPointer(bool busy) = 0;
@@ -77,13 +111,11 @@ class Messages {
   virtual void Notice(const std::string& title, const std::string& text) = 0;
 };
 
-// Dialog flags, with the values the file commands name.
-enum DialogFlags : unsigned {
-  kOverwritePrompt = 0x2,
-  kHideReadOnly = 0x4,
-  kPathMustExist = 0x800,
-  kFileMustExist = 0x1000,
-};
+// Dialog flags, with the values the file commands name; a dialog takes their sum.
+inline constexpr unsigned kOverwritePrompt = 0x2;
+inline constexpr unsigned kHideReadOnly = 0x4;
+inline constexpr unsigned kPathMustExist = 0x800;
+inline constexpr unsigned kFileMustExist = 0x1000;
 
 enum class DialogForm { Open, SaveAs };
 
@@ -112,6 +144,14 @@ class Clipboard {
   virtual void SetTISText(std::string_view codes) = 0;
 };
 
+// Where the text of a failure goes that the user sees only as a command's fixed message,
+// or not at all, so that it can still be diagnosed.
+class Diagnostics {
+ public:
+  virtual ~Diagnostics() = default;
+  virtual void Report(const std::string& text) = 0;
+};
+
 // The desktop as a whole, as the commands reach it.
 struct Desktop {
   MainWindow& window;
@@ -119,6 +159,7 @@ struct Desktop {
   Messages& messages;
   FileDialog& dialog;
   Clipboard& clipboard;
+  Diagnostics& diagnostics;
 };
 
 }  // namespace platform

@@ -229,9 +229,6 @@ class SignalsHeld {
 
 }  // namespace
 
-FileError::FileError(const std::string& step, int error)
-    : Failure(step + ": " + std::strerror(error)), error_(error) {}
-
 // ---------------------------------------------------------------------------------
 
 FileReplacement::FileReplacement(const std::string& path, Devices devices) : path_(path) {

@@ -37,17 +37,6 @@
 
 namespace platform {
 
-// One step of writing a file failed: what() is "<step>: <system's reason>", such as
-// "cannot write: Permission denied"; error() is the errno value.
-class FileError : public Failure {
- public:
-  FileError(const std::string& step, int error);
-  int error() const { return error_; }
-
- private:
-  int error_;
-};
-
 class FileReplacement {
  public:
   enum class Devices { Refuse, WriteDirectly };

@@ -12,9 +12,10 @@ namespace platform {
 
 namespace {
 
-[[noreturn]] void Fail(const char* what, const std::string& path, int error = errno) {
-  throw Failure(std::string(what) + " " + path + ": " + std::strerror(error));
-}
+[[noreturn]] void Fail(const char* what, int error = errno) { throw FileError(what, error); }
+
+// The reason a file that is not a regular one is refused.
+int NotRegular(const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : EINVAL; }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -48,19 +49,19 @@ InputFile::InputFile(const std::string& path) {
   // A FIFO or a device is never opened: opening one can block or have effects of its
   // own. The check is made again on the open file, since the name may change between.
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) Fail("cannot open", path);
-  if (!S_ISREG(st.st_mode)) Fail("not a regular file", path, EINVAL);
+  if (::stat(path.c_str(), &st) != 0) Fail("cannot open");
+  if (!S_ISREG(st.st_mode)) Fail("not a regular file", NotRegular(st));
   fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd_ < 0) Fail("cannot open", path);
+  if (fd_ < 0) Fail("cannot open");
   int error = 0;
   if (::fstat(fd_, &st) != 0)
     error = errno;
   else if (!S_ISREG(st.st_mode))
-    error = EINVAL;
+    error = NotRegular(st);
   if (error != 0) {
     ::close(fd_);
     fd_ = -1;
-    Fail("not a regular file", path, error);
+    Fail("not a regular file", error);
   }
   length_ = std::uint64_t(st.st_size);
 }
@@ -81,7 +82,7 @@ std::string InputFile::Read(std::size_t limit) {
     const ssize_t n = ::pread(fd_, bytes.data() + got, bytes.size() - got, off_t(got));
     if (n < 0) {
       if (errno == EINTR) continue;
-      Fail("cannot read", "the open file");
+      Fail("cannot read");
     }
     if (n == 0) break;
     got += std::size_t(n);

@@ -1,6 +1,6 @@
 // File access for reading whole documents and looking at names, on POSIX calls;
 // writing is platform/file_replacement.h. A path is the bytes the system gave (no
-// encoding is assumed). Every failure throws platform::Failure; a file is closed on
+// encoding is assumed). Every failure throws platform::FileError; a file is closed on
 // every way out, failures included.
 #pragma once
 
@@ -26,7 +26,7 @@ bool FileExists(const std::string& path);
 // refused before a single byte is read, and opening never blocks.
 class InputFile {
  public:
-  // Throws Failure when the file is missing, not a regular file, or cannot be opened.
+  // Throws FileError when the file is missing, not a regular file, or cannot be opened.
   explicit InputFile(const std::string& path);
   ~InputFile();
   InputFile(const InputFile&) = delete;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "convert/tables.h"
+#include "convert/unicode.h"
 
 namespace platform {
 namespace {
@@ -10,21 +11,19 @@ namespace {
 // An ASCII entry whose own code point the keymapped font draws as another key's Thai
 // is held at its fullwidth form, which the font draws as the ASCII mark.
 constexpr char32_t AreaCharForTIS(std::uint8_t t) {
-  if (t >= 0x80) return char32_t(0x0E00 + (t - 0xA0));
+  if (t >= 0x80) return tis::UnicodeForTIS620(t);
   if (tis::kTables.KeyToTIS(t) == t) return char32_t(t);
   return kFullwidthBase + (t - 0x20);
 }
 
 constexpr std::array<char32_t, 256> BuildCodeToArea() {
   std::array<char32_t, 256> area{};
-  for (int c = 0; c < 32; ++c) area[c] = 0x2400 + c;
+  for (int c = 0; c < 256; ++c) area[c] = PlaceholderFor(static_cast<std::uint8_t>(c));
   area['\t'] = U'\t';
   area['\n'] = kLoneLineFeed;
   area['\r'] = kLoneCarriageReturn;
   for (int c = tis::kFirstKeyCode; c <= tis::kLastKeyCode; ++c)
     area[c] = AreaCharForTIS(tis::kTables.KeyToTIS(static_cast<std::uint8_t>(c)));
-  area[127] = 0x2421;
-  for (int c = 128; c < 256; ++c) area[c] = kHighCodeBase + (c - 128);
   return area;
 }
 constexpr std::array<char32_t, 256> kCodeToArea = BuildCodeToArea();
@@ -52,18 +51,18 @@ constexpr Reverse kReverse = BuildReverse();
 
 }  // namespace
 
-char32_t AreaCharForCode(std::uint8_t c) { return kCodeToArea[c]; }
-
 std::uint8_t CodeForAreaChar(char32_t ch) {
   if (ch < 0x80) return kReverse.ascii[ch];
   if (ch >= 0x0E00 && ch < 0x0E80) return kReverse.thai[ch - 0x0E00];
   if (ch >= kFullwidthBase && ch < kFullwidthBase + 96) return kReverse.fullwidth[ch - kFullwidthBase];
   if (ch == kLoneLineFeed) return '\n';
   if (ch == kLoneCarriageReturn) return '\r';
-  if (ch >= 0x2400 && ch < 0x2420 && ch != 0x2400 + '\n' && ch != 0x2400 + '\r')
-    return static_cast<std::uint8_t>(ch - 0x2400);
-  if (ch == 0x2421) return 127;
-  if (ch >= kHighCodeBase && ch < kHighCodeBase + 128) return static_cast<std::uint8_t>(0x80 + (ch - kHighCodeBase));
+  for (const PlaceholderRange& r : kPlaceholderRanges) {
+    if (ch < r.first || ch >= r.first + char32_t(r.count)) continue;
+    const auto code = static_cast<std::uint8_t>(r.firstCode + (ch - r.first));
+    // The pictures of 10 and 13 are no line ends: the area holds those otherwise.
+    return code == '\n' || code == '\r' ? kForeignCode : code;
+  }
   return kForeignCode;
 }
 

@@ -1,20 +1,20 @@
 // How the text area holds 8-bit codes as characters, so that the toolkit shapes, wraps,
 // moves over and selects Thai as Thai. A bijection on byte strings:
-//   - 32..126: the character its KeyToTIS entry stands for (TIS-620 Thai t as
-//     U+0E00 + (t - 0xA0); the space and '!' as themselves; the seven other ASCII
-//     entries, quotation mark, parentheses, comma, full stop, solidus and question mark,
-//     at their fullwidth forms U+FF00 + (t - 0x20): the keymapped font draws their own
-//     ASCII code points as the Thai of those keys, its '"' as THAI DIGIT ONE, and draws
-//     the fullwidth forms as the ASCII marks);
+//   - 32..126: the character its KeyToTIS entry stands for (a Thai TIS-620 code as
+//     its character in convert/unicode.h; the space and '!' as themselves; the seven
+//     other ASCII entries, quotation mark, parentheses, comma, full stop, solidus and
+//     question mark, at their fullwidth forms U+FF00 + (t - 0x20): the keymapped font
+//     draws their own ASCII code points as the Thai of those keys, its '"' as THAI
+//     DIGIT ONE, and draws the fullwidth forms as the ASCII marks);
 //   - the pair 13, 10: a line break ('\n', a new block of the widget);
 //   - a lone 10: U+2028 LINE SEPARATOR, which the widget breaks the line at inside a block;
 //   - a lone 13: kLoneCarriageReturn, which the widget holds as a U+2028 marked by its
 //     character format (U+2028 is the only character it breaks a line at inside a block,
 //     so the two lone line ends differ only by that mark);
 //   - tab: a tab;
-//   - every other control code: its control picture U+24xx;
-//   - 127: U+2421 SYMBOL FOR DELETE;
-//   - 128..255: private-use placeholders U+F780..U+F7FF, drawn by the bundled font.
+//   - every other code: its placeholder (below): control pictures U+24xx for the
+//     control codes, U+2421 SYMBOL FOR DELETE for 127, private-use U+F780..U+F7FF for
+//     128..255, drawn by the bundled font.
 // Any other character (from an input method, say) reads as kForeignCode, one code above
 // 126 that the converters warn about.
 #pragma once
@@ -30,14 +30,31 @@ inline constexpr char32_t kLineBreak = U'\n';
 inline constexpr char32_t kLoneLineFeed = 0x2028;
 // A noncharacter, so that nothing from outside can stand for it.
 inline constexpr char32_t kLoneCarriageReturn = 0xFDD0;
-inline constexpr char32_t kHighCodeBase = 0xF780;
 inline constexpr char32_t kFullwidthBase = 0xFF00;  // + (ASCII code - 0x20)
 // What a typed character that no code stands for shows as when nothing better shows it.
 inline constexpr char32_t kReplacementChar = 0xFFFD;
 
-// The area character for code c. For 13 this is the lone carriage return: a 13 followed
-// by 10 is a line break, which AreaTextForCodes handles.
-char32_t AreaCharForCode(std::uint8_t c);
+// The placeholders: code points that show a code which stands for no character of its
+// own. The bundled font draws each as a box with the code's two hex digits. Tab, 10 and
+// 13 have pictures too, though the area holds them otherwise; the clipboard's Unicode
+// view shows a lone 10 and 13 by them.
+struct PlaceholderRange {
+  char32_t first;          // the code point of firstCode
+  std::uint8_t firstCode;
+  int count;
+};
+inline constexpr PlaceholderRange kPlaceholderRanges[] = {
+    {0x2400, 0x00, 32},   // control pictures U+2400..U+241F for the control codes
+    {0x2421, 0x7F, 1},    // SYMBOL FOR DELETE for 127
+    {0xF780, 0x80, 128},  // private use U+F780..U+F7FF for 128..255
+};
+
+// The placeholder of code c; 0 for the codes 32..126, which have none.
+constexpr char32_t PlaceholderFor(std::uint8_t c) {
+  for (const PlaceholderRange& r : kPlaceholderRanges)
+    if (c >= r.firstCode && c < r.firstCode + r.count) return r.first + (c - r.firstCode);
+  return 0;
+}
 
 // The code an area character stands for; kForeignCode when none does. The line break
 // ('\n', U+2029) is two codes: AreaTextToCodes turns it into 13, 10.

@@ -17,14 +17,8 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 packages=(tispad tisconv fonts-tispad)
 jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 
-if [ "$(id -u)" -eq 0 ]; then
-  sudo=()
-elif command -v sudo >/dev/null; then
-  sudo=(sudo)
-else
-  echo "check-packages.sh: installing the packages needs root: run this as root, or install sudo" >&2
-  exit 1
-fi
+source "$repo/scripts/as_root.sh"
+as_root "check-packages.sh: it installs the packages it builds (${packages[*]})"
 apt_get() { "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -q "$@"; }
 
 work=$(mktemp -d)

@@ -52,15 +52,8 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-if [ "$(id -u)" -eq 0 ]; then
-  sudo=()
-elif command -v sudo >/dev/null; then
-  sudo=(sudo)
-else
-  echo "scripts/setup.sh: these packages are missing: ${missing[*]}" >&2
-  echo "Installing them needs root: run this as root, or install sudo." >&2
-  exit 1
-fi
+source "$(dirname "$0")/as_root.sh"
+as_root "scripts/setup.sh: these packages are missing: ${missing[*]}"
 echo "Installing: ${missing[*]}"
 "${sudo[@]}" apt-get update -q
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

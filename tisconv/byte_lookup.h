@@ -91,13 +91,6 @@ TISCONV_AVX2_INLINE void LookupN(const ByteLookup& lookup, const __m256i (&x)[N]
   for (int k = 0; k < N; ++k) y[k] = _mm256_blendv_epi8(y[k], high[k], x[k]);
 }
 
-TISCONV_AVX2_INLINE __m256i Lookup32(const ByteLookup& lookup, __m256i x) {
-  const __m256i in[1] = {x};
-  __m256i out[1];
-  LookupN<1>(lookup, in, out);
-  return out[0];
-}
-
 // The same for a lookup known when compiling: its rows are unrolled.
 template <const ByteLookup& L, int H, int N>
 TISCONV_AVX2_INLINE void LookupHalfFixed(const __m256i (&x)[N], __m256i (&y)[N]) {

@@ -99,12 +99,12 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t MapAvx512(con
 
 bool KernelAvailable(Kernel kernel) {
   switch (kernel) {
-    case Kernel::kScalar:
+    case Kernel::Scalar:
       return true;
 #ifdef TISCONV_X86
-    case Kernel::kAvx2:
+    case Kernel::Avx2:
       return __builtin_cpu_supports("avx2");
-    case Kernel::kAvx512:
+    case Kernel::Avx512:
       return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
              __builtin_cpu_supports("avx512vbmi");
 #endif
@@ -114,9 +114,9 @@ bool KernelAvailable(Kernel kernel) {
 }
 
 Kernel BestKernel() {
-  static const Kernel best = KernelAvailable(Kernel::kAvx512) ? Kernel::kAvx512
-                             : KernelAvailable(Kernel::kAvx2) ? Kernel::kAvx2
-                                                              : Kernel::kScalar;
+  static const Kernel best = KernelAvailable(Kernel::Avx512) ? Kernel::Avx512
+                             : KernelAvailable(Kernel::Avx2) ? Kernel::Avx2
+                                                              : Kernel::Scalar;
   return best;
 }
 
@@ -124,8 +124,8 @@ void MapBytesWith(Kernel kernel, const ByteMap& map, const std::uint8_t* in, std
                   std::uint64_t offset, Replacements& replaced) {
   std::size_t done = 0;
 #ifdef TISCONV_X86
-  if (kernel == Kernel::kAvx512) done = MapAvx512(map, in, out, n, offset, replaced);
-  else if (kernel == Kernel::kAvx2) done = MapAvx2(map, in, out, n, offset, replaced);
+  if (kernel == Kernel::Avx512) done = MapAvx512(map, in, out, n, offset, replaced);
+  else if (kernel == Kernel::Avx2) done = MapAvx2(map, in, out, n, offset, replaced);
 #else
   (void)kernel;
 #endif

@@ -25,7 +25,7 @@ struct Replacements {
   }
 };
 
-enum class Kernel { kScalar, kAvx2, kAvx512 };
+enum class Kernel { Scalar, Avx2, Avx512 };
 
 // Whether this processor (and system) runs `kernel`.
 bool KernelAvailable(Kernel kernel);

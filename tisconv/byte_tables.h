@@ -1,7 +1,8 @@
 // The per-byte tables of the batch converter, derived at compile time from the two
-// character tables (tis::kTables) and the TIS-620 Thai block. Each table answers for
-// one input code (or one decoded character) in one lookup, so the inner loops need no
-// branch per code. A code without counterpart maps to the space and is flagged.
+// character tables (tis::kTables) and TIS-620's Unicode table (convert/unicode.h).
+// Each table answers for one input code (or one decoded character) in one lookup, so
+// the inner loops need no branch per code. A code without counterpart maps to the space
+// and is flagged.
 #pragma once
 
 #include <array>
@@ -9,6 +10,7 @@
 
 #include "convert/code_maps.h"
 #include "convert/tables.h"
+#include "convert/unicode.h"
 
 namespace tisconv {
 
@@ -34,15 +36,6 @@ inline constexpr ByteMap kKeymapToTIS620 = tis::detail::kToTISMap;
 inline constexpr ByteMap kTIS620ToKeymap = tis::detail::kFromTISMap;
 inline constexpr ByteMap kIdentity = BuildIdentity();
 
-// The Unicode character of TIS-620 code t: ASCII as itself, the Thai codes 0xA1..0xDA
-// and 0xDF..0xFB at U+0E01..U+0E5B, and for the codes TIS-620 leaves unassigned
-// (0x80..0xA0, 0xDB..0xDE, 0xFC..0xFF) kNoCharacter.
-inline constexpr char32_t kNoCharacter = 0xFFFFFFFF;
-constexpr char32_t TIS620ToUnicode(int t) {
-  if (t < 0x80) return static_cast<char32_t>(t);
-  if ((t >= 0xA1 && t <= 0xDA) || (t >= 0xDF && t <= 0xFB)) return static_cast<char32_t>(0x0E00 + (t - 0xA0));
-  return kNoCharacter;
-}
 
 // One code of the UTF-8 output: its bytes (only the first `length` count), and whether
 // the code had no counterpart and became a space.
@@ -72,9 +65,9 @@ constexpr Utf8Entry EncodeUtf8(char32_t u) {
 constexpr Utf8Map BuildToUtf8(const ByteMap& pre) {
   Utf8Map map{};
   for (int c = 0; c < 256; ++c) {
-    const char32_t u = TIS620ToUnicode(pre[c]);
-    map[c] = EncodeUtf8(u == kNoCharacter ? char32_t{kSpace} : u);
-    map[c].replaced = IsReplaced(pre, c) || u == kNoCharacter;
+    const char32_t u = tis::UnicodeForTIS620(pre[c]);
+    map[c] = EncodeUtf8(u == tis::kNoCharacter ? char32_t{kSpace} : u);
+    map[c].replaced = IsReplaced(pre, c) || u == tis::kNoCharacter;
   }
   return map;
 }
@@ -98,8 +91,8 @@ using FromUtf8Map = std::array<DecodeEntry, 256>;
 constexpr FromUtf8Map BuildFromUtf8(const ByteMap& post) {
   FromUtf8Map map{};
   for (int t = 0; t < 256; ++t) {
-    const char32_t u = TIS620ToUnicode(t);
-    if (u == kNoCharacter) continue;
+    const char32_t u = tis::UnicodeForTIS620(static_cast<std::uint8_t>(t));
+    if (u == tis::kNoCharacter) continue;
     DecodeEntry& e = map[u < 0x80 ? u : 128 + (u - 0x0E00)];
     e.code = post[t];
     e.replaced = IsReplaced(post, t);
@@ -125,7 +118,7 @@ constexpr int CountReplaced(const ByteMap& map) {
 }
 constexpr bool KeymapOutputIsAlwaysUnicode() {
   for (int c = 0; c < 256; ++c)
-    if (TIS620ToUnicode(kKeymapToTIS620[c]) == kNoCharacter) return false;
+    if (tis::UnicodeForTIS620(kKeymapToTIS620[c]) == tis::kNoCharacter) return false;
   return true;
 }
 constexpr int CountThaiCharacters() {

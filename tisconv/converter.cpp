@@ -52,9 +52,9 @@ struct FormName {
 
 // Every name of each form, the usual one first; a name matches in any letter case.
 constexpr FormName kFormNames[] = {
-    {"keymap", Form::kKeymap},
-    {"TIS-620", Form::kTIS620}, {"TIS620", Form::kTIS620},
-    {"UTF-8", Form::kUtf8},     {"UTF8", Form::kUtf8},
+    {"keymap", Form::Keymap},
+    {"TIS-620", Form::TIS620}, {"TIS620", Form::TIS620},
+    {"UTF-8", Form::Utf8},     {"UTF8", Form::Utf8},
 };
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -83,15 +83,15 @@ std::string FormNameList() {
 }
 
 Converter::Converter(Form from, Form to, Kernel kernel) : from_(from), to_(to) {
-  const bool vector = kernel != Kernel::kScalar && Utf8KernelsAvailable();
-  if (from == Form::kUtf8) {
-    from_utf8_ = to == Form::kKeymap ? &kUtf8ToKeymap : &kUtf8ToTIS620;
+  const bool vector = kernel != Kernel::Scalar && Utf8KernelsAvailable();
+  if (from == Form::Utf8) {
+    from_utf8_ = to == Form::Keymap ? &kUtf8ToKeymap : &kUtf8ToTIS620;
     if (vector) decoder_.emplace(*from_utf8_);
-  } else if (to == Form::kUtf8) {
-    to_utf8_ = from == Form::kKeymap ? &kKeymapToUtf8 : &kTIS620ToUtf8;
+  } else if (to == Form::Utf8) {
+    to_utf8_ = from == Form::Keymap ? &kKeymapToUtf8 : &kTIS620ToUtf8;
     if (vector) encoder_.emplace(*to_utf8_);
   } else {
-    byte_map_ = from == Form::kKeymap ? &kKeymapToTIS620 : &kTIS620ToKeymap;
+    byte_map_ = from == Form::Keymap ? &kKeymapToTIS620 : &kTIS620ToKeymap;
   }
 }
 
@@ -213,7 +213,7 @@ std::size_t Converter::Decode(const std::uint8_t* in, std::size_t n, std::uint8_
 std::size_t Converter::Convert(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
   if (invalid_) return 0;
   if (byte_map_) {
-    if (to_ == Form::kKeymap && !thai_seen_)
+    if (to_ == Form::Keymap && !thai_seen_)
       thai_seen_ = std::any_of(in, in + n, [](std::uint8_t c) { return c > 0xA0; });
     MapBytes(*byte_map_, in, out, n, offset_, replaced_);
     offset_ += n;

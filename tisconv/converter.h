@@ -14,7 +14,7 @@
 
 namespace tisconv {
 
-enum class Form { kKeymap, kTIS620, kUtf8 };
+enum class Form { Keymap, TIS620, Utf8 };
 
 // The form named `name` in any letter case ("keymap"; "TIS-620" or "TIS620"; "UTF-8"
 // or "UTF8"), or nothing for another name.
@@ -25,14 +25,14 @@ std::string FormNameList();
 
 class Converter {
  public:
-  // from != to. `kernel` picks the vector code for the UTF-8 side too: any but kScalar
+  // from != to. `kernel` picks the vector code for the UTF-8 side too: any but Scalar
   // uses the AVX2 kernels where the processor has them.
   Converter(Form from, Form to, Kernel kernel = BestKernel());
 
   // The room Convert needs in `out` for n input bytes of a stream from `from` to `to`.
   static std::size_t OutputCapacity(Form from, Form to, std::size_t n) {
-    if (to == Form::kUtf8) return 3 * n + kKernelSlack;
-    if (from == Form::kUtf8) return n + 4 + kKernelSlack;  // and the character a block cut
+    if (to == Form::Utf8) return 3 * n + kKernelSlack;
+    if (from == Form::Utf8) return n + 4 + kKernelSlack;  // and the character a block cut
     return n;
   }
 
@@ -51,10 +51,10 @@ class Converter {
   // Codes (for UTF-8 input, characters) that had no counterpart and became spaces.
   const Replacements& replaced() const { return replaced_; }
   // Whether some code or character stood for a Thai character (a TIS-620 code above 160).
-  bool thai_seen() const { return thai_seen_; }
+  bool thaiSeen() const { return thai_seen_; }
   bool invalid() const { return invalid_; }
   // Stream offset of the first byte of the ill-formed sequence, when invalid().
-  std::uint64_t invalid_offset() const { return invalid_offset_; }
+  std::uint64_t invalidOffset() const { return invalid_offset_; }
   // Bytes of the stream fed so far.
   std::uint64_t offset() const { return offset_ + pending_length_; }
 

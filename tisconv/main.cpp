@@ -113,7 +113,7 @@ bool ConvertInput(const std::string& path, Form to, Newline newline, Output& out
   tisconv::NewlineRewriter lines(newline);
   std::vector<std::uint8_t> rewritten;  // a block with its line ends rewritten (--newline)
   const auto write = [&](const std::uint8_t* data, std::size_t n) {
-    if (newline == Newline::kKeep) return output.Write(data, n);
+    if (newline == Newline::Keep) return output.Write(data, n);
     lines.Rewrite(data, n, rewritten);
     output.Write(rewritten.data(), rewritten.size());
   };
@@ -148,7 +148,7 @@ bool ConvertInput(const std::string& path, Form to, Newline newline, Output& out
         },
         write);
   }
-  if (newline != Newline::kKeep && !result.invalid) {
+  if (newline != Newline::Keep && !result.invalid) {
     lines.Finish(rewritten);
     output.Write(rewritten.data(), rewritten.size());
   }
@@ -161,7 +161,7 @@ bool ConvertInput(const std::string& path, Form to, Newline newline, Output& out
             (replaced.count == 1 ? " code without counterpart became a space"
                                  : " codes without counterpart became spaces") +
             " (the first at byte offset " + std::to_string(replaced.first) + ")");
-  if (to == Form::kKeymap && result.length > 0 && !result.thai_seen)
+  if (to == Form::Keymap && result.length > 0 && !result.thai_seen)
     Message(name + ": no Thai character in the input");
   return replaced.count > 0;
 }
@@ -174,8 +174,9 @@ int main(int argc, char** argv) {
   const unsigned closed = platform::EnsureStandardDescriptors();
   std::string from_name, to_name, output_path;
   bool strict = false;
-  Newline newline = Newline::kKeep;
-  enum { kStrict = 256, kHelpOption, kVersion, kNewline };
+  Newline newline = Newline::Keep;
+  // What getopt_long gives for the long options that have no letter.
+  constexpr int kStrict = 256, kHelpOption = 257, kVersion = 258, kNewline = 259;
   static const option long_options[] = {
       {"from", required_argument, nullptr, 'f'},   {"to", required_argument, nullptr, 't'},
       {"output", required_argument, nullptr, 'o'}, {"strict", no_argument, nullptr, kStrict},
@@ -225,7 +226,7 @@ int main(int argc, char** argv) {
     bool replaced = false;
     for (const auto& input : inputs) replaced |= ConvertInput(input, *to, newline, output, pipeline, closed & 1u);
     if (strict && replaced) {
-      if (output.replaces_file()) {
+      if (output.replacesFile()) {
         output.Discard();
         Message(output.name() + ": left as it was, as codes had no counterpart (--strict)");
       }

@@ -3,13 +3,13 @@
 namespace tisconv {
 
 std::optional<Newline> ParseNewline(std::string_view name) {
-  if (name == "crlf") return Newline::kCrLf;
-  if (name == "lf") return Newline::kLf;
+  if (name == "crlf") return Newline::CrLf;
+  if (name == "lf") return Newline::Lf;
   return std::nullopt;
 }
 
 void NewlineRewriter::LineEnd(std::vector<std::uint8_t>& out) const {
-  if (to_ == Newline::kCrLf) out.push_back('\r');
+  if (to_ == Newline::CrLf) out.push_back('\r');
   out.push_back('\n');
 }
 

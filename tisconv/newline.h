@@ -9,7 +9,7 @@
 
 namespace tisconv {
 
-enum class Newline { kKeep, kCrLf, kLf };
+enum class Newline { Keep, CrLf, Lf };
 
 // "crlf" or "lf"; nothing for any other name.
 std::optional<Newline> ParseNewline(std::string_view name);

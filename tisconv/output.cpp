@@ -31,7 +31,7 @@ Output::Output(const std::string& path, bool stdout_closed) : stdout_closed_(std
 
 Output::~Output() = default;
 
-bool Output::replaces_file() const { return file_ && file_->method() != FileReplacement::Method::Direct; }
+bool Output::replacesFile() const { return file_ && file_->method() != FileReplacement::Method::Direct; }
 
 void Output::Write(const std::uint8_t* data, std::size_t n) {
   if (file_) {

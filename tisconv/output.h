@@ -39,7 +39,7 @@ class Output {
   // The name messages use: the path, or "(standard output)".
   const std::string& name() const { return name_; }
   // Whether the output replaces a file only at Commit (so that Discard leaves it as it was).
-  bool replaces_file() const;
+  bool replacesFile() const;
 
   // Writes all n bytes; throws Failure.
   void Write(const std::uint8_t* data, std::size_t n);

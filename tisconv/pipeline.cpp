@@ -211,9 +211,9 @@ void Pipeline::Convert(Converter& converter, Slot& slot) {
   slot.produced = converter.Convert(slot.in.data() + slot.begin, slot.end - slot.begin, slot.out.data());
   converter.Finish();  // a block holds whole characters: one cut here is ill-formed
   slot.replaced = converter.replaced();
-  slot.thai = converter.thai_seen();
+  slot.thai = converter.thaiSeen();
   slot.invalid = converter.invalid();
-  slot.invalid_offset = converter.invalid_offset();
+  slot.invalid_offset = converter.invalidOffset();
 }
 
 void Pipeline::Work() {
@@ -305,7 +305,7 @@ StreamResult Pipeline::Run(const Read& read, const Write& write) {
         slot.end = kCarry + got;
         slot.offset = result.length - carried;
         result.length += got;
-        carried = from_ == Form::kUtf8 ? CarryLength(slot.in.data() + slot.begin, slot.end - slot.begin) : 0;
+        carried = from_ == Form::Utf8 ? CarryLength(slot.in.data() + slot.begin, slot.end - slot.begin) : 0;
         slot.end -= carried;
         std::memcpy(carry, slot.in.data() + slot.end, carried);
         ++next_read;
@@ -342,7 +342,7 @@ StreamResult Pipeline::Run(const Read& read, const Write& write) {
 // rule as Run's, so both cut a stream alike), which takes the three bytes before the
 // block.
 void Pipeline::FillAt(AtRun& run, BlockAt& slot, std::uint64_t k, Converter& converter) {
-  const bool utf8 = from_ == Form::kUtf8;
+  const bool utf8 = from_ == Form::Utf8;
   const std::size_t look = utf8 && k > 0 ? 3 : 0;
   const std::uint64_t at = k * run.block;
   std::uint8_t* const nominal = slot.in.data() + kCarry;
@@ -383,9 +383,9 @@ void Pipeline::FillAt(AtRun& run, BlockAt& slot, std::uint64_t k, Converter& con
   converter.Finish();
   slot.result = out;
   slot.replaced = converter.replaced();
-  slot.thai = converter.thai_seen();
+  slot.thai = converter.thaiSeen();
   slot.invalid = converter.invalid();
-  slot.invalid_offset = converter.invalid_offset();
+  slot.invalid_offset = converter.invalidOffset();
 }
 
 void Pipeline::WorkAt(AtRun& run, unsigned worker) {
@@ -414,7 +414,7 @@ StreamResult Pipeline::RunAt(const ReadAt& read, const Write& write, std::size_t
   const std::size_t buffers = workers * kBlocksPerWorker + 1;
   if (at_block_ != block || at_blocks_.size() < buffers) {
     at_blocks_.clear();
-    const bool in_place = from_ != Form::kUtf8 && to_ != Form::kUtf8;
+    const bool in_place = from_ != Form::Utf8 && to_ != Form::Utf8;
     const std::size_t capacity = in_place ? 0 : Converter::OutputCapacity(from_, to_, kCarry + block);
     for (std::size_t k = 0; k < buffers; ++k) at_blocks_.push_back(std::make_unique<BlockAt>(block, capacity));
     at_block_ = block;

@@ -24,50 +24,45 @@ constexpr bool AsciiOrThaiBlock(const Utf8Map& map) {
 static_assert(SpaceMarksReplaced(kUtf8ToTIS620) && SpaceMarksReplaced(kUtf8ToKeymap));
 static_assert(AsciiOrThaiBlock(kTIS620ToUtf8) && AsciiOrThaiBlock(kKeymapToUtf8));
 
-// For each 8-bit mask, the positions of its set bits in order, then "none" (top bit set:
-// a shuffle gives zero there); and how many bits are set.
-struct PackTable {
-  alignas(8) std::uint8_t index[256][8];
-  std::uint8_t count[256];
+// Shuffle controls, one for each mask below `Masks`: the positions of the bytes to take,
+// in order, then "none" (top bit set: a shuffle gives zero there); and how many there are.
+// `positions(m, take)` calls take(j) for each position of mask m.
+template <int Masks, int Width>
+struct ShuffleTable {
+  alignas(Width) std::uint8_t index[Masks][Width];
+  std::uint8_t count[Masks];
 };
-constexpr PackTable MakePackTable() {
-  PackTable t{};
-  for (int m = 0; m < 256; ++m) {
+template <int Masks, int Width, typename Positions>
+constexpr ShuffleTable<Masks, Width> MakeShuffleTable(Positions positions) {
+  ShuffleTable<Masks, Width> t{};
+  for (int m = 0; m < Masks; ++m) {
     int k = 0;
-    for (int j = 0; j < 8; ++j)
-      if (m >> j & 1) t.index[m][k++] = static_cast<std::uint8_t>(j);
+    positions(m, [&](int j) { t.index[m][k++] = static_cast<std::uint8_t>(j); });
     t.count[m] = static_cast<std::uint8_t>(k);
-    for (; k < 8; ++k) t.index[m][k] = 0x80;
+    for (; k < Width; ++k) t.index[m][k] = 0x80;
   }
   return t;
 }
-constexpr PackTable kPack = MakePackTable();
+
+// For each 8-bit mask, the positions of its set bits.
+constexpr auto kPack = MakeShuffleTable<256, 8>([](int m, auto take) {
+  for (int j = 0; j < 8; ++j)
+    if (m >> j & 1) take(j);
+});
 
 // For 8 codes whose last bytes (the code itself for ASCII) are at 0..7 and second bytes
 // at 8..15, and a mask of the codes that take 3 bytes: where each of up to 24 output
-// bytes comes from, in both halves of a register (a shuffle does not cross them), with
-// 0x80 for a lead byte E0; and the output length.
-struct ExpandTable {
-  alignas(32) std::uint8_t index[256][32];
-  std::uint8_t length[256];
-};
-constexpr ExpandTable MakeExpandTable() {
-  ExpandTable t{};
-  for (int m = 0; m < 256; ++m) {
-    int k = 0;
-    for (int j = 0; j < 8; ++j) {
-      if (m >> j & 1) {
-        t.index[m][k++] = 0x80;
-        t.index[m][k++] = static_cast<std::uint8_t>(8 + j);
-      }
-      t.index[m][k++] = static_cast<std::uint8_t>(j);
+// bytes comes from, the same in both halves of a register (a shuffle does not cross
+// them), with 0x80 for a lead byte E0; and the output length.
+constexpr auto kExpand = MakeShuffleTable<256, 32>([](int m, auto take) {
+  for (int j = 0; j < 8; ++j) {
+    if (m >> j & 1) {
+      take(0x80);
+      take(8 + j);
     }
-    t.length[m] = static_cast<std::uint8_t>(k);
-    for (; k < 32; ++k) t.index[m][k] = 0x80;
+    take(j);
   }
-  return t;
-}
-constexpr ExpandTable kExpand = MakeExpandTable();
+});
 
 // The tables of the kernels, from a map.
 struct DecodeTables {
@@ -125,14 +120,14 @@ TISCONV_AVX2_INLINE std::uint8_t* Pack16(__m128i v, std::uint32_t mask16, std::u
   return o + kPack.count[m1];
 }
 
-// Writes the UTF-8 of the 8 codes of `group` (see ExpandTable; both halves hold them)
+// Writes the UTF-8 of the 8 codes of `group` (see kExpand; both halves hold them)
 // at o; returns the end. Writes 32 bytes.
 TISCONV_AVX2_INLINE std::uint8_t* Expand8(__m256i group, std::uint32_t three, std::uint8_t* o) {
   const __m256i control = _mm256_load_si256(reinterpret_cast<const __m256i*>(kExpand.index[three]));
   const __m256i bytes =
       _mm256_blendv_epi8(_mm256_shuffle_epi8(group, control), _mm256_set1_epi8(static_cast<char>(0xE0)), control);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), bytes);
-  return o + kExpand.length[three];
+  return o + kExpand.count[three];
 }
 #endif
 

@@ -19,7 +19,7 @@ namespace {
 
 class NoOpObserver : public tis::ConversionObserver {
  public:
-  void ShowProgress(const std::string&) override {}
+  void ShowProgress(tis::ConversionStage, std::size_t) override {}
   void WarnUnconvertible() override {}
 };
 

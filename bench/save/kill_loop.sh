@@ -46,20 +46,28 @@ report() {
   echo "$1: $kills kills, $bad left another content, $left left a new hidden file ($not_cleaned times one was still there after the next save)"
 }
 
+# Runs "$3 i" for i = 1..kills in the background, kills each at a random moment within
+# $1 microseconds and checks the folder, with "$2" as the save that must clean it. "$3"
+# is a function that execs the program, so that the kill reaches the program itself.
+kill_runs() {
+  for ((i = 1; i <= kills; i++)); do
+    "$3" "$i" &
+    pid=$!
+    random_sleep "$1"
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    check "$work/a" "$work/b" "$2"
+  done
+}
+
 # --- the editor's save: the writer saves A, B, A, ... until it is killed.
 "$writer" "$work/a" 1
 "$writer" "$work/b" 2
 "$writer" "$target" 1
 editor_save() { "$writer" "$target" 1; }
+editor_run() { exec "$writer" "$target"; }
 start=$(date +%s%N)
-for ((i = 1; i <= kills; i++)); do
-  "$writer" "$target" &
-  pid=$!
-  random_sleep 20000
-  kill -9 "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  check "$work/a" "$work/b" editor_save
-done
+kill_runs 20000 editor_save editor_run
 report "editor (WriteFile)"
 echo "  ($(( ($(date +%s%N) - start) / 1000000 )) ms)"
 
@@ -74,15 +82,13 @@ tisconv_save() { "$tisconv" -f keymap -t tis620 -o "$target" "$work/in_a"; }
 # The time of one run, to spread the kills over it.
 t0=$(date +%s%N); tisconv_save; t1=$(date +%s%N)
 span=$(( (t1 - t0) / 1000 + 1000 ))
+# Run i converts in_b when i is odd, in_a when it is even.
+tisconv_run() {
+  local input="$work/in_a"
+  (( $1 % 2 )) && input="$work/in_b"
+  exec "$tisconv" -f keymap -t tis620 -o "$target" "$input"
+}
 start=$(date +%s%N)
-for ((i = 1; i <= kills; i++)); do
-  input="$work/in_a"; (( i % 2 )) && input="$work/in_b"
-  "$tisconv" -f keymap -t tis620 -o "$target" "$input" &
-  pid=$!
-  random_sleep "$span"
-  kill -9 "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  check "$work/a" "$work/b" tisconv_save
-done
+kill_runs "$span" tisconv_save tisconv_run
 report "tisconv -o"
 echo "  (one run takes about $((span - 1000)) us; kills spread over $span us; $(( ($(date +%s%N) - start) / 1000000 )) ms)"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/startup.h"
-#include "fake/fake_desktop.h"
+#include "support/fake_desktop.h"
 #include "files/file_io.h"
 
 int main(int argc, char** argv) {
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   std::string a, b;
   for (int i = 0; i < 20000; ++i) a += "dkfgqwer"[i % 8];
   for (int i = 0; i < 12000; ++i) b += (i % 60 == 59) ? '\r' : "rewqgfkd"[i % 8];
-  fake::Desktop desktop;
+  test_support::fake::Desktop desktop;
   tis::OnStartUp(desktop.editor, "");
   for (long i = 0; saves < 0 || i < saves; ++i) {
     desktop.textArea.SetText(i % 2 == 0 ? a : b);

@@ -40,8 +40,8 @@ int main() {
     }
   }
   keymap.resize(kBlock);
-  const std::vector<std::uint8_t> tis620 = ConvertAll(Form::kKeymap, Form::kTIS620, keymap);
-  std::vector<std::uint8_t> utf8 = ConvertAll(Form::kTIS620, Form::kUtf8, tis620);
+  const std::vector<std::uint8_t> tis620 = ConvertAll(Form::Keymap, Form::TIS620, keymap);
+  std::vector<std::uint8_t> utf8 = ConvertAll(Form::TIS620, Form::Utf8, tis620);
   utf8.resize(kBlock);
   while (utf8.back() >= 0x80) utf8.pop_back();  // end at a character boundary
 
@@ -50,9 +50,9 @@ int main() {
     Form from, to;
     const std::vector<std::uint8_t>& in;
   } rows[] = {
-      {"keymap -> tis620", Form::kKeymap, Form::kTIS620, keymap}, {"tis620 -> keymap", Form::kTIS620, Form::kKeymap, tis620},
-      {"tis620 -> utf8", Form::kTIS620, Form::kUtf8, tis620},     {"utf8 -> tis620", Form::kUtf8, Form::kTIS620, utf8},
-      {"keymap -> utf8", Form::kKeymap, Form::kUtf8, keymap},     {"utf8 -> keymap", Form::kUtf8, Form::kKeymap, utf8},
+      {"keymap -> tis620", Form::Keymap, Form::TIS620, keymap}, {"tis620 -> keymap", Form::TIS620, Form::Keymap, tis620},
+      {"tis620 -> utf8", Form::TIS620, Form::Utf8, tis620},     {"utf8 -> tis620", Form::Utf8, Form::TIS620, utf8},
+      {"keymap -> utf8", Form::Keymap, Form::Utf8, keymap},     {"utf8 -> keymap", Form::Utf8, Form::Keymap, utf8},
   };
   std::printf("The converter alone, one thread, a %zu KiB block in the cache, best of 2000 rounds (input MB/s)\n",
               kBlock / 1024);

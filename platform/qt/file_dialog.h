@@ -23,8 +23,6 @@ class FileDialog : public platform::FileDialog {
 
   // The Qt dialog, made at its first use.
   QFileDialog& dialog();
-  // The descriptions of the filter list, and the patterns shown under each.
-  const QStringList& descriptions() const { return descriptions_; }
 
  private:
   void ApplyPatterns(int index);

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSessionManager>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -42,53 +43,20 @@ void MakeRoomForAccessMarks(QMenu& menu) {
 
 }  // namespace
 
-MainWindow::MainWindow(const std::vector<MenuItem>& menu, QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   setObjectName("Form1");
   InstallMenuAccessibility();
   textArea_ = new TextArea(this);
   setCentralWidget(textArea_);
   setAcceptDrops(true);
-
-  QMenu* current = nullptr;
-  for (const MenuItem& item : menu) {
-    const QString caption = FromUtf8(item.caption);
-    if (item.onMenuBar) {
-      current = menuBar()->addMenu(caption);
-      current->setObjectName(QString::fromStdString(item.name));
-      current->menuAction()->setObjectName(QString::fromStdString(item.name));
-      continue;
-    }
-    if (!current) continue;
-    if (item.caption == "-") {
-      current->addSeparator()->setObjectName(QString::fromStdString(item.name));
-      continue;
-    }
-    QAction* action = current->addAction(caption);
-    action->setObjectName(QString::fromStdString(item.name));
-    commands_.push_back(action);
-    if (!item.shortcut.empty()) {
-      const QKeySequence key = QKeySequence::fromString(QString::fromStdString(item.shortcut),
-                                                        QKeySequence::PortableText);
-      action->setShortcut(key);
-      action->setShortcutContext(Qt::WindowShortcut);
-      shortcuts_.push_back(key);
-    }
-    const int command = item.command;
-    connect(action, &QAction::triggered, this, [this, command] {
-      if (onCommand) onCommand(command);
-    });
-  }
-  // Measuring the captions costs start-up time: each menu is widened when it is first
-  // shown, before it takes its size.
-  for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
-    connect(menu, &QMenu::aboutToShow, menu, [menu] { MakeRoomForAccessMarks(*menu); }, Qt::SingleShotConnection);
-    menu->installEventFilter(this);
-  }
   menuBar()->installEventFilter(this);
   menuBar()->setFocusPolicy(Qt::NoFocus);
+  textArea_->onChanged = [this] {
+    if (events_) events_->OnTextChanged();
+  };
   textArea_->runMenuKey = [this](const QKeySequence& key) { return RunMenuKey(key); };
   textArea_->onFileDropped = [this](const std::string& path) {
-    if (onFileDropped) onFileDropped(path);
+    if (events_) events_->OnFileDropped(path);
   };
   textArea_->isMenuShortcut = [this](const QKeySequence& key) {
     for (const auto& s : shortcuts_)
@@ -98,11 +66,55 @@ MainWindow::MainWindow(const std::vector<MenuItem>& menu, QWidget* parent) : QMa
   // A close that the ending session approved holds only for the document as it was then:
   // should the shutdown not happen after all, a later change must be asked about again.
   connect(textArea_, &QPlainTextEdit::textChanged, this, [this] { closeApproved_ = false; });
+  // The desktop session's end asks the close query too.
+  connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+    CommitSession(manager.allowsInteraction(), [&] { manager.cancel(); });
+    manager.release();
+  });
   textArea_->setFocus();
 }
 
-QAction* MainWindow::action(const std::string& name) const {
-  return findChild<QAction*>(QString::fromStdString(name));
+void MainWindow::SetMenu(std::span<const MenuRow> rows) {
+  for (QMenu* menu : menus_) delete menu;
+  menus_.clear();
+  menuBar()->clear();
+  commands_.clear();
+  shortcuts_.clear();
+  QMenu* current = nullptr;
+  for (const MenuRow& row : rows) {
+    const QString caption = FromUtf8(row.caption);
+    const QString name = QString::fromUtf8(row.name);
+    if (row.onMenuBar) {
+      current = menuBar()->addMenu(caption);
+      menus_.push_back(current);
+      current->setObjectName(name);
+      current->menuAction()->setObjectName(name);
+      current->installEventFilter(this);
+      continue;
+    }
+    if (!current) continue;
+    if (std::string_view(row.caption) == "-") {
+      current->addSeparator()->setObjectName(name);
+      continue;
+    }
+    QAction* action = current->addAction(caption);
+    action->setObjectName(name);
+    commands_.push_back(action);
+    if (*row.shortcut) {
+      const QKeySequence key = QKeySequence::fromString(QString::fromUtf8(row.shortcut), QKeySequence::PortableText);
+      action->setShortcut(key);
+      action->setShortcutContext(Qt::WindowShortcut);
+      shortcuts_.push_back(key);
+    }
+    const Command command = row.command;
+    connect(action, &QAction::triggered, this, [this, command] {
+      if (events_) events_->OnCommand(command);
+    });
+  }
+  // Measuring the captions costs start-up time: each menu is widened when it is first
+  // shown, before it takes its size.
+  for (QMenu* menu : menus_)
+    connect(menu, &QMenu::aboutToShow, menu, [menu] { MakeRoomForAccessMarks(*menu); }, Qt::SingleShotConnection);
 }
 
 void MainWindow::SetCaption(const std::string& caption) {
@@ -112,7 +124,7 @@ void MainWindow::SetCaption(const std::string& caption) {
   setWindowTitle(title);
   // A screen reader names the document from the description: the caption's file title,
   // kept while a conversion shows its progress there instead.
-  const std::string prefix = std::string(tis::text::kAppTitle) + tis::text::kCaptionSeparator;
+  const std::string prefix = tis::text::FormatText(tis::text::kCaption);
   if (caption.rfind(prefix, 0) == 0) setAccessibleDescription(FromUtf8(caption.substr(prefix.size())));
 }
 
@@ -182,7 +194,7 @@ void MainWindow::dropEvent(QDropEvent* e) {
   if (path.empty()) return e->ignore();
   e->acceptProposedAction();
   QTimer::singleShot(0, this, [this, path] {
-    if (onFileDropped) onFileDropped(path);
+    if (events_) events_->OnFileDropped(path);
   });
 }
 
@@ -218,9 +230,11 @@ void MainWindow::FitFrameToStartSize(int attempt) {
     QTimer::singleShot(25, this, [this, attempt] { FitFrameToStartSize(attempt + 1); });
 }
 
+bool MainWindow::CloseQueryKeepsWindow() { return events_ && events_->OnCloseQuery(); }
+
 void MainWindow::CommitSession(bool allowsInteraction, const std::function<void()>& cancel) {
-  if (!allowsInteraction || !onCloseQuery) return;
-  if (onCloseQuery()) {
+  if (!allowsInteraction || !events_) return;
+  if (CloseQueryKeepsWindow()) {
     closeApproved_ = false;
     cancel();
     return;
@@ -239,7 +253,7 @@ void MainWindow::CommitSession(bool allowsInteraction, const std::function<void(
 void MainWindow::closeEvent(QCloseEvent* e) {
   const bool approved = closeApproved_ && quitting_;
   closeApproved_ = false;
-  if (approved || !onCloseQuery || !onCloseQuery()) {
+  if (approved || !CloseQueryKeepsWindow()) {
     e->accept();
     return;
   }

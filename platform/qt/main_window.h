@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QMainWindow>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,27 +13,15 @@
 
 namespace platform::qt {
 
-// One entry of the menu bar, as the window builds it.
-struct MenuItem {
-  std::string name;      // object name of the action or menu: mnFile, mnFileNew, ...
-  bool onMenuBar;        // a menu bar entry; the items after it belong to it
-  std::string caption;   // "&" marks an access key; "-" is a separator
-  std::string shortcut;  // portable key notation, or empty
-  int command;           // passed to onCommand when the entry is chosen
-};
-
 class MainWindow : public QMainWindow, public platform::MainWindow {
   Q_OBJECT
  public:
-  explicit MainWindow(const std::vector<MenuItem>& menu, QWidget* parent = nullptr);
+  explicit MainWindow(QWidget* parent = nullptr);
 
   TextArea& textArea() { return *textArea_; }
 
-  std::function<void(int)> onCommand;  // a menu entry was chosen
-  std::function<bool()> onCloseQuery;  // true cancels the close
-  // A file was dropped onto the window; runs once the drop is over.
-  std::function<void(const std::string& path)> onFileDropped;
-
+  void SetMenu(std::span<const MenuRow> rows) override;
+  void SetEvents(WindowEvents* events) override { events_ = events; }
   void SetCaption(const std::string& caption) override;
   void SetBusyPointer(bool busy) override;
   bool RequestClose() override { return close(); }
@@ -45,10 +34,9 @@ class MainWindow : public QMainWindow, public platform::MainWindow {
 
   // The desktop session is ending: ask the close query, and cancel the shutdown when it
   // says so. The shutdown that goes on closes the window without asking again; should it
-  // not happen (another program cancels it), the next close asks again.
+  // not happen (another program cancels it), the next close asks again. The window
+  // answers the application's commit-data requests so.
   void CommitSession(bool allowsInteraction, const std::function<void()>& cancel);
-
-  QAction* action(const std::string& name) const;
 
   // Runs the entry whose shortcut `key` is, or opens the menu whose access key it is;
   // false when no menu takes it.
@@ -65,9 +53,14 @@ class MainWindow : public QMainWindow, public platform::MainWindow {
  private:
   void FitFrameToStartSize(int attempt);
 
+  // Asks the close query; without a handler the window may close.
+  bool CloseQueryKeepsWindow();
+
+  WindowEvents* events_ = nullptr;
   TextArea* textArea_;
   QPoint startPosition_;
   QSize startSize_;
+  std::vector<QMenu*> menus_;
   std::vector<QKeySequence> shortcuts_;
   std::vector<QAction*> commands_;
   std::string droppedFile_;  // the file of the drag under way, read when it entered

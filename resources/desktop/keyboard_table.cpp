@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "convert/tables.h"
+#include "convert/unicode.h"
 
 namespace {
 
@@ -55,12 +56,11 @@ std::string CodeSpan(char c) {
 }
 
 // The character keymapped code k stands for, by its TIS-620 code: an ASCII character as a
-// code span; a Thai character (TIS-620 0xA1..0xDA and 0xDF..0xFB lie in Unicode order from
-// U+0E01 and U+0E3F), a mark on a dotted circle.
+// code span; a Thai character, a mark on a dotted circle.
 std::string Shows(std::uint8_t k) {
-  const int t = tis::kTables.KeyToTIS(k);
+  const std::uint8_t t = tis::kTables.KeyToTIS(k);
   if (t < 0x80) return t == ' ' ? "space" : CodeSpan(static_cast<char>(t));
-  const char32_t c = 0x0E00 + static_cast<char32_t>(t - 0xA0);
+  const char32_t c = tis::UnicodeForTIS620(t);
   std::string out;
   if (IsThaiMark(c)) AppendUtf8(out, U'\u25CC');
   AppendUtf8(out, c);

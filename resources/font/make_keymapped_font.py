@@ -1,10 +1,14 @@
 #!/usr/bin/python3
 """Builds the keymapped Thai font "Thai Keymapped Naro" from a TLWG Thai font.
 
-    make_keymapped_font.py SOURCE.ttf KEYMAP.txt OUTPUT.ttf
+    make_keymapped_font.py SOURCE.ttf CHARMAP.txt OUTPUT.ttf
 
-KEYMAP.txt is KeyToTIS as printed by keymap_table: one line per keymapped code
-32..126, the code and its TIS-620 code in hex. The output font
+CHARMAP.txt is what the font draws at each code point it adds, as printed by
+charmap.cpp from the converters' tables and the text area's mapping (this script
+holds no table of its own), one line per code point, in hex:
+    glyph P U   draw P as the source draws the character U
+    box P C     draw P as a box with the two hex digits of code C
+The output font
 
   - keeps the source's glyphs, hinting and its Unicode Thai;
   - draws each keymapped code 32..126 (an ASCII code point) as the character its
@@ -43,31 +47,29 @@ SARA_AM, NIKHAHIT, SARA_AA = 0x0E33, 0x0E4D, 0x0E32
 ABOVE_BASE_MARKS = [0x0E31, *range(0x0E34, 0x0E38), *range(0x0E47, 0x0E4F)]
 LONGEST_MARK_RUN = 4
 
-FULLWIDTH_OFFSET = 0xFF00 - 0x20
-CONTROL_PICTURES = 0x2400   # + code, for codes 0..31
-DELETE_PICTURE = 0x2421     # for 127
-HIGH_CODE_BASE = 0xF780     # + (code - 128), for codes 128..255
-
 
 class Failure(Exception):
     pass
 
 
-def tis_to_unicode(t):
-    return t if t < 0x80 else 0x0E00 + (t - 0xA0)
-
-
-def read_keymap(path):
-    """KeyToTIS as a dict {keymapped code: TIS-620 code} for 32..126."""
-    key_to_tis = {}
+def read_charmap(path):
+    """The printed map as two dicts: {code point: character it is drawn as} and
+    {code point: code its box shows}."""
+    glyphs, boxes = {}, {}
     with open(path, encoding="ascii") as f:
-        for line in f:
-            if line.strip():
-                k, t = (int(x, 16) for x in line.split())
-                key_to_tis[k] = t
-    if sorted(key_to_tis) != list(range(32, 127)):
-        raise Failure(f"{path}: expected one entry for each code 32..126")
-    return key_to_tis
+        for number, line in enumerate(f, 1):
+            words = line.split()
+            if not words:
+                continue
+            if len(words) != 3 or words[0] not in ("glyph", "box"):
+                raise Failure(f"{path}:{number}: expected 'glyph P U' or 'box P C'")
+            point, value = int(words[1], 16), int(words[2], 16)
+            if point in glyphs or point in boxes:
+                raise Failure(f"{path}:{number}: U+{point:04X} given twice")
+            (glyphs if words[0] == "glyph" else boxes)[point] = value
+    if not all(k in glyphs for k in range(0x20, 0x7F)):
+        raise Failure(f"{path}: expected a glyph for each keymapped code 32..126")
+    return glyphs, boxes
 
 
 # ---- placeholder glyphs: a box with the two hex digits of the code -------------------
@@ -126,14 +128,6 @@ def placeholder_glyph(code, glyph_set):
                 else:
                     col += 1
     return pen.glyph()
-
-
-def placeholders():
-    """{code point: the code its box shows} for every placeholder of the text area."""
-    points = {CONTROL_PICTURES + c: c for c in range(32)}
-    points[DELETE_PICTURE] = 0x7F
-    points.update({HIGH_CODE_BASE + i: 0x80 + i for i in range(128)})
-    return points
 
 
 # ---- OpenType layout ------------------------------------------------------------------
@@ -320,8 +314,8 @@ def set_names(font, source_family, source_version):
     name.names.sort(key=lambda r: (r.platformID, r.platEncID, r.langID, r.nameID))
 
 
-def build(source_path, keymap_path, output_path):
-    key_to_tis = read_keymap(keymap_path)
+def build(source_path, charmap_path, output_path):
+    glyphs, boxes = read_charmap(charmap_path)
     font = TTFont(source_path, recalcTimestamp=False)
     source_cmap = font.getBestCmap()
     source_family = font["name"].getDebugName(1)
@@ -333,17 +327,14 @@ def build(source_path, keymap_path, output_path):
         return source_cmap[u]
 
     cmap = {u: g for u, g in source_cmap.items() if not 0x20 <= u <= 0x7E}
-    for k, t in key_to_tis.items():
-        cmap[k] = glyph_for(tis_to_unicode(t))
-        # An ASCII mark whose own code point now draws something else: at its fullwidth form.
-        if t < 0x80 and key_to_tis[t] != t:
-            cmap[t + FULLWIDTH_OFFSET] = glyph_for(t)
+    for point, u in glyphs.items():
+        cmap[point] = glyph_for(u)
 
     if font["head"].unitsPerEm != 1000:
         raise Failure("the source font must have 1000 units per em")
     glyf, hmtx = font["glyf"], font["hmtx"]
     glyph_classes = font["GDEF"].table.GlyphClassDef.classDefs
-    for point, code in placeholders().items():
+    for point, code in boxes.items():
         glyph_name = f"placeholder{code:02X}"
         glyph = placeholder_glyph(code, glyf)
         glyf[glyph_name] = glyph

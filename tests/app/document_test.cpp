@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "app/commands.h"
-#include "app/document.h"
 #include "app/startup.h"
-#include "fake/fake_desktop.h"
-#include "files/file_test_util.h"
+#include "support/fake_desktop.h"
+#include "files/new_document.h"
+#include "support/expected_texts.h"
+#include "support/files.h"
 
 namespace {
 
 using platform::Answer;
+namespace fake = test_support::fake;
 
 const std::string kQuestionUntitled =
     "question: ファイル (無題) の内容は変更されています。\n保存しますか?";
@@ -67,8 +69,7 @@ TEST(Document, TypingSetsModifiedAndNewThenAsks) {
 TEST(Document, NewClearsDataLostAndNamesTheQuestionWithTheFullPath) {
   fake::Desktop d;
   tis::OnStartUp(d.editor, "");
-  d.state().FileName = "/home/user/thai/A.TXT";
-  d.state().DataLost = true;
+  fake::Load(d.editor, "/home/user/thai/A.TXT", true);
   d.textArea.ReplaceAllUndoable("d");
   d.messages.answers = {Answer::No};
   tis::NewDocument(d.editor);
@@ -76,6 +77,18 @@ TEST(Document, NewClearsDataLostAndNamesTheQuestionWithTheFullPath) {
             "question: ファイル /home/user/thai/A.TXT の内容は変更されています。\n保存しますか?");
   EXPECT_FALSE(d.state().DataLost);
   EXPECT_EQ(d.state().FileName, "(無題)");
+}
+
+// A name is shown as it is, whatever it holds: braces too.
+TEST(Document, NamesWithBracesShowAsTheyAre) {
+  fake::Desktop d;
+  tis::OnStartUp(d.editor, "/tmp/{app} {file}.TXT");
+  EXPECT_EQ(d.window.caption, test_support::expected::Caption("{app} {file}.TXT"));
+  d.textArea.ReplaceAllUndoable("d");
+  d.messages.answers = {Answer::Cancel};
+  tis::NewDocument(d.editor);
+  EXPECT_EQ(d.log.With("question"),
+            std::vector<std::string>{"question: " + test_support::expected::QuerySave("/tmp/{app} {file}.TXT")});
 }
 
 TEST(Document, QuerySaveWithoutChangesAsksNothing) {
@@ -98,20 +111,20 @@ TEST(Document, QuerySaveYesRunsSaveAsAndReturnsModified) {
   EXPECT_TRUE(d.state().Modified);
   EXPECT_EQ(d.textArea.text, "d");
 
-  d.state().FileName = "/tmp/x/A.TXT";
+  d.editor.Named("/tmp/x/A.TXT");
   d.messages.answers = {Answer::Yes};
   d.dialog.choices = {std::nullopt};
   EXPECT_TRUE(tis::QuerySave(d.editor));
   EXPECT_EQ(d.log.With("dialog").back(), "dialog save: TIS ファイルとして保存する|/tmp/x/A.TXT");
 
   // A save that completes clears Modified, so the pending action goes on; here the close.
-  testutil::TempDir dir;
+  test_support::TempDir dir;
   d.messages.answers = {Answer::Yes};
   d.dialog.choices = {dir / "B.TXT"};
   tis::ExitProgram(d.editor);
   EXPECT_TRUE(d.window.closed);
   EXPECT_FALSE(d.state().Modified);
-  EXPECT_EQ(testutil::ReadBytes(dir / "B.TXT"), "\xA1");
+  EXPECT_EQ(test_support::ReadBytes(dir / "B.TXT"), "\xA1");
 }
 
 TEST(Document, QuerySaveAnswers) {

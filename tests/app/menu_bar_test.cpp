@@ -9,24 +9,28 @@
 #include <map>
 
 #include "app/commands.h"
+#include "app/window.h"
+#include "support/fake_desktop.h"
 #include "platform/qt/main_window.h"
 #include "support/expected_texts.h"
 
 namespace {
 
 namespace expected = test_support::expected;
+namespace fake = test_support::fake;
 
-// The window with its menus, built as the program builds it.
+// The window with its menus, wired as the program wires it; the commands its entries
+// run are recorded, not run.
 struct Window {
-  Window() {
-    std::vector<platform::qt::MenuItem> items;
-    for (const auto& e : tis::kMenuTable)
-      items.push_back({e.name, e.onMenuBar, e.caption, e.shortcut, static_cast<int>(e.command)});
-    window = std::make_unique<platform::qt::MainWindow>(items);
-    window->onCommand = [this](int command) { commands.push_back(static_cast<tis::Command>(command)); };
-  }
-  std::unique_ptr<platform::qt::MainWindow> window;
-  std::vector<tis::Command> commands;
+  struct Recording : tis::WindowHandlers {
+    using tis::WindowHandlers::WindowHandlers;
+    void OnCommand(tis::Command command) override { commands.push_back(command); }
+    std::vector<tis::Command> commands;
+  };
+  fake::Desktop desktop;
+  std::unique_ptr<platform::qt::MainWindow> window = std::make_unique<platform::qt::MainWindow>();
+  Recording handlers{*window, desktop.editor};
+  std::vector<tis::Command>& commands = handlers.commands;
 };
 
 // One entry as the window shows it.

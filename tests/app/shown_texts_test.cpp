@@ -16,8 +16,9 @@
 
 #include "app/commands.h"
 #include "app/startup.h"
-#include "fake/fake_desktop.h"
-#include "files/file_test_util.h"
+#include "app/window.h"
+#include "support/fake_desktop.h"
+#include "support/files.h"
 #include "platform/qt/file_dialog.h"
 #include "platform/qt/message_boxes.h"
 #include "support/expected_tables.h"
@@ -27,16 +28,16 @@ namespace {
 
 namespace expected = test_support::expected;
 using platform::Answer;
+namespace fake = test_support::fake;
 
 // The fake desktop's parts, with message boxes and file dialog of the caller's choice
 // (the fake's by default), wired as the program wires them.
 struct Rig {
   explicit Rig(platform::Messages* messages = nullptr, platform::FileDialog* fileDialog = nullptr)
       : desktop{window, textArea, messages ? *messages : fakeMessages, fileDialog ? *fileDialog : dialog,
-                clipboard} {
-    textArea.onChanged = [this] { tis::OnTextChanged(editor); };
+                clipboard, diagnostics} {
+    textArea.onChanged = [this] { handlers.OnTextChanged(); };
     textArea.plainClipboard = &clipboard.text;
-    window.closeQuery = [this] { return tis::OnCloseQuery(editor); };
     tis::OnStartUp(editor, "");
   }
   void Run(tis::Command command) { tis::RunCommand(editor, command); }
@@ -47,12 +48,14 @@ struct Rig {
   fake::Messages fakeMessages{log};
   fake::FileDialog dialog{log};
   fake::Clipboard clipboard;
+  fake::Diagnostics diagnostics;
   platform::Desktop desktop;
   tis::Editor editor{desktop};
-  testutil::TempDir dir;
+  tis::WindowHandlers handlers{window, editor};
+  test_support::TempDir dir;
 };
 
-enum class Kind { kWarning, kQuestion, kNotice, kOther };
+enum class Kind { Warning, Question, Notice, Other };
 
 // An expected box. In `text`, "<dir>" stands for the folder of the case.
 struct Box {
@@ -67,8 +70,8 @@ std::ostream& operator<<(std::ostream& os, Kind kind) {
   return os << names[static_cast<int>(kind)];
 }
 
-Box Warning(const std::string& text) { return {Kind::kWarning, expected::kAppTitle, text}; }
-Box Question(const std::string& text) { return {Kind::kQuestion, expected::kAppTitle, text}; }
+Box Warning(const std::string& text) { return {Kind::Warning, expected::kAppTitle, text}; }
+Box Question(const std::string& text) { return {Kind::Question, expected::kAppTitle, text}; }
 
 // The About text: its first five lines as written, then three credit lines with their
 // indentation before words of the program's own.
@@ -115,13 +118,13 @@ const Scenario kScenarios[] = {
      {Question(expected::QuerySave("<dir>/NEW FILE.TXT"))}},
     {"CommandLineFileTooLarge",
      [](Rig& r) {
-       testutil::WriteBytes(r.dir / "BIG FILE.TXT", std::string(expected::kLargestFile + 1, '\xA1'));
+       test_support::WriteBytes(r.dir / "BIG FILE.TXT", std::string(expected::kLargestFile + 1, '\xA1'));
        tis::OnStartUp(r.editor, r.dir / "BIG FILE.TXT");
      },
      {Warning(expected::TooLarge("<dir>/BIG FILE.TXT"))}},
     {"CommandLineFileWithoutThai",
      [](Rig& r) {
-       testutil::WriteBytes(r.dir / "A.TXT", "  \r\n");
+       test_support::WriteBytes(r.dir / "A.TXT", "  \r\n");
        tis::OnStartUp(r.editor, r.dir / "A.TXT");
      },
      {Warning(expected::kNoThaiInFile)}},
@@ -140,7 +143,7 @@ const Scenario kScenarios[] = {
      {Warning(expected::kWriteError)}},
     {"SaveOfADocumentThatLostData",
      [](Rig& r) {
-       testutil::WriteBytes(r.dir / "A.TXT", "\xA1x");
+       test_support::WriteBytes(r.dir / "A.TXT", "\xA1x");
        tis::OnStartUp(r.editor, r.dir / "A.TXT");
        r.Run(tis::Command::FileSave);
      },
@@ -173,7 +176,7 @@ const Scenario kScenarios[] = {
      },
      {Warning(expected::kClipboardTooLarge)}},
     {"About", [](Rig& r) { r.Run(tis::Command::HelpAbout); },
-     {{Kind::kNotice, expected::kAboutTitle, "", true}}},
+     {{Kind::Notice, expected::kAboutTitle, "", true}}},
 };
 
 struct SeenBox {
@@ -187,7 +190,7 @@ void ExpectBoxes(const std::vector<SeenBox>& seen, const std::vector<Box>& boxes
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     SCOPED_TRACE("box " + std::to_string(i + 1));
     EXPECT_EQ(seen[i].kind, boxes[i].kind);
-    if (titles || boxes[i].kind == Kind::kNotice) {
+    if (titles || boxes[i].kind == Kind::Notice) {
       EXPECT_EQ(seen[i].title, boxes[i].title);
     }
     if (boxes[i].about) {
@@ -210,12 +213,12 @@ TEST_P(ShownTexts, ThroughTheFakeDesktop) {
   std::vector<SeenBox> seen;
   for (const std::string& e : r.log.entries) {
     const auto after = [&](const std::string& prefix) { return e.substr(prefix.size()); };
-    if (e.rfind("warning: ", 0) == 0) seen.push_back({Kind::kWarning, "", after("warning: ")});
-    if (e.rfind("question: ", 0) == 0) seen.push_back({Kind::kQuestion, "", after("question: ")});
+    if (e.rfind("warning: ", 0) == 0) seen.push_back({Kind::Warning, "", after("warning: ")});
+    if (e.rfind("question: ", 0) == 0) seen.push_back({Kind::Question, "", after("question: ")});
     if (e.rfind("notice: ", 0) == 0) {
       const std::string rest = after("notice: ");
       const auto bar = rest.find('|');
-      seen.push_back({Kind::kNotice, rest.substr(0, bar), rest.substr(bar + 1)});
+      seen.push_back({Kind::Notice, rest.substr(0, bar), rest.substr(bar + 1)});
     }
   }
   ExpectBoxes(seen, GetParam().boxes, r, false);
@@ -235,11 +238,11 @@ class BoxWatcher {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible()) return;
     const auto buttons = box->standardButtons();
-    Kind kind = Kind::kOther;
-    if (box->icon() == QMessageBox::Warning && buttons == QMessageBox::Ok) kind = Kind::kWarning;
+    Kind kind = Kind::Other;
+    if (box->icon() == QMessageBox::Warning && buttons == QMessageBox::Ok) kind = Kind::Warning;
     if (box->icon() == QMessageBox::Warning && buttons == (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel))
-      kind = Kind::kQuestion;
-    if (box->icon() == QMessageBox::NoIcon && buttons == QMessageBox::Ok) kind = Kind::kNotice;
+      kind = Kind::Question;
+    if (box->icon() == QMessageBox::NoIcon && buttons == QMessageBox::Ok) kind = Kind::Notice;
     seen.push_back({kind, box->windowTitle().toStdString(), box->text().toStdString()});
     if (QAbstractButton* cancel = box->button(QMessageBox::Cancel))
       cancel->click();
@@ -270,7 +273,7 @@ TEST(Captions, NameTheFileAndShowEachConversionsProgress) {
   Rig r;
   EXPECT_EQ(r.window.caption, expected::Caption(expected::kUntitled));
   r.log.entries.clear();
-  testutil::WriteBytes(r.dir / "A.TXT", "\xA1");
+  test_support::WriteBytes(r.dir / "A.TXT", "\xA1");
   tis::OnStartUp(r.editor, r.dir / "A.TXT");
   // 250 codes: the captions come before the codes 1, 101, 201 and 250.
   r.clipboard.text = std::string(250, '\xA1');

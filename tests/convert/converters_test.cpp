@@ -9,21 +9,21 @@
 #include <vector>
 
 #include "convert/converters.h"
-#include "recording_observer.h"
+#include "support/recording_observer.h"
 #include "support/expected_tables.h"
 #include "support/expected_texts.h"
 
 namespace {
 
-using tis::testing::Code;
-using tis::testing::Hex;
-using tis::testing::RecordingObserver;
+using test_support::Code;
+using test_support::Hex;
+using test_support::RecordingObserver;
 namespace expected = test_support::expected;
 
-enum class Converter { kToTIS, kFromTIS };
+enum class Converter { ToTIS, FromTIS };
 
 std::string Convert(Converter converter, std::string_view text, RecordingObserver& observer, bool& unconvertible) {
-  return converter == Converter::kToTIS ? tis::ToTIS(text, observer, unconvertible)
+  return converter == Converter::ToTIS ? tis::ToTIS(text, observer, unconvertible)
                                         : tis::FromTIS(text, observer, unconvertible);
 }
 
@@ -56,25 +56,25 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"ToTIS_Empty", Converter::kToTIS, "", "", 0},
-    {"FromTIS_Empty", Converter::kFromTIS, "", "", 0},
-    {"ToTIS_LineBreakUnchanged", Converter::kToTIS, "\r\n", "\r\n", 0},
-    {"FromTIS_LineBreakGivesEmpty", Converter::kFromTIS, "\r\n", "", 0},
-    {"FromTIS_SpacesAndControlsGiveEmpty", Converter::kFromTIS, " \t \r\n \x01 ", "", 0},
-    {"ToTIS_KoKaiSpaceDigitSeven", Converter::kToTIS, "d ~", "\xA1 \xF7", 0},
-    {"ToTIS_ControlsPassInThai", Converter::kToTIS, "d\r\n\td", "\xA1\r\n\t\xA1", 0},
-    {"ToTIS_DELIsUnconvertible", Converter::kToTIS, "\x7F", " ", 1},
-    {"ToTIS_FiveHighCodesWarnOnce", Converter::kToTIS, "d\x80\x7F" "d\xFF\xA0\xC8", "\xA1  \xA1   ", 1},
-    {"FromTIS_KoKai", Converter::kFromTIS, "\xA1", "d", 0},
-    {"FromTIS_ControlsAndSpacePassInThai", Converter::kFromTIS, "\xA1\r\n\t \xA1", "d\r\n\t d", 0},
-    {"FromTIS_ASCIIWithCounterparts", Converter::kFromTIS, "\xA1\x22\x28\x29\x2C\x2E\x2F\x3F\x21",
+    {"ToTIS_Empty", Converter::ToTIS, "", "", 0},
+    {"FromTIS_Empty", Converter::FromTIS, "", "", 0},
+    {"ToTIS_LineBreakUnchanged", Converter::ToTIS, "\r\n", "\r\n", 0},
+    {"FromTIS_LineBreakGivesEmpty", Converter::FromTIS, "\r\n", "", 0},
+    {"FromTIS_SpacesAndControlsGiveEmpty", Converter::FromTIS, " \t \r\n \x01 ", "", 0},
+    {"ToTIS_KoKaiSpaceDigitSeven", Converter::ToTIS, "d ~", "\xA1 \xF7", 0},
+    {"ToTIS_ControlsPassInThai", Converter::ToTIS, "d\r\n\td", "\xA1\r\n\t\xA1", 0},
+    {"ToTIS_DELIsUnconvertible", Converter::ToTIS, "\x7F", " ", 1},
+    {"ToTIS_FiveHighCodesWarnOnce", Converter::ToTIS, "d\x80\x7F" "d\xFF\xA0\xC8", "\xA1  \xA1   ", 1},
+    {"FromTIS_KoKai", Converter::FromTIS, "\xA1", "d", 0},
+    {"FromTIS_ControlsAndSpacePassInThai", Converter::FromTIS, "\xA1\r\n\t \xA1", "d\r\n\t d", 0},
+    {"FromTIS_ASCIIWithCounterparts", Converter::FromTIS, "\xA1\x22\x28\x29\x2C\x2E\x2F\x3F\x21",
      "dWZX{*2M!", 0},
-    {"FromTIS_LatinLettersAndDigitsBecomeSpaces", Converter::kFromTIS, "\xA1" "ab\xA2" "9Z", "d  -  ", 1},
-    {"FromTIS_LettersOnlyWarnThenGiveEmpty", Converter::kFromTIS, "Hello", "", 1},
-    {"FromTIS_A0AloneIsNotThai", Converter::kFromTIS, "\xA0", "", 1},
-    {"FromTIS_FAAloneIsThaiWithoutCounterpart", Converter::kFromTIS, "\xFA", " ", 1},
-    {"FromTIS_FFAloneIsThaiWithoutCounterpart", Converter::kFromTIS, "\xFF", " ", 1},
-    {"FromTIS_UnassignedThaiCodes", Converter::kFromTIS, "\xDB\xDC\xDD\xDE\xA1", "    d", 1},
+    {"FromTIS_LatinLettersAndDigitsBecomeSpaces", Converter::FromTIS, "\xA1" "ab\xA2" "9Z", "d  -  ", 1},
+    {"FromTIS_LettersOnlyWarnThenGiveEmpty", Converter::FromTIS, "Hello", "", 1},
+    {"FromTIS_A0AloneIsNotThai", Converter::FromTIS, "\xA0", "", 1},
+    {"FromTIS_FAAloneIsThaiWithoutCounterpart", Converter::FromTIS, "\xFA", " ", 1},
+    {"FromTIS_FFAloneIsThaiWithoutCounterpart", Converter::FromTIS, "\xFF", " ", 1},
+    {"FromTIS_UnassignedThaiCodes", Converter::FromTIS, "\xDB\xDC\xDD\xDE\xA1", "    d", 1},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -142,11 +142,11 @@ TEST(Converters, AllCodesInOneTextWarnOnce) {
     toTIS += static_cast<char>(ExpectedToTIS(c).code);
     fromTIS += static_cast<char>(ExpectedFromTIS(c).code);
   }
-  for (Converter converter : {Converter::kToTIS, Converter::kFromTIS}) {
+  for (Converter converter : {Converter::ToTIS, Converter::FromTIS}) {
     bool unconvertible = false;
     RecordingObserver observer(&unconvertible);
     const std::string out = Convert(converter, all, observer, unconvertible);
-    EXPECT_EQ(Hex(out), Hex(converter == Converter::kToTIS ? toTIS : fromTIS));
+    EXPECT_EQ(Hex(out), Hex(converter == Converter::ToTIS ? toTIS : fromTIS));
     EXPECT_EQ(observer.warnings, 1);
     EXPECT_TRUE(unconvertible);
     EXPECT_FALSE(observer.flagSetBeforeWarningClosed);
@@ -191,9 +191,9 @@ void PrintTo(const WarningPlace& p, std::ostream* os) { *os << p.name; }
 class WarningPlaces : public ::testing::TestWithParam<WarningPlace> {};
 
 TEST_P(WarningPlaces, WarningComesBetweenTheRightCaptions) {
-  for (Converter converter : {Converter::kToTIS, Converter::kFromTIS}) {
-    std::string text(250, converter == Converter::kToTIS ? 'd' : '\xA1');
-    for (int p : GetParam().badPositions) text[p - 1] = converter == Converter::kToTIS ? '\x90' : 'x';
+  for (Converter converter : {Converter::ToTIS, Converter::FromTIS}) {
+    std::string text(250, converter == Converter::ToTIS ? 'd' : '\xA1');
+    for (int p : GetParam().badPositions) text[p - 1] = converter == Converter::ToTIS ? '\x90' : 'x';
     bool unconvertible = false;
     RecordingObserver observer;
     Convert(converter, text, observer, unconvertible);
@@ -215,21 +215,21 @@ std::vector<std::string> ExpectedCaptions(std::string_view label, std::size_t n)
   return captions;
 }
 
-enum class Operation { kToTIS, kFromTIS, kFoldClipboard };
+enum class Operation { ToTIS, FromTIS, FoldClipboard };
 
 std::vector<std::string> CaptionsOf(Operation operation, std::size_t n) {
   RecordingObserver observer;
   bool unconvertible = false;
   switch (operation) {
-    case Operation::kToTIS: tis::ToTIS(std::string(n, 'd'), observer, unconvertible); break;
-    case Operation::kFromTIS: tis::FromTIS(std::string(n, '\xA1'), observer, unconvertible); break;
-    case Operation::kFoldClipboard: tis::FoldClipboard(std::string(n, '\x86'), observer); break;
+    case Operation::ToTIS: tis::ToTIS(std::string(n, 'd'), observer, unconvertible); break;
+    case Operation::FromTIS: tis::FromTIS(std::string(n, '\xA1'), observer, unconvertible); break;
+    case Operation::FoldClipboard: tis::FoldClipboard(std::string(n, '\x86'), observer); break;
   }
   return observer.captions;
 }
 
 std::string_view LabelOf(Operation operation) {
-  return operation == Operation::kFoldClipboard ? expected::kCheckingClipboardLabel
+  return operation == Operation::FoldClipboard ? expected::kCheckingClipboardLabel
                                                 : expected::kConvertingLabel;
 }
 
@@ -247,7 +247,7 @@ const CaptionCase kCaptionCases[] = {
 
 void PrintTo(const CaptionCase& c, std::ostream* os) { *os << "n = " << c.n; }
 void PrintTo(Operation operation, std::ostream* os) {
-  *os << (operation == Operation::kToTIS ? "ToTIS" : operation == Operation::kFromTIS ? "FromTIS" : "FoldClipboard");
+  *os << (operation == Operation::ToTIS ? "ToTIS" : operation == Operation::FromTIS ? "FromTIS" : "FoldClipboard");
 }
 
 class CaptionPositions : public ::testing::TestWithParam<std::tuple<Operation, CaptionCase>> {};
@@ -264,8 +264,8 @@ TEST_P(CaptionPositions, FollowTheProgressRule) {
   EXPECT_EQ(captions.back(), std::string(LabelOf(operation)) + " 100%");
 }
 INSTANTIATE_TEST_SUITE_P(Progress, CaptionPositions,
-                         ::testing::Combine(::testing::Values(Operation::kToTIS, Operation::kFromTIS,
-                                                              Operation::kFoldClipboard),
+                         ::testing::Combine(::testing::Values(Operation::ToTIS, Operation::FromTIS,
+                                                              Operation::FoldClipboard),
                                             ::testing::ValuesIn(kCaptionCases)),
                          [](const auto& info) {
                            std::ostringstream name;
@@ -275,13 +275,13 @@ INSTANTIATE_TEST_SUITE_P(Progress, CaptionPositions,
                          });
 
 TEST(Progress, CaptionTextsAreLabelSpacePercentage) {
-  EXPECT_EQ(CaptionsOf(Operation::kToTIS, 250),
+  EXPECT_EQ(CaptionsOf(Operation::ToTIS, 250),
             (std::vector<std::string>{"コード変換中 ... 0%", "コード変換中 ... 40%", "コード変換中 ... 80%",
                                       "コード変換中 ... 100%"}));
-  EXPECT_EQ(CaptionsOf(Operation::kFoldClipboard, 1),
+  EXPECT_EQ(CaptionsOf(Operation::FoldClipboard, 1),
             (std::vector<std::string>{"クリップボードの内容をチェック中... 100%"}));
-  EXPECT_EQ(tis::ProgressCaption(expected::kConvertingLabel, 1, 3), "コード変換中 ... 33%");
-  EXPECT_EQ(tis::ProgressCaption(expected::kConvertingLabel, 32767, 32767), "コード変換中 ... 100%");
+  EXPECT_EQ(CaptionsOf(Operation::FromTIS, 3),
+            (std::vector<std::string>{"コード変換中 ... 33%", "コード変換中 ... 100%"}));
 }
 
 // Lengths around the changes of step, and a sweep over the whole range.
@@ -290,16 +290,16 @@ TEST(Progress, NeverMoreThan102CaptionsAndTheLastIs100) {
                                       10199, 10200, 10201, 32700, 32766, 32767};
   for (std::size_t n = 3; n <= 32767; n += 97) lengths.push_back(n);
   for (std::size_t n : lengths) {
-    const std::vector<std::string> captions = CaptionsOf(Operation::kFoldClipboard, n);
+    const std::vector<std::string> captions = CaptionsOf(Operation::FoldClipboard, n);
     EXPECT_EQ(captions, ExpectedCaptions(expected::kCheckingClipboardLabel, n)) << "n = " << n;
     EXPECT_LE(captions.size(), 102u) << "n = " << n;
   }
 }
 
 TEST(TextLength, LongestTextConvertsAndOneMoreFailsBeforeReporting) {
-  for (Operation operation : {Operation::kToTIS, Operation::kFromTIS, Operation::kFoldClipboard}) {
+  for (Operation operation : {Operation::ToTIS, Operation::FromTIS, Operation::FoldClipboard}) {
     // Texts full of unconvertible codes, so a call that ran would warn and set the flag.
-    const char code = operation == Operation::kToTIS ? '\x80' : operation == Operation::kFromTIS ? '\xFA' : '\x86';
+    const char code = operation == Operation::ToTIS ? '\x80' : operation == Operation::FromTIS ? '\xFA' : '\x86';
     for (bool before : {false, true}) {
       for (std::size_t n : {expected::kLongestText, expected::kLongestText + 1, std::size_t{65536}}) {
         const std::string text(n, code);
@@ -307,9 +307,9 @@ TEST(TextLength, LongestTextConvertsAndOneMoreFailsBeforeReporting) {
         RecordingObserver observer;
         auto run = [&] {
           switch (operation) {
-            case Operation::kToTIS: return tis::ToTIS(text, observer, unconvertible);
-            case Operation::kFromTIS: return tis::FromTIS(text, observer, unconvertible);
-            case Operation::kFoldClipboard: return tis::FoldClipboard(text, observer);
+            case Operation::ToTIS: return tis::ToTIS(text, observer, unconvertible);
+            case Operation::FromTIS: return tis::FromTIS(text, observer, unconvertible);
+            case Operation::FoldClipboard: return tis::FoldClipboard(text, observer);
           }
           return std::string();
         };

@@ -3,14 +3,14 @@
 #include <string>
 
 #include "convert/converters.h"
-#include "recording_observer.h"
+#include "support/recording_observer.h"
 #include "support/expected_tables.h"
 
 namespace {
 
-using tis::testing::Code;
-using tis::testing::Hex;
-using tis::testing::RecordingObserver;
+using test_support::Code;
+using test_support::Hex;
+using test_support::RecordingObserver;
 
 int ExpectedFold(int c) { return test_support::expected::Fold(c); }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "convert/tables.h"
+#include "convert/unicode.h"
 #include "support/expected_tables.h"
 
 namespace {
@@ -104,6 +105,20 @@ TEST(CharacterTables, ThaiCodesAreTheNamedRanges) {
     const bool expected = (t <= 0xDA || t >= 0xDF) && t != 0xFA;
     EXPECT_EQ(kTables.TISToKey(t) != 0x20, expected) << Hex(t);
   }
+}
+
+// TIS-620's characters, as the standard assigns them: ASCII below 0x80, the Thai block
+// from U+0E01 at 0xA1..0xDA and from U+0E3F at 0xDF..0xFB, nothing at the other codes.
+TEST(UnicodeTable, EveryCodeIsTheCharacterTheStandardGivesIt) {
+  for (int t = 0; t <= 0xFF; ++t) {
+    char32_t want = tis::kNoCharacter;
+    if (t < 0x80) want = char32_t(t);
+    else if (t >= 0xA1 && t <= 0xDA) want = 0x0E01 + char32_t(t - 0xA1);
+    else if (t >= 0xDF && t <= 0xFB) want = 0x0E3F + char32_t(t - 0xDF);
+    EXPECT_EQ(std::uint32_t(tis::UnicodeForTIS620(std::uint8_t(t))), std::uint32_t(want)) << Hex(t);
+    EXPECT_EQ(tis::IsThaiTIS620(std::uint8_t(t)), t >= 0x80 && want != tis::kNoCharacter) << Hex(t);
+  }
+  EXPECT_EQ(std::uint32_t(tis::UnicodeForTIS620(0xDF)), 0x0E3Fu) << "THAI CURRENCY SYMBOL BAHT";
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ TIS_TO_KEY = {t: 0x20 + k for k, t in enumerate(KEY_TO_TIS)}
 UNTITLED_CAPTION = "TisPad - (無題)"
 MSG_UNCONVERTIBLE = "この内容には変換不可能なコードが含まれています。\nそれらは全て空白となります。"
 MSG_DATA_LOST = "元のファイルから一部のデータが失われています。\n本当に上書きしますか？"
+MSG_WRITE_ERROR = "ファイル書き込み中にエラーが発生しました。"
 SAVE_AS_TITLE = "TIS ファイルとして保存する"
 
 
@@ -209,6 +210,23 @@ def data_lost_save_cancelled(d, tispad):
           not [f for f in os.listdir(d.workdir) if f.startswith("LOST.TXT") and f != "LOST.TXT"],
           f"stray files beside the document: {os.listdir(d.workdir)}")
     close_and_expect_no_question(app)
+
+
+def save_failure_told_on_standard_error(d, tispad):
+    """A save that fails shows its one message, and says why on standard error, once."""
+    path = os.path.join(d.workdir, "MISSING", "A.TXT")
+    app = Tispad(d, tispad, [path])
+    app.wait_main()
+    d.type(app.main, "d")
+    d.key(app.main, "ctrl+s")
+    box = app.wait_message("warning", MSG_WRITE_ERROR)
+    d.key(box, "Return")
+    app.wait_no_dialog()
+    line = f"tispad: cannot write {path}: No such file or directory\n"
+    check(app.output().count(line) == 1, f"standard error {app.output()!r}, expected {line!r} once")
+    d.close_button(app.main)
+    d.key(app.wait_dialog("TisPad"), "alt+n")  # the question about the unsaved text
+    app.wait_exit(timeout=10)
 
 
 def clipboard_copy_and_paste_tis(d, tispad):
@@ -441,7 +459,8 @@ def message_boxes_framed_as_dialogs(d, tispad):
 SCENARIOS = {f.__name__: f for f in [
     command_line_file_typed_and_saved, screenshot_shows_thai_and_menus,
     command_line_new_name_saved_without_dialog, command_line_non_utf8_name,
-    close_button_yes_save_as, data_lost_save_cancelled, clipboard_copy_and_paste_tis,
+    close_button_yes_save_as, data_lost_save_cancelled, save_failure_told_on_standard_error,
+    clipboard_copy_and_paste_tis,
     too_large_file_on_command_line, open_dialog_typed_path_twice, resize_minimise_restore, start_place_and_size_with_frame,
     thai_layout_alone, thai_layout_as_second_group, drop_text_then_a_file, mixed_line_ends,
     message_boxes_framed_as_dialogs]}

@@ -4,15 +4,16 @@
 #include <optional>
 
 #include "edit/clipboard_commands.h"
-#include "fake/fake_desktop.h"
+#include "support/fake_desktop.h"
 #include "support/expected_tables.h"
 #include "support/expected_texts.h"
-#include "test_util.h"
+#include "support/hex.h"
 
 namespace {
 
-using edit_test::Hex;
+using test_support::Hex;
 namespace expected = test_support::expected;
+namespace fake = test_support::fake;
 
 const std::string kCaption = expected::Caption("THAI.TXT");
 const std::string kUnconvertible = std::string("warning: ") + expected::kUnconvertible;
@@ -28,8 +29,7 @@ const std::string kThaiKeys = "l;ylfu\r\n8iy@";
 class ClipboardCommands : public testing::Test {
  protected:
   void SetUp() override {
-    d.state().FileName = "/home/user/THAI.TXT";
-    d.state().DataLost = true;
+    fake::Load(d.editor, "/home/user/THAI.TXT", true);
     d.textArea.text = kBefore;
   }
   std::vector<std::string> Warnings() const { return d.log.With("warning: "); }
@@ -147,7 +147,7 @@ class EventOrder : public ClipboardCommands, public testing::WithParamInterface<
 TEST_P(EventOrder, CaptionsWarningsAndMessagesComeInOrder) {
   const OrderCase& c = GetParam();
   const bool tooLong = c.text.size() > expected::kLongestText;
-  d.state().Unconvertible = tooLong ? c.unconvertible : !c.unconvertible;
+  d.editor.unconvertible() = tooLong ? c.unconvertible : !c.unconvertible;
   if (c.paste) {
     d.clipboard.text = c.text;
     tis::PasteTIS(d.editor);
@@ -195,9 +195,9 @@ TEST_F(ClipboardCommands, PasteTISReadsTheClipboardAgainBeforeTheNoThaiMessage) 
     std::optional<std::string>* clipboard = nullptr;
   } messages{d.log};
   messages.clipboard = &d.clipboard.text;
-  platform::Desktop desktop{d.window, d.textArea, messages, d.dialog, d.clipboard};
+  platform::Desktop desktop{d.window, d.textArea, messages, d.dialog, d.clipboard, d.diagnostics};
   tis::Editor editor{desktop};
-  editor.state = d.state();
+  fake::Load(editor, d.state().FileName, d.state().DataLost);
   d.clipboard.text = "Hello";
   tis::PasteTIS(editor);
   // The letters were warned about; by then the clipboard held no text, so the area is

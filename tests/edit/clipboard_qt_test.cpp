@@ -8,19 +8,20 @@
 #include <QTextCursor>
 #include <QMimeData>
 
-#include "app/document.h"
+#include "document/document.h"
 #include "edit/clipboard_commands.h"
-#include "fake/fake_desktop.h"
+#include "support/fake_desktop.h"
 #include "platform/qt/clipboard.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/text_area.h"
 #include "support/expected_texts.h"
-#include "test_util.h"
+#include "support/hex.h"
 
 namespace {
 
-using edit_test::Hex;
+using test_support::Hex;
 using platform::qt::kTISMimeType;
+namespace fake = test_support::fake;
 
 QClipboard& Board() { return *QGuiApplication::clipboard(); }
 
@@ -102,7 +103,7 @@ class QtClipboardCommands : public testing::Test {
  protected:
   QtClipboardCommands() {
     area.onChanged = [this] { tis::OnTextChanged(editor); };
-    editor.state.FileName = "/tmp/THAI.TXT";
+    editor.Named("/tmp/THAI.TXT");
   }
   std::vector<std::string> Warnings() const { return log.With("warning: "); }
 
@@ -112,7 +113,8 @@ class QtClipboardCommands : public testing::Test {
   fake::Messages messages{log};
   fake::FileDialog dialog{log};
   platform::qt::Clipboard clipboard;
-  platform::Desktop desktop{window, area, messages, dialog, clipboard};
+  fake::Diagnostics diagnostics;
+  platform::Desktop desktop{window, area, messages, dialog, clipboard, diagnostics};
   tis::Editor editor{desktop};
 };
 
@@ -136,12 +138,12 @@ TEST_F(QtClipboardCommands, ThaiOfferedAsUnicodeArrivesAsKeymappedCodes) {
     SCOPED_TRACE(row.name);
     log.entries.clear();
     area.SetText("k");
-    editor.state.Modified = false;
+    editor.LoadSettled();
     OfferUnicode(row.unicode);
     tis::PasteTIS(editor);
     EXPECT_EQ(area.Text(), row.keymapped) << "got " << Hex(area.Text());
     EXPECT_EQ(Warnings(), row.warnings);
-    EXPECT_TRUE(editor.state.Modified);
+    EXPECT_TRUE(editor.state().Modified);
     EXPECT_EQ(window.caption, test_support::expected::Caption("THAI.TXT"));
   }
   // The paste is one step that Undo takes back.
@@ -170,7 +172,7 @@ TEST_F(QtClipboardCommands, UndoAfterPasteTISGivesBackTheTypedText) {
 
 TEST_F(QtClipboardCommands, CopyAsTISPutsRealThaiOnTheClipboard) {
   area.SetText("l;ylfu\r\n8iy@");
-  editor.state.Modified = false;
+  editor.LoadSettled();
   tis::CopyAsTIS(editor);
   EXPECT_EQ(BoardText(), U"สวัสดี\nครับ") << HexU(BoardText());
   EXPECT_EQ(Board().mimeData()->data(kTISMimeType).toStdString(), "\xCA\xC7\xD1\xCA\xB4\xD5\r\n\xA4\xC3\xD1\xBA");
@@ -180,7 +182,7 @@ TEST_F(QtClipboardCommands, CopyAsTISPutsRealThaiOnTheClipboard) {
   tis::CopyAsTIS(editor);
   EXPECT_EQ(BoardText(), U"สดี\nค") << HexU(BoardText());
   EXPECT_TRUE(Warnings().empty());
-  EXPECT_FALSE(editor.state.Modified);
+  EXPECT_FALSE(editor.state().Modified);
   EXPECT_EQ(window.caption, test_support::expected::Caption("THAI.TXT"));
 }
 

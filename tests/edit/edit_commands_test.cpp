@@ -5,14 +5,15 @@
 #include <sstream>
 
 #include "edit/edit_commands.h"
-#include "fake/fake_desktop.h"
+#include "support/fake_desktop.h"
 #include "support/expected_texts.h"
-#include "test_util.h"
+#include "support/hex.h"
 
 namespace {
 
-using edit_test::Hex;
+using test_support::Hex;
 namespace expected = test_support::expected;
+namespace fake = test_support::fake;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

@@ -9,8 +9,8 @@
 
 #include "app/commands.h"
 #include "app/startup.h"
-#include "fake/fake_desktop.h"
-#include "files/file_test_util.h"
+#include "support/fake_desktop.h"
+#include "support/files.h"
 #include "support/expected_tables.h"
 #include "support/expected_texts.h"
 
@@ -18,9 +18,10 @@ namespace {
 
 namespace expected = test_support::expected;
 using platform::Answer;
-using testutil::Hex;
-using testutil::ReadBytes;
-using testutil::WriteBytes;
+using test_support::Hex;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
+namespace fake = test_support::fake;
 
 // The files every case finds in its folder. The names the cases choose that are not
 // here (GONE.TXT, SAVED.TXT, MISSING/...) name nothing.
@@ -49,24 +50,24 @@ std::string TitleOf(const std::string& path) { return path.substr(path.rfind('/'
 
 // How the document stands before the command.
 enum class Start {
-  kFresh,             // as after start-up
-  kUntitledModified,  // typed into after start-up
-  kLossyModified,     // loaded from OLD.TXT (which lost data), then typed into
-  kCleanModified,     // loaded from OLD.TXT (which lost nothing), then typed into
-  kUnwritable,        // named on the command line in a missing folder, then typed into
-  kProgramStart,      // nothing yet: the command is the start-up with a command line
+  Fresh,             // as after start-up
+  UntitledModified,  // typed into after start-up
+  LossyModified,     // loaded from OLD.TXT (which lost data), then typed into
+  CleanModified,     // loaded from OLD.TXT (which lost nothing), then typed into
+  Unwritable,        // named on the command line in a missing folder, then typed into
+  ProgramStart,      // nothing yet: the command is the start-up with a command line
 };
 
-enum class Command { kOpen, kSave, kSaveAs, kCommandLine };
+enum class Command { Open, Save, SaveAs, CommandLine };
 
-// What a column holds afterwards. kLoaded: the chosen file, converted. kChosen: the
+// What a column holds afterwards. Loaded: the chosen file, converted. Chosen: the
 // path the dialog or the command line gave.
-enum class Text { kSameText, kLoaded, kEmpty };
-enum class Name { kSameName, kChosen, kUntitled };
-enum class Flag { kSame, kFalse, kTrue };
-// kUntouched: not written at all. kNamesFile: written, and showing the title of FileName
+enum class Text { SameText, Loaded, Empty };
+enum class Name { SameName, Chosen, Untitled };
+enum class Flag { Same, False, True };
+// Untouched: not written at all. NamesFile: written, and showing the title of FileName
 // afterwards (so "(無題)" after New, the old title after a failed save).
-enum class Caption { kUntouched, kNamesFile };
+enum class Caption { Untouched, NamesFile };
 
 struct Outcome {
   const char* name;
@@ -74,7 +75,7 @@ struct Outcome {
   Command command;
   std::vector<Answer> answers;                    // to the questions, in order
   std::vector<std::optional<std::string>> choices;  // dialog choices in the folder; nullopt cancels
-  std::string commandLine;                        // in the folder, for kCommandLine
+  std::string commandLine;                        // in the folder, for CommandLine
   Text text;
   Name fileName;
   Flag modified, dataLost;
@@ -92,65 +93,65 @@ using enum Caption;
 
 const Outcome kOutcomes[] = {
     // Open
-    {"Open_QuerySaveCancelled", kLossyModified, kOpen, {Answer::Cancel}, {}, "",
-     kSameText, kSameName, kSame, kSame, kUntouched},
-    {"Open_QuerySaveYesButSaveAsCancelled", kLossyModified, kOpen, {Answer::Yes}, {std::nullopt}, "",
-     kSameText, kSameName, kSame, kSame, kUntouched},
-    {"Open_DialogCancelled", kLossyModified, kOpen, {Answer::No}, {std::nullopt}, "",
-     kSameText, kSameName, kSame, kSame, kUntouched},
-    {"Open_FileLoaded", kLossyModified, kOpen, {Answer::No}, {"CLEAN.TXT"}, "",
-     kLoaded, kChosen, kFalse, kFalse, kNamesFile},
-    {"Open_FileThatLosesDataLoaded", kFresh, kOpen, {}, {"LOSSY.TXT"}, "",
-     kLoaded, kChosen, kFalse, kTrue, kNamesFile},
-    {"Open_FileOfTheLargestSizeLoaded", kFresh, kOpen, {}, {"LARGEST.TXT"}, "",
-     kLoaded, kChosen, kFalse, kFalse, kNamesFile},
-    {"Open_FileTooLarge", kLossyModified, kOpen, {Answer::No}, {"BIG.TXT"}, "",
-     kEmpty, kUntitled, kFalse, kFalse, kNamesFile},
-    {"Open_FileWithoutThai", kLossyModified, kOpen, {Answer::No}, {"NOTHAI.TXT"}, "",
-     kEmpty, kUntitled, kFalse, kFalse, kNamesFile},
-    {"Open_FileUnreadable", kLossyModified, kOpen, {Answer::No}, {"GONE.TXT"}, "",
-     kEmpty, kUntitled, kFalse, kFalse, kNamesFile},
+    {"Open_QuerySaveCancelled", LossyModified, Open, {Answer::Cancel}, {}, "",
+     SameText, SameName, Same, Same, Untouched},
+    {"Open_QuerySaveYesButSaveAsCancelled", LossyModified, Open, {Answer::Yes}, {std::nullopt}, "",
+     SameText, SameName, Same, Same, Untouched},
+    {"Open_DialogCancelled", LossyModified, Open, {Answer::No}, {std::nullopt}, "",
+     SameText, SameName, Same, Same, Untouched},
+    {"Open_FileLoaded", LossyModified, Open, {Answer::No}, {"CLEAN.TXT"}, "",
+     Loaded, Chosen, False, False, NamesFile},
+    {"Open_FileThatLosesDataLoaded", Fresh, Open, {}, {"LOSSY.TXT"}, "",
+     Loaded, Chosen, False, True, NamesFile},
+    {"Open_FileOfTheLargestSizeLoaded", Fresh, Open, {}, {"LARGEST.TXT"}, "",
+     Loaded, Chosen, False, False, NamesFile},
+    {"Open_FileTooLarge", LossyModified, Open, {Answer::No}, {"BIG.TXT"}, "",
+     Empty, Untitled, False, False, NamesFile},
+    {"Open_FileWithoutThai", LossyModified, Open, {Answer::No}, {"NOTHAI.TXT"}, "",
+     Empty, Untitled, False, False, NamesFile},
+    {"Open_FileUnreadable", LossyModified, Open, {Answer::No}, {"GONE.TXT"}, "",
+     Empty, Untitled, False, False, NamesFile},
     // Save
-    {"Save_UntitledNotModified", kFresh, kSave, {}, {}, "",
-     kSameText, kSameName, kSame, kSame, kUntouched},
-    {"Save_UntitledModifiedIsSaveAs", kUntitledModified, kSave, {}, {"SAVED.TXT"}, "",
-     kSameText, kChosen, kFalse, kFalse, kNamesFile, "SAVED.TXT"},
-    {"Save_UntitledModifiedIsSaveAsCancelled", kUntitledModified, kSave, {}, {std::nullopt}, "",
-     kSameText, kSameName, kSame, kSame, kUntouched},
-    {"Save_FileWritten", kCleanModified, kSave, {}, {}, "",
-     kSameText, kSameName, kFalse, kFalse, kNamesFile, "OLD.TXT"},
-    {"Save_DataLostAnswerYesWritten", kLossyModified, kSave, {Answer::Yes}, {}, "",
-     kSameText, kSameName, kFalse, kFalse, kNamesFile, "OLD.TXT"},
-    {"Save_WriteFailure", kUnwritable, kSave, {}, {}, "",
-     kSameText, kSameName, kSame, kSame, kNamesFile},
-    {"Save_DataLostAnswerNoIsSaveAs", kLossyModified, kSave, {Answer::No}, {"SAVED.TXT"}, "",
-     kSameText, kChosen, kFalse, kFalse, kNamesFile, "SAVED.TXT"},
-    {"Save_DataLostAnswerNoSaveAsCancelled", kLossyModified, kSave, {Answer::No}, {std::nullopt}, "",
-     kSameText, kSameName, kSame, kSame, kNamesFile},
-    {"Save_DataLostAnswerCancel", kLossyModified, kSave, {Answer::Cancel}, {}, "",
-     kSameText, kSameName, kSame, kTrue, kNamesFile},
+    {"Save_UntitledNotModified", Fresh, Save, {}, {}, "",
+     SameText, SameName, Same, Same, Untouched},
+    {"Save_UntitledModifiedIsSaveAs", UntitledModified, Save, {}, {"SAVED.TXT"}, "",
+     SameText, Chosen, False, False, NamesFile, "SAVED.TXT"},
+    {"Save_UntitledModifiedIsSaveAsCancelled", UntitledModified, Save, {}, {std::nullopt}, "",
+     SameText, SameName, Same, Same, Untouched},
+    {"Save_FileWritten", CleanModified, Save, {}, {}, "",
+     SameText, SameName, False, False, NamesFile, "OLD.TXT"},
+    {"Save_DataLostAnswerYesWritten", LossyModified, Save, {Answer::Yes}, {}, "",
+     SameText, SameName, False, False, NamesFile, "OLD.TXT"},
+    {"Save_WriteFailure", Unwritable, Save, {}, {}, "",
+     SameText, SameName, Same, Same, NamesFile},
+    {"Save_DataLostAnswerNoIsSaveAs", LossyModified, Save, {Answer::No}, {"SAVED.TXT"}, "",
+     SameText, Chosen, False, False, NamesFile, "SAVED.TXT"},
+    {"Save_DataLostAnswerNoSaveAsCancelled", LossyModified, Save, {Answer::No}, {std::nullopt}, "",
+     SameText, SameName, Same, Same, NamesFile},
+    {"Save_DataLostAnswerCancel", LossyModified, Save, {Answer::Cancel}, {}, "",
+     SameText, SameName, Same, True, NamesFile},
     // Save As
-    {"SaveAs_DialogCancelled", kLossyModified, kSaveAs, {}, {std::nullopt}, "",
-     kSameText, kSameName, kSame, kSame, kUntouched},
-    {"SaveAs_FileWritten", kLossyModified, kSaveAs, {}, {"SAVED.TXT"}, "",
-     kSameText, kChosen, kFalse, kFalse, kNamesFile, "SAVED.TXT"},
-    {"SaveAs_OverItsOwnSourceWithoutTheDataLostQuestion", kLossyModified, kSaveAs, {}, {"OLD.TXT"}, "",
-     kSameText, kChosen, kFalse, kFalse, kNamesFile, "OLD.TXT"},
-    {"SaveAs_WriteFailure", kLossyModified, kSaveAs, {}, {"MISSING/B.TXT"}, "",
-     kSameText, kSameName, kSame, kSame, kNamesFile},
+    {"SaveAs_DialogCancelled", LossyModified, SaveAs, {}, {std::nullopt}, "",
+     SameText, SameName, Same, Same, Untouched},
+    {"SaveAs_FileWritten", LossyModified, SaveAs, {}, {"SAVED.TXT"}, "",
+     SameText, Chosen, False, False, NamesFile, "SAVED.TXT"},
+    {"SaveAs_OverItsOwnSourceWithoutTheDataLostQuestion", LossyModified, SaveAs, {}, {"OLD.TXT"}, "",
+     SameText, Chosen, False, False, NamesFile, "OLD.TXT"},
+    {"SaveAs_WriteFailure", LossyModified, SaveAs, {}, {"MISSING/B.TXT"}, "",
+     SameText, SameName, Same, Same, NamesFile},
     // The file named on the command line
-    {"CommandLine_FileLoaded", kProgramStart, kCommandLine, {}, {}, "CLEAN.TXT",
-     kLoaded, kChosen, kFalse, kFalse, kNamesFile},
-    {"CommandLine_FileThatLosesDataLoaded", kProgramStart, kCommandLine, {}, {}, "LOSSY.TXT",
-     kLoaded, kChosen, kFalse, kTrue, kNamesFile},
-    {"CommandLine_FileTooLarge", kProgramStart, kCommandLine, {}, {}, "BIG.TXT",
-     kEmpty, kUntitled, kFalse, kFalse, kNamesFile},
-    {"CommandLine_FileWithoutThai", kProgramStart, kCommandLine, {}, {}, "NOTHAI.TXT",
-     kEmpty, kUntitled, kFalse, kFalse, kNamesFile},
-    {"CommandLine_FileUnreadable", kProgramStart, kCommandLine, {}, {}, "FOLDER",
-     kEmpty, kUntitled, kFalse, kFalse, kNamesFile},
-    {"CommandLine_NoSuchFile", kProgramStart, kCommandLine, {}, {}, "NEW FILE.TXT",
-     kEmpty, kChosen, kFalse, kFalse, kNamesFile},
+    {"CommandLine_FileLoaded", ProgramStart, CommandLine, {}, {}, "CLEAN.TXT",
+     Loaded, Chosen, False, False, NamesFile},
+    {"CommandLine_FileThatLosesDataLoaded", ProgramStart, CommandLine, {}, {}, "LOSSY.TXT",
+     Loaded, Chosen, False, True, NamesFile},
+    {"CommandLine_FileTooLarge", ProgramStart, CommandLine, {}, {}, "BIG.TXT",
+     Empty, Untitled, False, False, NamesFile},
+    {"CommandLine_FileWithoutThai", ProgramStart, CommandLine, {}, {}, "NOTHAI.TXT",
+     Empty, Untitled, False, False, NamesFile},
+    {"CommandLine_FileUnreadable", ProgramStart, CommandLine, {}, {}, "FOLDER",
+     Empty, Untitled, False, False, NamesFile},
+    {"CommandLine_NoSuchFile", ProgramStart, CommandLine, {}, {}, "NEW FILE.TXT",
+     Empty, Chosen, False, False, NamesFile},
 };
 
 class CommandOutcome : public testing::TestWithParam<Outcome> {
@@ -166,27 +167,27 @@ class CommandOutcome : public testing::TestWithParam<Outcome> {
 
   // Brings the document to `start`; the typing is one code more after the load.
   void Begin(Start start) {
-    if (start == kProgramStart) return;
+    if (start == ProgramStart) return;
     tis::OnStartUp(d.editor, "");
     switch (start) {
-      case kLossyModified:
-      case kCleanModified:
-        WriteBytes(dir / "OLD.TXT", start == kLossyModified ? kLossyBytes : kCleanBytes);
+      case LossyModified:
+      case CleanModified:
+        WriteBytes(dir / "OLD.TXT", start == LossyModified ? kLossyBytes : kCleanBytes);
         tis::OnStartUp(d.editor, dir / "OLD.TXT");
-        ASSERT_EQ(d.state().DataLost, start == kLossyModified);
+        ASSERT_EQ(d.state().DataLost, start == LossyModified);
         break;
-      case kUnwritable:
+      case Unwritable:
         tis::OnStartUp(d.editor, dir / "MISSING/A.TXT");
         break;
       default:
         break;
     }
-    if (start != kFresh) d.textArea.ReplaceAllUndoable(d.textArea.text + "j");
-    ASSERT_EQ(d.state().Modified, start != kFresh);
+    if (start != Fresh) d.textArea.ReplaceAllUndoable(d.textArea.text + "j");
+    ASSERT_EQ(d.state().Modified, start != Fresh);
   }
 
   fake::Desktop d;
-  testutil::TempDir dir;
+  test_support::TempDir dir;
 };
 
 TEST_P(CommandOutcome, LeavesTheDocumentAsItsRowSays) {
@@ -201,33 +202,33 @@ TEST_P(CommandOutcome, LeavesTheDocumentAsItsRowSays) {
   for (const auto& choice : o.choices)
     d.dialog.choices.push_back(choice ? std::optional<std::string>(dir / *choice) : std::nullopt);
   switch (o.command) {
-    case kOpen: tis::RunCommand(d.editor, tis::Command::FileOpen); break;
-    case kSave: tis::RunCommand(d.editor, tis::Command::FileSave); break;
-    case kSaveAs: tis::RunCommand(d.editor, tis::Command::FileSaveAs); break;
-    case kCommandLine: tis::OnStartUp(d.editor, dir / o.commandLine); break;
+    case Open: tis::RunCommand(d.editor, tis::Command::FileOpen); break;
+    case Save: tis::RunCommand(d.editor, tis::Command::FileSave); break;
+    case SaveAs: tis::RunCommand(d.editor, tis::Command::FileSaveAs); break;
+    case CommandLine: tis::OnStartUp(d.editor, dir / o.commandLine); break;
   }
   EXPECT_TRUE(d.messages.answers.empty()) << "a question the row answers was not asked";
   EXPECT_TRUE(d.dialog.choices.empty()) << "a dialog the row chooses in was not shown";
   EXPECT_TRUE(d.log.With("question unanswered").empty()) << "a question the row does not answer";
 
   const std::string chosen =
-      o.command == kCommandLine ? dir / o.commandLine : o.choices.empty() || !o.choices.back() ? "" : dir / *o.choices.back();
+      o.command == CommandLine ? dir / o.commandLine : o.choices.empty() || !o.choices.back() ? "" : dir / *o.choices.back();
   switch (o.text) {
-    case kSameText: EXPECT_EQ(Hex(d.textArea.text), Hex(textBefore)) << "text area"; break;
-    case kLoaded: EXPECT_EQ(Hex(d.textArea.text), Hex(KeymappedOf(ReadBytes(chosen)))) << "text area"; break;
-    case kEmpty: EXPECT_EQ(Hex(d.textArea.text), "") << "text area"; break;
+    case SameText: EXPECT_EQ(Hex(d.textArea.text), Hex(textBefore)) << "text area"; break;
+    case Loaded: EXPECT_EQ(Hex(d.textArea.text), Hex(KeymappedOf(ReadBytes(chosen)))) << "text area"; break;
+    case Empty: EXPECT_EQ(Hex(d.textArea.text), "") << "text area"; break;
   }
   switch (o.fileName) {
-    case kSameName: EXPECT_EQ(d.state().FileName, nameBefore); break;
-    case kChosen: EXPECT_EQ(d.state().FileName, chosen); break;
-    case kUntitled: EXPECT_EQ(d.state().FileName, expected::kUntitled); break;
+    case SameName: EXPECT_EQ(d.state().FileName, nameBefore); break;
+    case Chosen: EXPECT_EQ(d.state().FileName, chosen); break;
+    case Untitled: EXPECT_EQ(d.state().FileName, expected::kUntitled); break;
   }
   const auto expectFlag = [](Flag flag, bool now, bool before, const char* what) {
-    EXPECT_EQ(now, flag == kSame ? before : flag == kTrue) << what;
+    EXPECT_EQ(now, flag == Same ? before : flag == True) << what;
   };
   expectFlag(o.modified, d.state().Modified, modifiedBefore, "Modified");
   expectFlag(o.dataLost, d.state().DataLost, dataLostBefore, "DataLost");
-  if (o.caption == kUntouched) {
+  if (o.caption == Untouched) {
     EXPECT_EQ(d.window.captionWrites, captionWrites) << "the caption was written: " << d.window.caption;
   } else {
     EXPECT_GT(d.window.captionWrites, captionWrites) << "the caption was not written";

@@ -5,18 +5,20 @@
 
 #include "app/commands.h"
 #include "app/startup.h"
-#include "fake/fake_desktop.h"
+#include "support/fake_desktop.h"
 #include "files/file_commands.h"
-#include "files/file_test_util.h"
+#include "files/new_document.h"
+#include "support/files.h"
 #include "support/expected_texts.h"
 
 namespace {
 
 using platform::Answer;
-using testutil::ReadBytes;
-using testutil::WriteBytes;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 using Lines = std::vector<std::string>;
 namespace expected = test_support::expected;
+namespace fake = test_support::fake;
 
 const std::string kThai = "\xA1\xD2\xB4\r\n\xE0";  // loads as "dkf\r\ng"
 const std::string kThaiKeys = "dkf\r\ng";
@@ -80,7 +82,7 @@ class FileCommands : public testing::Test {
     std::string caption;
   };
   fake::Desktop d;
-  testutil::TempDir dir;
+  test_support::TempDir dir;
   Snapshot before;
   int writes = 0;
 };
@@ -208,7 +210,7 @@ TEST_F(FileCommands, ADroppedFileOpensAsOpenOpensAChosenOne) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    d.state().Modified = false;
+    d.editor.LoadSettled();
     tis::NewDocument(d.editor);
     if (row.modified) d.textArea.ReplaceAllUndoable("dk");
     ::unlink(path.c_str());

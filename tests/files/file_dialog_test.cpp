@@ -17,7 +17,7 @@
 
 #include <sys/stat.h>
 
-#include "files/file_test_util.h"
+#include "support/files.h"
 #include "platform/files.h"
 #include "platform/qt/application.h"
 #include "platform/qt/file_dialog.h"
@@ -100,20 +100,26 @@ class FileDialogTest : public testing::Test {
 
   void SetUp() override {
     for (const char* name : {"a.txt", "B.TXT", "c.Txt", "noext", "d.dat", "e.txt.bak"})
-      testutil::WriteBytes(dir / name, "x");
+      test_support::WriteBytes(dir / name, "x");
   }
 
-  testutil::TempDir dir;
+  test_support::TempDir dir;
   platform::qt::FileDialog dialog{nullptr};
   Seen seen;
 };
 
+// The filter list as the dialog is to show it.
+QStringList FilterDescriptions() {
+  QStringList descriptions;
+  for (const auto& d : test_support::expected::kFilterDescriptions) descriptions << FromUtf8(d);
+  return descriptions;
+}
+
 TEST_F(FileDialogTest, FilterListIsExactAndTheFirstIsSelected) {
-  EXPECT_EQ(dialog.descriptions(), (QStringList{FromUtf8("TIS ﾃｷｽﾄ ﾌｧｲﾙ (*.TXT)"), FromUtf8("すべてのﾌｧｲﾙ (*.*)")}));
   dialog.SetFileName(dir / "a.txt");
   ShowAndClose(platform::DialogForm::Open, false);
-  EXPECT_EQ(seen.filters, dialog.descriptions());
-  EXPECT_EQ(seen.filter, dialog.descriptions().at(0));
+  EXPECT_EQ(seen.filters, FilterDescriptions());
+  EXPECT_EQ(seen.filter, FilterDescriptions().at(0));
 }
 
 TEST_F(FileDialogTest, TxtPatternMatchesAnyLetterCaseAndAllFilesMatchesNamesWithoutADot) {
@@ -134,7 +140,7 @@ TEST_F(FileDialogTest, TxtPatternMatchesAnyLetterCaseAndAllFilesMatchesNamesWith
 
   // The next use starts again with the first entry.
   ShowAndClose(platform::DialogForm::Open, false);
-  EXPECT_EQ(seen.filter, dialog.descriptions().at(0));
+  EXPECT_EQ(seen.filter, FilterDescriptions().at(0));
   EXPECT_EQ(seen.listed, (QStringList{"B.TXT", "a.txt", "c.Txt"}));
 }
 
@@ -223,9 +229,9 @@ TEST_F(FileDialogTest, SaveAsUseAppliesTitleFlagsAndGivesTheTypedName) {
 // from it, it still names the file it shows, folder parts included.
 TEST_F(FileDialogTest, NameThatIsNotUtf8NamesTheFileItShows) {
   const std::string odd = dir / "\xA1\xD2\xFF.txt";
-  testutil::WriteBytes(odd, "x");
+  test_support::WriteBytes(odd, "x");
   ASSERT_EQ(::mkdir((dir / "\xFE").c_str(), 0755), 0);
-  testutil::WriteBytes(dir / "\xFE/b.txt", "x");
+  test_support::WriteBytes(dir / "\xFE/b.txt", "x");
   struct Row {
     platform::DialogForm form;
     std::string offered;  // the name the dialog holds
@@ -239,12 +245,12 @@ TEST_F(FileDialogTest, NameThatIsNotUtf8NamesTheFileItShows) {
            Row{platform::DialogForm::Open, "", dir / "\xFE/b.txt", dir / "\xFE/b.txt"},
            Row{platform::DialogForm::SaveAs, "", dir / "\xFE/new.txt", dir / "\xFE/new.txt"},
        }) {
-    SCOPED_TRACE(testutil::Hex(row.chosen));
+    SCOPED_TRACE(test_support::Hex(row.chosen));
     dialog.SetFileName(row.offered);
     ShowAndClose(row.form, true, [&](QFileDialog& qd) {
       if (!row.typed.empty()) qd.findChild<QLineEdit*>("fileNameEdit")->setText(FromPath(row.typed));
     });
-    EXPECT_EQ(dialog.FileName(), row.chosen) << testutil::Hex(dialog.FileName());
+    EXPECT_EQ(dialog.FileName(), row.chosen) << test_support::Hex(dialog.FileName());
   }
 }
 
@@ -269,7 +275,7 @@ class SaveAsChoice : public FileDialogTest {
   }
   void SetUp() override {
     FileDialogTest::SetUp();
-    testutil::WriteBytes(dir / "keep.txt", "KEEP");
+    test_support::WriteBytes(dir / "keep.txt", "KEEP");
     dialog.SetTitle(test_support::expected::kSaveAsTitle);
     dialog.SetFlags(platform::kHideReadOnly | platform::kOverwritePrompt | platform::kPathMustExist);
     dialog.SetFileName(dir / "a.txt");
@@ -337,7 +343,7 @@ TEST_F(SaveAsChoice, TrailingBlankAsksAboutTheFileThatWillBeOverwritten) {
   EXPECT_FALSE(openAfterYes);
   EXPECT_TRUE(accepted);
   EXPECT_EQ(platform::NormalisePath(dialog.FileName()), dir / "keep.txt");
-  EXPECT_EQ(testutil::ReadBytes(dir / "keep.txt"), "KEEP");
+  EXPECT_EQ(test_support::ReadBytes(dir / "keep.txt"), "KEEP");
 }
 
 // A name that names no file is taken without a question, blanks or not.

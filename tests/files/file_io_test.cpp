@@ -10,18 +10,19 @@
 #include <random>
 
 #include "app/startup.h"
-#include "fake/fake_desktop.h"
-#include "files/child_process.h"
+#include "support/fake_desktop.h"
+#include "support/child_process.h"
 #include "files/file_io.h"
-#include "files/file_test_util.h"
+#include "support/files.h"
 #include "support/expected_texts.h"
 
 namespace {
 
-using testutil::Hex;
-using testutil::ReadBytes;
-using testutil::WriteBytes;
+using test_support::Hex;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 using Lines = std::vector<std::string>;
+namespace fake = test_support::fake;
 
 const std::string kBusy = "pointer: busy";
 const std::string kDefault = "pointer: default";
@@ -48,9 +49,7 @@ class FileIO : public testing::Test {
   void SetUp() override {
     tis::OnStartUp(d.editor, "");
     d.textArea.SetText("previous");
-    d.state().FileName = "/before/B.TXT";
-    d.state().Modified = true;
-    d.state().DataLost = true;
+    fake::Load(d.editor, "/before/B.TXT", true);  // Modified: set by the text's change
     d.log.entries.clear();
     d.window.captionWrites = 0;
     changes = d.textArea.changes;
@@ -69,7 +68,7 @@ class FileIO : public testing::Test {
   }
 
   fake::Desktop d;
-  testutil::TempDir dir;
+  test_support::TempDir dir;
   int changes = 0;
 };
 
@@ -135,7 +134,7 @@ TEST_F(FileIO, LoadOfTheLargestFileGivesEveryCodeBack) {
   WriteBytes(path, bytes);
   ASSERT_FALSE(tis::ReadFile(d.editor, path));
   ASSERT_EQ(d.textArea.text.size(), bytes.size());
-  EXPECT_EQ(testutil::ToTISByTable(d.textArea.text), bytes);
+  EXPECT_EQ(test_support::ToTISByTable(d.textArea.text), bytes);
   EXPECT_GT(d.window.captionWrites, 0) << "the conversion shows its progress";
 }
 
@@ -213,7 +212,7 @@ TEST_F(FileIO, WriteGivesTheConvertedTextAloneWithTheUsualMode) {
   EXPECT_FALSE(d.state().DataLost);
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  EXPECT_EQ(testutil::ModeOf(path), 0666 & ~mask);
+  EXPECT_EQ(test_support::ModeOf(path), 0666 & ~mask);
   EXPECT_EQ(dir.Names(), Lines{"NEW.TXT"}) << "no temporary file is left";
 }
 
@@ -229,7 +228,7 @@ TEST_F(FileIO, CodesAbove126AreWrittenAsSpacesAfterOneWarning) {
 
 struct WriteFailureRow {
   const char* name;
-  std::function<std::string(const testutil::TempDir&)> target;  // makes the case, gives the path
+  std::function<std::string(const test_support::TempDir&)> target;  // makes the case, gives the path
   std::size_t textLength;
   bool converted;  // whether the conversion ran (and showed progress) before the failure
 };
@@ -246,7 +245,7 @@ TEST_P(WriteFailure, KeepsStateAndOldFile) {
   WriteBytes(dir / "A.TXT", old);
   const std::string path = row.target(dir);
   const auto namesBefore = dir.Names();
-  d.textArea.SetText(testutil::ThaiKeymapped(row.textLength));
+  d.textArea.SetText(test_support::ThaiKeymapped(row.textLength));
   d.log.entries.clear();
   d.window.captionWrites = 0;
   ::alarm(20);
@@ -264,39 +263,40 @@ TEST_P(WriteFailure, KeepsStateAndOldFile) {
 INSTANTIATE_TEST_SUITE_P(
     WriteFile, WriteFailure,
     testing::Values(
-        WriteFailureRow{"MissingFolder", [](const testutil::TempDir& t) { return t / "MISSING/A.TXT"; }, 10,
+        WriteFailureRow{"MissingFolder", [](const test_support::TempDir& t) { return t / "MISSING/A.TXT"; }, 10,
                         false},
         WriteFailureRow{"TargetIsAFolder",
-                        [](const testutil::TempDir& t) {
+                        [](const test_support::TempDir& t) {
                           ::mkdir((t / "SUB").c_str(), 0755);
                           return t / "SUB";
                         },
                         10, false},
         WriteFailureRow{"TargetIsAFifo",
-                        [](const testutil::TempDir& t) {
+                        [](const test_support::TempDir& t) {
                           ::mkfifo((t / "FIFO").c_str(), 0644);
                           return t / "FIFO";
                         },
                         10, false},
-        WriteFailureRow{"NameEndsInASlash", [](const testutil::TempDir& t) { return t.path() + "/"; }, 10,
+        WriteFailureRow{"NameEndsInASlash", [](const test_support::TempDir& t) { return t.path() + "/"; }, 10,
                         false},
-        WriteFailureRow{"ContentOverTheConverterLimit", [](const testutil::TempDir& t) { return t / "A.TXT"; },
+        WriteFailureRow{"ContentOverTheConverterLimit", [](const test_support::TempDir& t) { return t / "A.TXT"; },
                         32768, false}),
     [](const testing::TestParamInfo<WriteFailureRow>& info) { return std::string(info.param.name); });
 
 TEST_F(FileIO, ContentOfExactlyTheConverterLimitIsWritten) {
   const std::string path = dir / "A.TXT";
-  d.textArea.SetText(testutil::ThaiKeymapped(32767));
+  d.textArea.SetText(test_support::ThaiKeymapped(32767));
   EXPECT_FALSE(tis::WriteFile(d.editor, path));
   EXPECT_EQ(ReadBytes(path).size(), 32767u);
 }
 
-// A child process reports the outcome of one WriteFile as a line of text.
+// A child process reports the outcome of one WriteFile as a line of text: what the user
+// saw and what the diagnostics were told.
 std::string WriteInChild(const std::string& path, const std::string& text) {
   fake::Desktop child;
   tis::OnStartUp(child.editor, "");
   child.textArea.SetText(text);
-  child.state().FileName = "/before/B.TXT";
+  child.editor.Named("/before/B.TXT");
   child.log.entries.clear();
   child.window.captionWrites = 0;
   const bool failed = tis::WriteFile(child.editor, path);
@@ -305,11 +305,14 @@ std::string WriteInChild(const std::string& path, const std::string& text) {
     if (e.rfind("caption: ", 0) != 0) out += " | " + e;
   out += child.window.captionWrites > 0 ? " | converted" : " | not converted";
   out += " | FileName=" + child.state().FileName;
+  for (const auto& report : child.diagnostics.reports) out += " | told: " + report;
   return out;
 }
 
-const std::string kRefusedBeforeConverting =
-    "failed | " + kBusy + " | " + kDefault + " | " + kWriteError + " | not converted | FileName=/before/B.TXT";
+std::string RefusedBeforeConverting(const std::string& path) {
+  return "failed | " + kBusy + " | " + kDefault + " | " + kWriteError +
+         " | not converted | FileName=/before/B.TXT | told: cannot write " + path + ": Permission denied";
+}
 
 // The write asks the system whether this user may write, so a read-only file is
 // refused before anything is converted, whatever its folder allows. As root every mode
@@ -317,7 +320,7 @@ const std::string kRefusedBeforeConverting =
 TEST(WriteFileAsUser, ReadOnlyTargetIsRefusedBeforeConverting) {
   uid_t uid = 0;
   gid_t gid = 0;
-  ASSERT_TRUE(testutil::NobodyIds(uid, gid));
+  ASSERT_TRUE(test_support::NobodyIds(uid, gid));
   const bool root = ::geteuid() == 0;
   struct Row {
     const char* name;
@@ -330,7 +333,7 @@ TEST(WriteFileAsUser, ReadOnlyTargetIsRefusedBeforeConverting) {
                         Row{"read-only file in a folder that cannot be written", 0444, 0555, false},
                         Row{"read-only file in a folder open to all", 0444, 0777, false}}) {
     SCOPED_TRACE(row.name);
-    testutil::TempDir dir;
+    test_support::TempDir dir;
     const std::string path = dir / "A.TXT";
     WriteBytes(path, "OLD\xA1");
     if (root) {
@@ -339,17 +342,17 @@ TEST(WriteFileAsUser, ReadOnlyTargetIsRefusedBeforeConverting) {
     }
     ASSERT_EQ(::chmod(path.c_str(), row.fileMode), 0);
     ASSERT_EQ(::chmod(dir.path().c_str(), row.folderMode), 0);
-    const auto out = testutil::InChild([&] { return testutil::DropPrivileges(uid, gid); },
+    const auto out = test_support::InChild([&] { return test_support::DropPrivileges(uid, gid); },
                                        [&] { return WriteInChild(path, "dk"); });
     ASSERT_TRUE(out.has_value());
     if (row.written) {
       EXPECT_EQ(out->substr(0, 7), "written") << *out;
       EXPECT_EQ(ReadBytes(path), "\xA1\xD2");
     } else {
-      EXPECT_EQ(*out, kRefusedBeforeConverting);
+      EXPECT_EQ(*out, RefusedBeforeConverting(path));
       EXPECT_EQ(ReadBytes(path), "OLD\xA1");
     }
-    EXPECT_EQ(testutil::ModeOf(path), row.fileMode);
+    EXPECT_EQ(test_support::ModeOf(path), row.fileMode);
     EXPECT_EQ(dir.Names(), Lines{"A.TXT"});
   }
 }
@@ -358,10 +361,10 @@ TEST(WriteFileAsUser, ReadOnlyTargetIsRefusedBeforeConverting) {
 TEST(ReadFileAsUser, FileWithoutReadPermissionIsAReadFailure) {
   uid_t uid = 0;
   gid_t gid = 0;
-  ASSERT_TRUE(testutil::NobodyIds(uid, gid));
+  ASSERT_TRUE(test_support::NobodyIds(uid, gid));
   for (const mode_t mode : {mode_t(0644), mode_t(0200)}) {
     SCOPED_TRACE(mode);
-    testutil::TempDir dir;
+    test_support::TempDir dir;
     const std::string path = dir / "A.TXT";
     WriteBytes(path, "\xA1\xD2");
     if (::geteuid() == 0) {
@@ -369,7 +372,7 @@ TEST(ReadFileAsUser, FileWithoutReadPermissionIsAReadFailure) {
       ASSERT_EQ(::chown(path.c_str(), uid, gid), 0);
     }
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
-    const auto out = testutil::InChild([&] { return testutil::DropPrivileges(uid, gid); },
+    const auto out = test_support::InChild([&] { return test_support::DropPrivileges(uid, gid); },
                                        [&] {
                                          fake::Desktop child;
                                          tis::OnStartUp(child.editor, "");
@@ -390,52 +393,52 @@ TEST(ReadFileAsUser, FileWithoutReadPermissionIsAReadFailure) {
 // written by root, and keeps its mode.
 TEST(WriteFileAsUser, SuperuserWritesAModeReadOnlyFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root";
-  testutil::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = dir / "A.TXT";
   WriteBytes(path, "OLD");
   ::chmod(path.c_str(), 0444);
-  const auto out = testutil::InChild([] { return true; }, [&] { return WriteInChild(path, "dk"); });
+  const auto out = test_support::InChild([] { return true; }, [&] { return WriteInChild(path, "dk"); });
   ASSERT_TRUE(out.has_value());
   EXPECT_EQ(out->substr(0, 7), "written");
   EXPECT_EQ(ReadBytes(path), "\xA1\xD2");
-  EXPECT_EQ(testutil::ModeOf(path), 0444);
+  EXPECT_EQ(test_support::ModeOf(path), 0444);
 }
 
 // A write that fails part way, as on a full disk, keeps the old file byte for byte.
 TEST(WriteFileFull, FileSizeLimitKeepsTheOldFile) {
-  testutil::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = dir / "A.TXT";
   const std::string old = ThaiFile(300);
   WriteBytes(path, old);
-  const auto out = testutil::InChild(
+  const auto out = test_support::InChild(
       [] {
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{1000, 1000};
         return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
       },
-      [&] { return WriteInChild(path, testutil::ThaiKeymapped(5000)); });
+      [&] { return WriteInChild(path, test_support::ThaiKeymapped(5000)); });
   ASSERT_TRUE(out.has_value());
   EXPECT_EQ(*out, "failed | " + kBusy + " | " + kDefault + " | " + kWriteError +
-                      " | converted | FileName=/before/B.TXT");
+                      " | converted | FileName=/before/B.TXT | told: cannot write " + path + ": File too large");
   EXPECT_EQ(ReadBytes(path), old) << Hex(ReadBytes(path));
   EXPECT_EQ(dir.Names(), Lines{"A.TXT"});
 }
 
 // The same on a really full file system: a small tmpfs of the child's own.
 TEST(WriteFileFull, FullFileSystemKeepsTheOldFile) {
-  testutil::TempDir dir;
+  test_support::TempDir dir;
   const std::string mount = dir / "MNT";
   ASSERT_EQ(::mkdir(mount.c_str(), 0755), 0);
   const std::string path = mount + "/A.TXT";
   const std::string old = ThaiFile(3000);
-  const auto out = testutil::InChild(
+  const auto out = test_support::InChild(
       [&] {
         return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
                ::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=16k") == 0;
       },
       [&] {
         WriteBytes(path, old);
-        std::string out = WriteInChild(path, testutil::ThaiKeymapped(32000));
+        std::string out = WriteInChild(path, test_support::ThaiKeymapped(32000));
         if (ReadBytes(path) != old) out += " | OLD FILE CHANGED: " + Hex(ReadBytes(path));
         for (const auto& e : std::filesystem::directory_iterator(mount))
           if (e.path() != path) out += " | LEFT: " + e.path().filename().string();
@@ -444,7 +447,8 @@ TEST(WriteFileFull, FullFileSystemKeepsTheOldFile) {
   ASSERT_TRUE(out.has_value());
   if (*out == "setup failed") GTEST_SKIP() << "no mount namespace here; the file size limit case covers it";
   EXPECT_EQ(*out, "failed | " + kBusy + " | " + kDefault + " | " + kWriteError +
-                      " | converted | FileName=/before/B.TXT");
+                      " | converted | FileName=/before/B.TXT | told: cannot write " + path +
+                      ": No space left on device");
 }
 
 TEST_F(FileIO, ExistingFileKeepsItsPermissionBits) {
@@ -455,7 +459,7 @@ TEST_F(FileIO, ExistingFileKeepsItsPermissionBits) {
     d.textArea.SetText("dk");
     EXPECT_FALSE(tis::WriteFile(d.editor, path));
     EXPECT_EQ(ReadBytes(path), "\xA1\xD2");
-    EXPECT_EQ(testutil::ModeOf(path), mode) << std::oct << mode;
+    EXPECT_EQ(test_support::ModeOf(path), mode) << std::oct << mode;
   }
 }
 
@@ -474,16 +478,16 @@ TEST_F(FileIO, SymbolicLinksAreWrittenThrough) {
   for (const Row row : {Row{"LINK.TXT", "REAL/A.TXT"}, Row{"CHAIN.TXT", "REAL/A.TXT"},
                         Row{"DANGLING.TXT", "REAL/NEW.TXT"}}) {
     SCOPED_TRACE(row.link);
-    const std::string text = testutil::ThaiKeymapped(std::strlen(row.link));
+    const std::string text = test_support::ThaiKeymapped(std::strlen(row.link));
     d.textArea.SetText(text);
     EXPECT_FALSE(tis::WriteFile(d.editor, dir / row.link));
     EXPECT_EQ(d.state().FileName, dir / row.link);
     struct stat st {};
     ASSERT_EQ(::lstat((dir / row.link).c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(ReadBytes(dir / row.target), testutil::ToTISByTable(text));
+    EXPECT_EQ(ReadBytes(dir / row.target), test_support::ToTISByTable(text));
   }
-  EXPECT_EQ(testutil::ModeOf(dir / "REAL/A.TXT"), 0640);
+  EXPECT_EQ(test_support::ModeOf(dir / "REAL/A.TXT"), 0640);
   EXPECT_EQ(dir.Names(), (Lines{"CHAIN.TXT", "DANGLING.TXT", "LINK.TXT", "REAL"}));
 }
 
@@ -506,8 +510,8 @@ std::vector<std::size_t> Lengths(std::mt19937& rng) {
 
 TEST_F(FileIO, OpenThenSaveGivesTheSameFile) {
   std::mt19937 rng(4);
-  const auto codes = testutil::TISWithCounterpart(false);
-  const auto thai = testutil::TISWithCounterpart(true);
+  const auto codes = test_support::TISWithCounterpart(false);
+  const auto thai = test_support::TISWithCounterpart(true);
   const std::string path = dir / "A.TXT";
   for (const std::size_t length : Lengths(rng)) {
     const std::string bytes = RandomText(rng, codes, thai, length);

@@ -13,20 +13,21 @@
 #include <filesystem>
 
 #include "app/startup.h"
-#include "fake/fake_desktop.h"
-#include "files/child_process.h"
+#include "support/fake_desktop.h"
+#include "support/child_process.h"
 #include "files/file_io.h"
-#include "files/file_test_util.h"
-#include "files/traced_child.h"
+#include "support/files.h"
+#include "support/traced_child.h"
 #include "platform/file_replacement.h"
 #include "resources/messages.h"
 
 namespace {
 
-using testutil::Hex;
-using testutil::ReadBytes;
-using testutil::WriteBytes;
+using test_support::Hex;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 using Lines = std::vector<std::string>;
+namespace fake = test_support::fake;
 
 const std::string kOld = "\xA1\xD2 old\r\n";
 // The document saved, and the TIS-620 bytes it is saved as.
@@ -52,18 +53,18 @@ struct stat StatOf(const std::string& path) {
   return st;
 }
 
-bool NobodyIds(uid_t& uid, gid_t& gid) { return testutil::NobodyIds(uid, gid); }
+bool NobodyIds(uid_t& uid, gid_t& gid) { return test_support::NobodyIds(uid, gid); }
 
 std::optional<std::string> AsNobody(const std::function<std::string()>& body) {
   uid_t uid = 0;
   gid_t gid = 0;
   if (!NobodyIds(uid, gid)) return std::nullopt;
-  return testutil::InChild([&] { return testutil::DropPrivileges(uid, gid); }, body);
+  return test_support::InChild([&] { return test_support::DropPrivileges(uid, gid); }, body);
 }
 
 // A child with a mount namespace of its own, where `mounts` runs first.
 std::optional<std::string> WithOwnMounts(const std::function<bool()>& mounts, const std::function<std::string()>& body) {
-  return testutil::InChild(
+  return test_support::InChild(
       [&] {
         return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
                mounts();
@@ -105,7 +106,7 @@ class SaveMoments : public testing::TestWithParam<MomentRow> {
   // Whatever holds content in the folder at this moment may be read by no one whom the
   // saved file will not let read it: none has more mode bits than the final file, or
   // another owner or group. The file itself holds the old or the new content.
-  void Look(const testutil::SyscallStop& stop, std::vector<std::string>& faults) {
+  void Look(const test_support::SyscallStop& stop, std::vector<std::string>& faults) {
     const MomentRow& row = GetParam();
     for (const auto& name : dir.Names()) {
       const struct stat st = StatOf(dir / name);
@@ -124,7 +125,7 @@ class SaveMoments : public testing::TestWithParam<MomentRow> {
     if (!old && now != kNew) faults.push_back("stop " + std::to_string(stop.index) + ": the file holds " + Hex(now));
   }
 
-  testutil::TempDir dir;
+  test_support::TempDir dir;
   std::string path;
   uid_t nobodyUid = 0;
   gid_t nobodyGid = 0;
@@ -133,8 +134,8 @@ class SaveMoments : public testing::TestWithParam<MomentRow> {
 TEST_P(SaveMoments, NewContentIsNeverOpenToMoreThanTheSavedFileAllows) {
   ::umask(022);
   std::vector<std::string> faults;
-  const auto run = testutil::RunTraced([&] { (void)Save(path); },
-                                       [&](const testutil::SyscallStop& stop) {
+  const auto run = test_support::RunTraced([&] { (void)Save(path); },
+                                       [&](const test_support::SyscallStop& stop) {
                                          Look(stop, faults);
                                          return false;
                                        });
@@ -151,7 +152,7 @@ TEST_P(SaveMoments, NewContentIsNeverOpenToMoreThanTheSavedFileAllows) {
 TEST_P(SaveMoments, KillAtAnyMomentLeavesTheOldOrTheNewContentAndNothingElse) {
   ::umask(022);
   int stops = 0;
-  const auto counted = testutil::RunTraced([&] { (void)Save(path); }, [&](const testutil::SyscallStop&) {
+  const auto counted = test_support::RunTraced([&] { (void)Save(path); }, [&](const test_support::SyscallStop&) {
     ++stops;
     return false;
   });
@@ -159,8 +160,8 @@ TEST_P(SaveMoments, KillAtAnyMomentLeavesTheOldOrTheNewContentAndNothingElse) {
   for (int k = 0; k < stops; ++k) {
     SCOPED_TRACE("killed at stop " + std::to_string(k));
     Reset();
-    const auto run = testutil::RunTraced([&] { (void)Save(path); },
-                                         [&](const testutil::SyscallStop& stop) { return stop.index == k; });
+    const auto run = test_support::RunTraced([&] { (void)Save(path); },
+                                         [&](const test_support::SyscallStop& stop) { return stop.index == k; });
     ASSERT_TRUE(run);
     if (!run->killed) continue;  // this run made fewer calls (a sanitizer's own vary)
     const std::string now = ReadBytes(path);
@@ -176,7 +177,7 @@ TEST_P(SaveMoments, KillAtAnyMomentLeavesTheOldOrTheNewContentAndNothingElse) {
 // process group) leaves, a hidden name of new content, the next save in the folder
 // removes; one that a running save still holds stays.
 TEST(SaveLeftovers, TheNextSaveRemovesThoseNoSaveHolds) {
-  testutil::TempDir dir;
+  test_support::TempDir dir;
   WriteBytes(dir / "A.TXT", kOld);
   WriteBytes(dir / ".tispad-0123456789abcdef", "left by a killed save");
   WriteBytes(dir / ".tispad-fedcba9876543210", "held by a running save");
@@ -202,9 +203,9 @@ INSTANTIATE_TEST_SUITE_P(Save, SaveMoments,
 // fails and the private file keeps its content; root's own link is followed.
 TEST(SaveOnASharedMachine, LinkPlantedInAStickyFolderByAnotherUserIsNotFollowed) {
   if (::geteuid() != 0) GTEST_SKIP() << "the case is root's save";
-  testutil::ProtectedSymlinks rule;
+  test_support::ProtectedSymlinks rule;
   if (!rule.ok()) GTEST_SKIP() << "fs.protected_symlinks cannot be set to 1 on this machine";
-  testutil::TempDir dir;
+  test_support::TempDir dir;
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
   const std::string secret = dir / "secret";
   WriteBytes(secret, "SECRET");
@@ -235,7 +236,7 @@ struct InPlaceRow {
   const char* name;
   bool asNobody;
   // Makes the case in the folder (as root) and gives the path to save to.
-  std::function<std::string(const testutil::TempDir&, uid_t, gid_t)> make;
+  std::function<std::string(const test_support::TempDir&, uid_t, gid_t)> make;
   std::string otherName;  // another name of the same file, which must show the new content
 };
 
@@ -266,13 +267,13 @@ TEST_P(SaveInPlace, KeepsTheFileItself) {
   uid_t uid = 0;
   gid_t gid = 0;
   ASSERT_TRUE(NobodyIds(uid, gid));
-  testutil::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = row.make(dir, uid, gid);
   const struct stat before = StatOf(path);
   const bool hadList = ::getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) > 0;
   const Lines names = dir.Names();
   const auto out = row.asNobody ? AsNobody([&] { return Save(path); })
-                                : testutil::InChild([] { return true; }, [&] { return Save(path); });
+                                : test_support::InChild([] { return true; }, [&] { return Save(path); });
   ASSERT_TRUE(out.has_value());
   EXPECT_EQ(*out, "written");
   EXPECT_EQ(ReadBytes(path), kNew);
@@ -293,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
     Save, SaveInPlace,
     testing::Values(
         InPlaceRow{"FolderTheUserCannotWrite", true,
-                   [](const testutil::TempDir& t, uid_t uid, gid_t gid) {
+                   [](const test_support::TempDir& t, uid_t uid, gid_t gid) {
                      ::chmod(t.path().c_str(), 0755);
                      ::mkdir((t / "ro").c_str(), 0755);
                      WriteBytes(t / "ro/A.TXT", kOld);
@@ -304,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    ""},
         InPlaceRow{"AnotherUsersFileInAStickyFolder", true,
-                   [](const testutil::TempDir& t, uid_t, gid_t) {
+                   [](const test_support::TempDir& t, uid_t, gid_t) {
                      ::chmod(t.path().c_str(), 01777);
                      WriteBytes(t / "A.TXT", kOld);
                      ::chmod((t / "A.TXT").c_str(), 0666);
@@ -312,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    ""},
         InPlaceRow{"FileOfAGroupTheUserIsNotIn", true,
-                   [](const testutil::TempDir& t, uid_t uid, gid_t) {
+                   [](const test_support::TempDir& t, uid_t uid, gid_t) {
                      ::chmod(t.path().c_str(), 0777);
                      WriteBytes(t / "A.TXT", kOld);
                      ::chown((t / "A.TXT").c_str(), uid, 0);
@@ -321,14 +322,14 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    ""},
         InPlaceRow{"HardLink", false,
-                   [](const testutil::TempDir& t, uid_t, gid_t) {
+                   [](const test_support::TempDir& t, uid_t, gid_t) {
                      WriteBytes(t / "A.TXT", kOld);
                      ::link((t / "A.TXT").c_str(), (t / "B.TXT").c_str());
                      return t / "A.TXT";
                    },
                    "B.TXT"},
         InPlaceRow{"AccessList", false,
-                   [](const testutil::TempDir& t, uid_t uid, gid_t) {
+                   [](const test_support::TempDir& t, uid_t uid, gid_t) {
                      WriteBytes(t / "A.TXT", kOld);
                      const std::string acl = AccessList(uid);
                      ::setxattr((t / "A.TXT").c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0);
@@ -340,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A file mounted on a name of its own cannot be renamed over: the file under the mount
 // gets the new content.
 TEST(SaveInPlaceMounted, BindMountedFileIsWrittenInPlace) {
-  testutil::TempDir dir;
+  test_support::TempDir dir;
   WriteBytes(dir / "SOURCE", kOld);
   WriteBytes(dir / "A.TXT", "covered");
   const auto out = WithOwnMounts(
@@ -357,7 +358,7 @@ TEST(SaveInPlaceMounted, BindMountedFileIsWrittenInPlace) {
 // In place on a small file system: a content that fits is written; one that does not
 // fails before any old byte changes.
 TEST(SaveInPlaceMounted, FullDiskLeavesTheOldBytes) {
-  testutil::TempDir dir;
+  test_support::TempDir dir;
   const std::string mount = dir / "MNT";
   ASSERT_EQ(::mkdir(mount.c_str(), 0755), 0);
   const std::string old(8000, '\xA1');
@@ -367,7 +368,7 @@ TEST(SaveInPlaceMounted, FullDiskLeavesTheOldBytes) {
                                    [&] {
                                      WriteBytes(mount + "/A.TXT", old);
                                      ::link((mount + "/A.TXT").c_str(), (mount + "/B.TXT").c_str());
-                                     std::string out = Save(mount + "/A.TXT", testutil::ThaiKeymapped(length));
+                                     std::string out = Save(mount + "/A.TXT", test_support::ThaiKeymapped(length));
                                      for (const char* name : {"/A.TXT", "/B.TXT"}) {
                                        const std::string now = ReadBytes(mount + name);
                                        out += now == old ? " | old" : now.size() == length ? " | new" : " | MIXED";
@@ -385,7 +386,7 @@ TEST(SaveInPlaceMounted, FullDiskLeavesTheOldBytes) {
 // Descriptors 0..2 that were closed are open on /dev/null afterwards, so the next file
 // opened gets a higher one.
 TEST(StandardDescriptors, ClosedOnesAreOpenedOnDevNull) {
-  const auto out = testutil::InChild([] { return ::close(0) == 0 && ::close(2) == 0; },
+  const auto out = test_support::InChild([] { return ::close(0) == 0 && ::close(2) == 0; },
                                      [] {
                                        const unsigned closed = platform::EnsureStandardDescriptors();
                                        std::string out = std::to_string(closed);

@@ -13,14 +13,14 @@
 #include <QTextLayout>
 #include <set>
 
-#include "font_helpers.h"
+#include "support/font.h"
 #include "platform/qt/appearance.h"
 #include "platform/qt/text_area.h"
 #include "platform/text_mapping.h"
 
 namespace {
 
-using namespace font_test;
+using namespace test_support;
 
 struct Drawn {
   QList<quint32> glyphs;

@@ -7,11 +7,11 @@
 #include <QRawFont>
 #include <set>
 
-#include "font_helpers.h"
+#include "support/font.h"
 
 namespace {
 
-using namespace font_test;
+using namespace test_support;
 
 quint32 GlyphOf(const QRawFont& font, char32_t ch) {
   const QList<quint32> glyphs = font.glyphIndexesForString(QString::fromUcs4(&ch, 1));

@@ -11,13 +11,13 @@
 #include <QRawFont>
 #include <QTextLayout>
 
-#include "font_helpers.h"
+#include "support/font.h"
 #include "platform/qt/appearance.h"
 #include "platform/qt/text_area.h"
 
 namespace {
 
-using namespace font_test;
+using namespace test_support;
 
 const QString kThai = QStringLiteral("ภาษาไทย ที่ น้ำ");
 

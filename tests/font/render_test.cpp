@@ -9,13 +9,13 @@
 #include <QPainter>
 #include <QScrollBar>
 
-#include "font_helpers.h"
+#include "support/font.h"
 #include "platform/qt/appearance.h"
 #include "platform/qt/text_area.h"
 
 namespace {
 
-using namespace font_test;
+using namespace test_support;
 
 // Each line stacks marks in a different way: tone marks over upper vowels, SARA AM after
 // a tone mark, lower vowels with tone marks, the descender-less forms of YO YING and

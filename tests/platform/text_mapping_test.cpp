@@ -13,10 +13,13 @@ using platform::CodesForAreaText;
 
 using test_support::Hex;
 
+// The area character of the one code c.
+char32_t AreaChar(int c) { return AreaTextForCodes(std::string(1, static_cast<char>(c))).at(0); }
+
 TEST(TextMapping, EveryCodeHasItsOwnCharacter) {
   std::u32string seen;
   for (int c = 0; c < 256; ++c) {
-    const char32_t ch = platform::AreaCharForCode(static_cast<std::uint8_t>(c));
+    const char32_t ch = AreaChar(c);
     EXPECT_EQ(seen.find(ch), std::u32string::npos) << "code " << c;
     seen.push_back(ch);
     EXPECT_EQ(platform::CodeForAreaChar(ch), c) << "code " << c;
@@ -24,16 +27,16 @@ TEST(TextMapping, EveryCodeHasItsOwnCharacter) {
 }
 
 TEST(TextMapping, KeymappedCodesAreTheCharactersTheyStandFor) {
-  EXPECT_EQ(platform::AreaCharForCode('d'), U'ก');
+  EXPECT_EQ(AreaChar('d'), U'ก');
   // The ASCII marks that stand at other keys' codes are held at their fullwidth forms,
   // which the keymapped font draws as the ASCII marks (its own '"' draws ๑).
-  EXPECT_EQ(platform::AreaCharForCode('W'), U'\uFF02');
+  EXPECT_EQ(AreaChar('W'), U'\uFF02');
   EXPECT_EQ(AreaTextForCodes("ZX{*2M!"), U"\uFF08\uFF09\uFF0C\uFF0E\uFF0F\uFF1F!");
-  EXPECT_EQ(platform::AreaCharForCode('"'), U'๑');
-  EXPECT_EQ(platform::AreaCharForCode(' '), U' ');
-  EXPECT_EQ(platform::AreaCharForCode('\t'), U'\t');
-  EXPECT_EQ(platform::AreaCharForCode(0), U'\u2400');
-  EXPECT_EQ(platform::AreaCharForCode(127), U'\u2421');
+  EXPECT_EQ(AreaChar('"'), U'๑');
+  EXPECT_EQ(AreaChar(' '), U' ');
+  EXPECT_EQ(AreaChar('\t'), U'\t');
+  EXPECT_EQ(AreaChar(0), U'\u2400');
+  EXPECT_EQ(AreaChar(127), U'\u2421');
   EXPECT_EQ(AreaTextForCodes("muj"), U"ที่");
 }
 

@@ -21,7 +21,9 @@
 #include <QWindow>
 
 #include "app/commands.h"
-#include "fake/fake_desktop.h"
+#include "app/startup.h"
+#include "app/window.h"
+#include "support/fake_desktop.h"
 #include "platform/qt/application.h"
 #include "platform/qt/appearance.h"
 #include "platform/qt/main_window.h"
@@ -29,25 +31,28 @@
 
 namespace {
 
-std::vector<platform::qt::MenuItem> MenuItems() {
-  std::vector<platform::qt::MenuItem> items;
-  for (const auto& e : tis::kMenuTable)
-    items.push_back({e.name, e.onMenuBar, e.caption, e.shortcut, static_cast<int>(e.command)});
-  return items;
-}
+namespace fake = test_support::fake;
 
-// The real window and text area, with the commands wired as the program wires them,
-// and scripted message boxes, dialog and clipboard.
-struct Program {
-  Program() {
-    window.onCommand = [this](int c) {
-      commands.push_back(static_cast<tis::Command>(c));
-      tis::RunCommand(editor, static_cast<tis::Command>(c));
-    };
-    window.onCloseQuery = [this] { return tis::OnCloseQuery(editor); };
-    window.textArea().onChanged = [this] { tis::OnTextChanged(editor); };
-    tis::OnStartUp(editor, "");
+// The window's handlers as the program has them, with each command and dropped file
+// recorded before it is handled.
+struct RecordingHandlers : tis::WindowHandlers {
+  using tis::WindowHandlers::WindowHandlers;
+  void OnCommand(tis::Command command) override {
+    commands.push_back(command);
+    tis::WindowHandlers::OnCommand(command);
   }
+  void OnFileDropped(const std::string& path) override {
+    dropped.push_back(path);
+    tis::WindowHandlers::OnFileDropped(path);
+  }
+  std::vector<tis::Command> commands;
+  std::vector<std::string> dropped;
+};
+
+// The real window and text area, wired as the program wires them, with scripted message
+// boxes, dialog and clipboard.
+struct Program {
+  Program() { tis::OnStartUp(editor, ""); }
   void Show() {
     window.ShowAtStartPosition();
     QApplication::setActiveWindow(&window);
@@ -55,13 +60,15 @@ struct Program {
     QApplication::processEvents();
   }
   fake::Log log;
-  platform::qt::MainWindow window{MenuItems()};
+  platform::qt::MainWindow window;
   fake::Messages messages{log};
   fake::FileDialog dialog{log};
   fake::Clipboard clipboard;
-  platform::Desktop desktop{window, window.textArea(), messages, dialog, clipboard};
+  fake::Diagnostics diagnostics;
+  platform::Desktop desktop{window, window.textArea(), messages, dialog, clipboard, diagnostics};
   tis::Editor editor{desktop};
-  std::vector<tis::Command> commands;
+  RecordingHandlers handlers{window, editor};
+  std::vector<tis::Command>& commands = handlers.commands;
 };
 
 TEST(MainWindow, MenusReadExactlyAsTheTable) {
@@ -193,7 +200,7 @@ TEST(MainWindow, StartsAtItsPlaceWithTheUntitledCaption) {
   EXPECT_EQ(p.window.TwipsToPixels(1440), int(p.window.screen()->logicalDotsPerInch() + 0.5));
   EXPECT_EQ(p.window.frameGeometry().topLeft(), QPoint(p.window.TwipsToPixels(1125), p.window.TwipsToPixels(2130)));
   EXPECT_EQ(p.window.frameGeometry().size(), QSize(p.window.TwipsToPixels(7230), p.window.TwipsToPixels(3795)));
-  EXPECT_FALSE(p.editor.state.Modified);
+  EXPECT_FALSE(p.editor.state().Modified);
   EXPECT_TRUE(p.window.textArea().hasFocus());
   EXPECT_EQ(p.window.textArea().font().family().toStdString(), "Thai Keymapped Naro");
   EXPECT_DOUBLE_EQ(p.window.textArea().font().pointSizeF(), 15.75);
@@ -235,7 +242,7 @@ TEST(MainWindow, TypingSetsModifiedAndCloseAsks) {
   Program p;
   p.Show();
   QTest::keyClicks(&p.window.textArea(), "d");
-  EXPECT_TRUE(p.editor.state.Modified);
+  EXPECT_TRUE(p.editor.state().Modified);
   p.messages.answers = {platform::Answer::Cancel};
   EXPECT_FALSE(p.window.close());
   EXPECT_TRUE(p.window.isVisible());
@@ -479,8 +486,6 @@ TEST(MainWindow, AccessibleNames) {
 TEST(MainWindow, AFileDroppedOntoTheMenuBarIsOpened) {
   Program p;
   p.Show();
-  std::vector<std::string> opened;
-  p.window.onFileDropped = [&](const std::string& path) { opened.push_back(path); };
   QMimeData mime;
   mime.setUrls({QUrl::fromLocalFile("/tmp/A B.TXT")});
   const QPoint at = p.window.menuBar()->geometry().center();
@@ -490,7 +495,7 @@ TEST(MainWindow, AFileDroppedOntoTheMenuBarIsOpened) {
   QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&p.window, &drop);
   QApplication::processEvents();
-  EXPECT_EQ(opened, std::vector<std::string>{"/tmp/A B.TXT"});
+  EXPECT_EQ(p.handlers.dropped, std::vector<std::string>{"/tmp/A B.TXT"});
   EXPECT_EQ(p.window.textArea().Text(), "");
 }
 

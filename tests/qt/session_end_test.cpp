@@ -12,14 +12,25 @@ namespace {
 // "No" (close without saving) at the session's end holds for that shutdown's closes
 // only: when another program cancels the shutdown nothing says so, and the next close
 // of the window asks again.
-TEST(SessionEnd, NoHoldsOnlyForTheShutdownItWasGivenFor) {
-  platform::qt::MainWindow window({});
-  int asked = 0;
-  bool keep = false;  // the close query's answer: true keeps the window
-  window.onCloseQuery = [&] {
+// Counts the close queries and answers them as told; nothing else happens.
+struct CloseQueries : platform::WindowEvents {
+  void OnCommand(platform::Command) override {}
+  bool OnCloseQuery() override {
     ++asked;
     return keep;
-  };
+  }
+  void OnTextChanged() override {}
+  void OnFileDropped(const std::string&) override {}
+  int asked = 0;
+  bool keep = false;  // the answer: true keeps the window
+};
+
+TEST(SessionEnd, NoHoldsOnlyForTheShutdownItWasGivenFor) {
+  platform::qt::MainWindow window;
+  CloseQueries queries;
+  window.SetEvents(&queries);
+  int& asked = queries.asked;
+  bool& keep = queries.keep;
   window.show();
   bool shutdownCancelled = false;
   window.CommitSession(true, [&] { shutdownCancelled = true; });

@@ -35,7 +35,7 @@ TEST(ByteMapKernels, EveryKernelMapsAndCountsAsThePlainLoop) {
   // replaced code fall at every position of a vector.
   std::mt19937 random(7);
   for (const ByteMap* map : {&kKeymapToTIS620, &kTIS620ToKeymap}) {
-    for (Kernel kernel : {Kernel::kAvx2, Kernel::kAvx512}) {
+    for (Kernel kernel : {Kernel::Avx2, Kernel::Avx512}) {
       if (!KernelAvailable(kernel)) continue;
       for (std::size_t n = 0; n <= 300; ++n) {
         std::vector<std::uint8_t> in(n);
@@ -43,7 +43,7 @@ TEST(ByteMapKernels, EveryKernelMapsAndCountsAsThePlainLoop) {
         for (auto& c : in) c = static_cast<std::uint8_t>(random() % 8 ? 32 + random() % 95 : random() % 256);
         std::vector<std::uint8_t> plain(n), fast(n);
         Replacements plain_replaced, fast_replaced;
-        MapBytesWith(Kernel::kScalar, *map, in.data(), plain.data(), n, 1000, plain_replaced);
+        MapBytesWith(Kernel::Scalar, *map, in.data(), plain.data(), n, 1000, plain_replaced);
         MapBytesWith(kernel, *map, in.data(), fast.data(), n, 1000, fast_replaced);
         ASSERT_EQ(fast, plain) << "kernel " << static_cast<int>(kernel) << " n=" << n << " in: " << Hex(in.data(), n);
         ASSERT_EQ(fast_replaced.count, plain_replaced.count) << "n=" << n;
@@ -89,8 +89,8 @@ Piece ConvertCut(Form from, Form to, const std::string& input, const std::vector
   piece.replaced = converter.replaced().count;
   piece.first = converter.replaced().first;
   piece.invalid = converter.invalid();
-  piece.invalid_offset = converter.invalid_offset();
-  piece.thai = converter.thai_seen();
+  piece.invalid_offset = converter.invalidOffset();
+  piece.thai = converter.thaiSeen();
   return piece;
 }
 
@@ -107,10 +107,10 @@ TEST(Converter, BlocksOfEverySizeGiveTheResultOfOneBlock) {
   const std::string rows[] = {text, text + "\xE0\xB8", text + "\xE0\xB8x" + text, text + "\xED\xA0\x80" + text,
                               text + "\x80" + text, "\xE0\xB9\x9A", "\x80"};
   for (const auto& input : rows) {
-    for (Form to : {Form::kTIS620, Form::kKeymap}) {
-      const Piece whole = ConvertInBlocks(Form::kUtf8, to, input, input.size() + 1);
+    for (Form to : {Form::TIS620, Form::Keymap}) {
+      const Piece whole = ConvertInBlocks(Form::Utf8, to, input, input.size() + 1);
       for (std::size_t block = 1; block <= 9; ++block) {
-        const Piece cut = ConvertInBlocks(Form::kUtf8, to, input, block);
+        const Piece cut = ConvertInBlocks(Form::Utf8, to, input, block);
         SCOPED_TRACE("block " + std::to_string(block) + " input " +
                      Hex(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()));
         EXPECT_EQ(cut.invalid, whole.invalid);
@@ -126,12 +126,12 @@ TEST(Converter, BlocksOfEverySizeGiveTheResultOfOneBlock) {
     }
   }
   // What the one-block result is, for the plain text.
-  const Piece plain = ConvertInBlocks(Form::kUtf8, Form::kTIS620, text, text.size());
+  const Piece plain = ConvertInBlocks(Form::Utf8, Form::TIS620, text, text.size());
   EXPECT_EQ(plain.output, "a\xA1 \xFB \r\n\xA2" "b \xA1");
   EXPECT_EQ(plain.replaced, 3u);  // U+00E9, U+1F600, U+20AC
   EXPECT_EQ(plain.first, 4u);
   for (const std::string bad : {"\xE0\xB8x", "\x80", "\xC0\xAF", "\xF4\x90\x80\x80"}) {
-    const Piece piece = ConvertInBlocks(Form::kUtf8, Form::kTIS620, text + bad + text, 1000);
+    const Piece piece = ConvertInBlocks(Form::Utf8, Form::TIS620, text + bad + text, 1000);
     EXPECT_TRUE(piece.invalid) << Hex(reinterpret_cast<const std::uint8_t*>(bad.data()), bad.size());
     EXPECT_EQ(piece.invalid_offset, text.size());
   }
@@ -155,11 +155,11 @@ void ExpectSame(const Piece& vector, const Piece& scalar, const std::string& inp
 
 // Every split of `input` into two blocks, and the whole, with both kernels.
 void ExpectSameAtEveryCut(Form from, Form to, const std::string& input) {
-  const Piece whole = ConvertCut(from, to, input, {}, Kernel::kScalar);
-  ExpectSame(ConvertCut(from, to, input, {}, Kernel::kAvx2), whole, input, "whole");
+  const Piece whole = ConvertCut(from, to, input, {}, Kernel::Scalar);
+  ExpectSame(ConvertCut(from, to, input, {}, Kernel::Avx2), whole, input, "whole");
   for (std::size_t cut = 0; cut <= input.size(); ++cut) {
-    const Piece scalar = ConvertCut(from, to, input, {cut}, Kernel::kScalar);
-    ExpectSame(ConvertCut(from, to, input, {cut}, Kernel::kAvx2), scalar, input, "cut at " + std::to_string(cut));
+    const Piece scalar = ConvertCut(from, to, input, {cut}, Kernel::Scalar);
+    ExpectSame(ConvertCut(from, to, input, {cut}, Kernel::Avx2), scalar, input, "cut at " + std::to_string(cut));
     if (!whole.invalid) ExpectSame(scalar, whole, input, "scalar cut at " + std::to_string(cut));
   }
 }
@@ -189,17 +189,17 @@ std::string RandomUtf8(std::mt19937& random, std::size_t bytes) {
 TEST(Utf8Kernels, DecodeGivesTheScalarResultOnRandomTextCutAnywhere) {
   if (!Utf8KernelsAvailable()) GTEST_SKIP() << "no AVX2";
   std::mt19937 random(11);
-  for (Form to : {Form::kTIS620, Form::kKeymap}) {
+  for (Form to : {Form::TIS620, Form::Keymap}) {
     for (int round = 0; round < 12; ++round) {
       // Lengths about a few vectors, so that the kernel's stops and the cuts meet every
       // position of a vector.
       const std::string text = RandomUtf8(random, 40 + random() % 200);
-      ExpectSameAtEveryCut(Form::kUtf8, to, text);
+      ExpectSameAtEveryCut(Form::Utf8, to, text);
     }
     // Only ASCII and assigned Thai, where the kernel takes everything but the end.
     std::string plain;
     for (int k = 0; k < 60; ++k) plain += k % 5 ? ThaiBlock(1 + k) : std::string(" ");
-    ExpectSameAtEveryCut(Form::kUtf8, to, plain);
+    ExpectSameAtEveryCut(Form::Utf8, to, plain);
   }
 }
 
@@ -211,12 +211,12 @@ TEST(Utf8Kernels, DecodeStopsAtTheSameIllFormedByteAtEveryPositionOfAVector) {
   for (int k = 0; base.size() < 120; ++k) base += k % 4 == 3 ? std::string(" ") : ThaiBlock(1 + k % 0x3A);
   const std::string bad[] = {"\x80", "\xFF", "\xE0\xB8", "\xE0\xB8" "A", "\xE0\x80\x80", "\xED\xA0\x80",
                              "\xC0\xAF", "\xF4\x90\x80\x80"};
-  for (Form to : {Form::kTIS620, Form::kKeymap}) {
+  for (Form to : {Form::TIS620, Form::Keymap}) {
     for (const std::string& b : bad) {
       for (std::size_t at = 0; at <= 100; ++at) {
         const std::string input = base.substr(0, at) + b + base.substr(at);
-        const Piece scalar = ConvertCut(Form::kUtf8, to, input, {}, Kernel::kScalar);
-        const Piece vector = ConvertCut(Form::kUtf8, to, input, {}, Kernel::kAvx2);
+        const Piece scalar = ConvertCut(Form::Utf8, to, input, {}, Kernel::Scalar);
+        const Piece vector = ConvertCut(Form::Utf8, to, input, {}, Kernel::Avx2);
         ExpectSame(vector, scalar, input, "bad sequence at " + std::to_string(at));
         ASSERT_TRUE(scalar.invalid) << at;
         // The scalar loop finds the bad byte where it is, or the start of the character it cuts.
@@ -224,8 +224,8 @@ TEST(Utf8Kernels, DecodeStopsAtTheSameIllFormedByteAtEveryPositionOfAVector) {
         ASSERT_GE(scalar.invalid_offset + 2, at);
         // And cut into two blocks anywhere near it.
         for (std::size_t cut = at > 40 ? at - 40 : 0; cut <= std::min(input.size(), at + 40); ++cut)
-          ExpectSame(ConvertCut(Form::kUtf8, to, input, {cut}, Kernel::kAvx2),
-                     ConvertCut(Form::kUtf8, to, input, {cut}, Kernel::kScalar), input, "cut at " + std::to_string(cut));
+          ExpectSame(ConvertCut(Form::Utf8, to, input, {cut}, Kernel::Avx2),
+                     ConvertCut(Form::Utf8, to, input, {cut}, Kernel::Scalar), input, "cut at " + std::to_string(cut));
       }
     }
   }
@@ -234,18 +234,18 @@ TEST(Utf8Kernels, DecodeStopsAtTheSameIllFormedByteAtEveryPositionOfAVector) {
 TEST(Utf8Kernels, EncodeGivesTheScalarResultForEveryCodeCutAnywhere) {
   if (!Utf8KernelsAvailable()) GTEST_SKIP() << "no AVX2";
   std::mt19937 random(5);
-  for (Form from : {Form::kTIS620, Form::kKeymap}) {
+  for (Form from : {Form::TIS620, Form::Keymap}) {
     // Every code, then random codes: mostly those with a character, now and then any.
     std::string all;
     for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
-    ExpectSameAtEveryCut(from, Form::kUtf8, all);
+    ExpectSameAtEveryCut(from, Form::Utf8, all);
     for (int round = 0; round < 8; ++round) {
       std::string text;
       const std::size_t n = 30 + random() % 200;
       for (std::size_t k = 0; k < n; ++k)
-        text += static_cast<char>(random() % 6 ? (from == Form::kKeymap ? 32 + random() % 95 : 0xA1 + random() % 58)
+        text += static_cast<char>(random() % 6 ? (from == Form::Keymap ? 32 + random() % 95 : 0xA1 + random() % 58)
                                                : random() % 256);
-      ExpectSameAtEveryCut(from, Form::kUtf8, text);
+      ExpectSameAtEveryCut(from, Form::Utf8, text);
     }
   }
 }
@@ -257,11 +257,11 @@ TEST(Pipeline, GivesTheOneConverterResultWithAndWithoutWorkers) {
   std::string text = RandomUtf8(random, 6000);
   const std::string rows[] = {text, text + "\xE0\xB8", text.substr(0, 3000) + "\xF0\x80" + text, ""};
   for (const std::string& input : rows) {
-    for (Form to : {Form::kTIS620, Form::kKeymap}) {
-      const Piece whole = ConvertCut(Form::kUtf8, to, input, {}, Kernel::kScalar);
+    for (Form to : {Form::TIS620, Form::Keymap}) {
+      const Piece whole = ConvertCut(Form::Utf8, to, input, {}, Kernel::Scalar);
       for (unsigned workers : {0u, 3u}) {
         for (std::size_t read_size : {1u, 2u, 3u, 5u, 64u, 200u}) {
-          Pipeline pipeline(Form::kUtf8, to, 200, workers);
+          Pipeline pipeline(Form::Utf8, to, 200, workers);
           for (int stream = 0; stream < 2; ++stream) {  // the same pipeline again
             std::size_t at = 0;
             std::string output;
@@ -279,7 +279,7 @@ TEST(Pipeline, GivesTheOneConverterResultWithAndWithoutWorkers) {
               EXPECT_EQ(result.invalid_offset, whole.invalid_offset);
               // What came before the bad block: a start of the text before the bad byte.
               const std::string before =
-                  ConvertCut(Form::kUtf8, to, input.substr(0, whole.invalid_offset), {}).output;
+                  ConvertCut(Form::Utf8, to, input.substr(0, whole.invalid_offset), {}).output;
               EXPECT_EQ(output, before.substr(0, output.size()));
               continue;
             }
@@ -298,7 +298,7 @@ TEST(Pipeline, GivesTheOneConverterResultWithAndWithoutWorkers) {
 TEST(Pipeline, WhatASmallReadBroughtIsWrittenBeforeTheNextRead) {
   // As from a terminal: every read brings less than a block, and waits for the reader.
   const std::string input(3000, 'd');
-  Pipeline pipeline(Form::kKeymap, Form::kTIS620, 100, 3);
+  Pipeline pipeline(Form::Keymap, Form::TIS620, 100, 3);
   std::size_t at = 0;
   std::string output;
   pipeline.Run(
@@ -316,7 +316,7 @@ TEST(Pipeline, WhatASmallReadBroughtIsWrittenBeforeTheNextRead) {
 TEST(Pipeline, AFailedWriteEndsTheRunWithItsError) {
   const std::string input(5000, 'd');
   for (unsigned workers : {0u, 3u}) {
-    Pipeline pipeline(Form::kKeymap, Form::kTIS620, 100, workers);
+    Pipeline pipeline(Form::Keymap, Form::TIS620, 100, workers);
     std::size_t at = 0, writes = 0;
     auto read = [&](std::uint8_t* data, std::size_t n) {
       const std::size_t got = std::min(n, input.size() - at);
@@ -345,20 +345,20 @@ TEST(Pipeline, ReadingAtOffsetsGivesTheOneConverterResult) {
     Form from, to;
     std::string input;
   } rows[] = {
-      {Form::kUtf8, Form::kTIS620, utf8},
-      {Form::kUtf8, Form::kKeymap, utf8},
-      {Form::kUtf8, Form::kTIS620, utf8 + "\xE0\xB8"},                                 // ends inside a character
-      {Form::kUtf8, Form::kTIS620, utf8.substr(0, 4001) + "\xF0\x80" + utf8},          // ill-formed in a later block
-      {Form::kUtf8, Form::kKeymap, utf8.substr(0, 2000) + "\x80" + utf8.substr(2000)},  // a stray continuation
-      {Form::kUtf8, Form::kTIS620, ""},
-      {Form::kKeymap, Form::kTIS620, codes},
-      {Form::kTIS620, Form::kKeymap, codes},
-      {Form::kTIS620, Form::kUtf8, codes},
-      {Form::kKeymap, Form::kUtf8, codes},
+      {Form::Utf8, Form::TIS620, utf8},
+      {Form::Utf8, Form::Keymap, utf8},
+      {Form::Utf8, Form::TIS620, utf8 + "\xE0\xB8"},                                 // ends inside a character
+      {Form::Utf8, Form::TIS620, utf8.substr(0, 4001) + "\xF0\x80" + utf8},          // ill-formed in a later block
+      {Form::Utf8, Form::Keymap, utf8.substr(0, 2000) + "\x80" + utf8.substr(2000)},  // a stray continuation
+      {Form::Utf8, Form::TIS620, ""},
+      {Form::Keymap, Form::TIS620, codes},
+      {Form::TIS620, Form::Keymap, codes},
+      {Form::TIS620, Form::Utf8, codes},
+      {Form::Keymap, Form::Utf8, codes},
   };
   for (const auto& row : rows) {
     const std::string& input = row.input;
-    const Piece whole = ConvertCut(row.from, row.to, input, {}, Kernel::kScalar);
+    const Piece whole = ConvertCut(row.from, row.to, input, {}, Kernel::Scalar);
     for (unsigned workers : {0u, 3u}) {
       Pipeline pipeline(row.from, row.to, 100, workers);
       for (std::size_t block : {8u, 9u, 10u, 64u, 333u}) {
@@ -427,7 +427,7 @@ TEST(Pipeline, ReadingAtOffsetsStopsAtAFailedReadOrWriteAndAtAChangedStream) {
   };
   for (unsigned workers : {0u, 3u}) {
     SCOPED_TRACE("workers " + std::to_string(workers));
-    Pipeline pipeline(Form::kKeymap, Form::kTIS620, 100, workers);
+    Pipeline pipeline(Form::Keymap, Form::TIS620, 100, workers);
     std::string output;
     const auto collect = [&](const std::uint8_t* data, std::size_t n) {
       output.append(reinterpret_cast<const char*>(data), n);
@@ -451,7 +451,7 @@ TEST(Pipeline, ReadingAtOffsetsStopsAtAFailedReadOrWriteAndAtAChangedStream) {
     EXPECT_EQ(writes, 3u);
 
     // UTF-8: the block from 400 on also reads the three bytes before it.
-    Pipeline utf8(Form::kUtf8, Form::kTIS620, 100, workers);
+    Pipeline utf8(Form::Utf8, Form::TIS620, 100, workers);
     std::string thai;
     while (thai.size() < 1200) thai += "\xE0\xB8\x81";
     const std::string shorter = thai.substr(0, 398);

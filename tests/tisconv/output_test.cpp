@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "files/child_process.h"
-#include "files/file_test_util.h"
-#include "files/traced_child.h"
+#include "support/child_process.h"
+#include "support/files.h"
+#include "support/traced_child.h"
 
 namespace {
 
-using testutil::Hex;
-using testutil::ReadBytes;
-using testutil::WriteBytes;
+using test_support::Hex;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 using Lines = std::vector<std::string>;
 
 struct RunResult {
@@ -31,7 +31,7 @@ struct RunResult {
 
 // Sets up the child's standard streams: input from `in`, output and errors to files
 // in `streams`, those in `closed` closed; then becomes nobody when asked.
-bool PrepareStreams(const testutil::TempDir& streams, const std::string& input, const std::set<int>& closed, bool asNobody) {
+bool PrepareStreams(const test_support::TempDir& streams, const std::string& input, const std::set<int>& closed, bool asNobody) {
   WriteBytes(streams / "in", input);
   const std::string files[] = {streams / "in", streams / "out", streams / "err"};
   for (int fd = 0; fd <= 2; ++fd) {
@@ -43,7 +43,7 @@ bool PrepareStreams(const testutil::TempDir& streams, const std::string& input, 
   }
   uid_t uid = 0;
   gid_t gid = 0;
-  return !asNobody || (testutil::NobodyIds(uid, gid) && testutil::DropPrivileges(uid, gid));
+  return !asNobody || (test_support::NobodyIds(uid, gid) && test_support::DropPrivileges(uid, gid));
 }
 
 void Exec(const std::vector<std::string>& args) {
@@ -58,7 +58,7 @@ void Exec(const std::vector<std::string>& args) {
 
 RunResult Tisconv(const std::vector<std::string>& args, const std::string& input, const std::set<int>& closed = {},
             bool asNobody = false) {
-  testutil::TempDir streams;
+  test_support::TempDir streams;
   if (asNobody) ::chmod(streams.path().c_str(), 0777);
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -114,7 +114,7 @@ TEST(OutputWithClosedStreams, NoFileOfTheRunTakesTheirPlace) {
   };
   for (const StreamRow& row : rows) {
     SCOPED_TRACE(row.name);
-    testutil::TempDir dir;
+    test_support::TempDir dir;
     WriteBytes(dir / "OUT", "old");
     WriteBytes(dir / "IN", "d\x80");
     std::vector<std::string> args = kToTIS;
@@ -137,10 +137,10 @@ class OutputAsUsers : public testing::Test {
  protected:
   void SetUp() override {
     if (::geteuid() != 0) GTEST_SKIP() << "the cases are set up by root";
-    ASSERT_TRUE(testutil::NobodyIds(uid, gid));
+    ASSERT_TRUE(test_support::NobodyIds(uid, gid));
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
   }
-  testutil::TempDir dir;
+  test_support::TempDir dir;
   uid_t uid = 0;
   gid_t gid = 0;
 };
@@ -197,7 +197,7 @@ TEST_F(OutputAsUsers, RootKeepsTheOwnerGroupAndModeOfTheFileItReplaces) {
 // A link that another user put in a folder anyone may write is not followed by root's
 // run when the kernel's rule for such links says so.
 TEST_F(OutputAsUsers, LinkPlantedInAStickyFolderByAnotherUserIsNotFollowed) {
-  testutil::ProtectedSymlinks rule;
+  test_support::ProtectedSymlinks rule;
   if (!rule.ok()) GTEST_SKIP() << "fs.protected_symlinks cannot be set to 1 on this machine";
   const std::string secret = dir / "secret";
   WriteBytes(secret, "SECRET");
@@ -205,7 +205,7 @@ TEST_F(OutputAsUsers, LinkPlantedInAStickyFolderByAnotherUserIsNotFollowed) {
   const std::string shared = dir / "shared";
   ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
   ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-  const auto planted = testutil::InChild([&] { return testutil::DropPrivileges(uid, gid); },
+  const auto planted = test_support::InChild([&] { return test_support::DropPrivileges(uid, gid); },
                                          [&] { return std::to_string(::symlink(secret.c_str(), (shared + "/doc").c_str())); });
   ASSERT_EQ(planted, "0");
   const RunResult r = Tisconv(Args({"-o", shared + "/doc"}), "d");
@@ -220,7 +220,7 @@ TEST_F(OutputAsUsers, LinkPlantedInAStickyFolderByAnotherUserIsNotFollowed) {
 // A dangling link is followed as the editor follows it: the file it names is made,
 // and the link stays. A failed run makes nothing.
 TEST(Output, DanglingLinkGetsTheFileItNames) {
-  testutil::TempDir dir;
+  test_support::TempDir dir;
   ASSERT_EQ(::mkdir((dir / "real").c_str(), 0755), 0);
   ASSERT_EQ(::symlink("real/new", (dir / "link").c_str()), 0);
   const RunResult failed = Tisconv(Args({"-o", dir / "link", dir / "missing"}), "");
@@ -237,7 +237,7 @@ TEST(Output, DanglingLinkGetsTheFileItNames) {
 // A file with a second name is written in place, so both names show the new content;
 // a long run's content waits outside the folder until then.
 TEST(Output, HardLinkedFileIsWrittenInPlace) {
-  testutil::TempDir dir;
+  test_support::TempDir dir;
   WriteBytes(dir / "OUT", "old");
   ASSERT_EQ(::link((dir / "OUT").c_str(), (dir / "OTHER").c_str()), 0);
   const std::size_t length = 6 << 20;
@@ -255,7 +255,7 @@ TEST(Output, HardLinkedFileIsWrittenInPlace) {
 // (before it, the run only starts and reads): OUT holds the old or the new content, and
 // the folder nothing else.
 TEST(Output, KillAtAnyMomentLeavesTheOldOrTheNewContentAndNothingElse) {
-  testutil::TempDir dir, streams;
+  test_support::TempDir dir, streams;
   const std::string out = dir / "OUT";
   const auto body = [&] {
     if (!PrepareStreams(streams, "dk", {}, false)) ::_exit(126);
@@ -263,7 +263,7 @@ TEST(Output, KillAtAnyMomentLeavesTheOldOrTheNewContentAndNothingElse) {
   };
   WriteBytes(out, "old");
   int stops = 0, first = -1;
-  if (!testutil::RunTraced(body, [&](const testutil::SyscallStop& stop) {
+  if (!test_support::RunTraced(body, [&](const test_support::SyscallStop& stop) {
         ++stops;
         if (first < 0 && !stop.entering && (stop.number == SYS_openat || stop.number == SYS_open) && stop.result >= 0) {
           std::error_code ec;
@@ -279,7 +279,7 @@ TEST(Output, KillAtAnyMomentLeavesTheOldOrTheNewContentAndNothingElse) {
   for (int k = first; k < stops; ++k) {
     SCOPED_TRACE("killed at stop " + std::to_string(k));
     WriteBytes(out, "old");
-    const auto run = testutil::RunTraced(body, [&](const testutil::SyscallStop& stop) { return stop.index == k; });
+    const auto run = test_support::RunTraced(body, [&](const test_support::SyscallStop& stop) { return stop.index == k; });
     ASSERT_TRUE(run);
     if (!run->killed) continue;  // this run made fewer calls (a sanitizer's own vary)
     const std::string now = ReadBytes(out);

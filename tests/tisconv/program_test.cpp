@@ -194,7 +194,7 @@ class Folder {
 
 class Quiet : public tis::ConversionObserver {
  public:
-  void ShowProgress(const std::string&) override {}
+  void ShowProgress(tis::ConversionStage, std::size_t) override {}
   void WarnUnconvertible() override {}
 };
 
@@ -242,9 +242,13 @@ TEST(Program, ConvertsHundredMebibytesInLittleMemory) {
   EXPECT_EQ(r.err, "");
   EXPECT_FALSE(mismatch) << "output differs at byte " << matched;
   EXPECT_EQ(matched, repeats * per_block * expected_piece.size());
+#ifndef TISPAD_SANITIZED
+  // Under the sanitizers the child's peak holds their shadow memory and this test
+  // process's own size, which says nothing of the converter's buffers.
   rusage self{};
   getrusage(RUSAGE_SELF, &self);
   EXPECT_LT(r.max_rss_kib, 16 * 1024) << "this test process peaked at " << self.ru_maxrss << " KiB";
+#endif
 }
 
 // Every one of the 256 codes, in each direction, as the editor's converter gives it, with

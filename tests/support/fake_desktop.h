@@ -6,14 +6,16 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "app/document.h"
 #include "app/startup.h"
+#include "app/window.h"
+#include "document/document.h"
 #include "platform/desktop.h"
 
-namespace fake {
+namespace test_support::fake {
 
 struct Log {
   std::vector<std::string> entries;
@@ -30,6 +32,8 @@ struct Log {
 class Window : public platform::MainWindow {
  public:
   explicit Window(Log& log) : log_(log) {}
+  void SetMenu(std::span<const platform::MenuRow> rows) override { menu.assign(rows.begin(), rows.end()); }
+  void SetEvents(platform::WindowEvents* events) override { this->events = events; }
   void SetCaption(const std::string& caption) override {
     this->caption = caption;
     ++captionWrites;
@@ -40,7 +44,7 @@ class Window : public platform::MainWindow {
     log_.Add(busy ? "pointer: busy" : "pointer: default");
   }
   bool RequestClose() override {
-    const bool cancel = closeQuery ? closeQuery() : false;
+    const bool cancel = events && events->OnCloseQuery();
     if (!cancel) {
       closed = true;
       log_.Add("closed");
@@ -51,7 +55,8 @@ class Window : public platform::MainWindow {
   int captionWrites = 0;
   bool busy = false;
   bool closed = false;
-  std::function<bool()> closeQuery;  // OnCloseQuery: true cancels
+  std::vector<platform::MenuRow> menu;
+  platform::WindowEvents* events = nullptr;
 
  private:
   Log& log_;
@@ -115,7 +120,7 @@ class TextArea : public platform::TextArea {
   std::optional<std::string> undoText;
   bool failSetText = false, failSetSelection = false;
   int changes = 0;
-  std::function<void()> onChanged;                      // OnTextChanged
+  std::function<void()> onChanged;                      // the change notification
   std::optional<std::string>* plainClipboard = nullptr;  // the clipboard's codes
 
  private:
@@ -191,12 +196,27 @@ class Clipboard : public platform::Clipboard {
   bool fail = false;
 };
 
+// Puts the document in the state a load of `path` leaves, with DataLost as `dataLost`.
+inline void Load(tis::Editor& editor, const std::string& path, bool dataLost) {
+  editor.unconvertible() = dataLost;
+  editor.Loaded(path);
+  editor.unconvertible() = false;
+}
+
+// The reports of trapped failures, in order, apart from the log of what the user sees.
+class Diagnostics : public platform::Diagnostics {
+ public:
+  void Report(const std::string& text) override { reports.push_back(text); }
+  std::vector<std::string> reports;
+};
+
 // The whole fake desktop with an editor on it, wired as the real program wires it.
 struct Desktop {
   Desktop() {
-    textArea.onChanged = [this] { tis::OnTextChanged(editor); };
+    textArea.onChanged = [this] {
+      if (window.events) window.events->OnTextChanged();
+    };
     textArea.plainClipboard = &clipboard.text;
-    window.closeQuery = [this] { return tis::OnCloseQuery(editor); };
   }
   Log log;
   Window window{log};
@@ -204,10 +224,12 @@ struct Desktop {
   Messages messages{log};
   FileDialog dialog{log};
   Clipboard clipboard;
-  platform::Desktop desktop{window, textArea, messages, dialog, clipboard};
+  Diagnostics diagnostics;
+  platform::Desktop desktop{window, textArea, messages, dialog, clipboard, diagnostics};
   tis::Editor editor{desktop};
+  tis::WindowHandlers handlers{window, editor};
 
-  tis::DocumentState& state() { return editor.state; }
+  const tis::DocumentState& state() const { return editor.state(); }
 };
 
-}  // namespace fake
+}  // namespace test_support::fake

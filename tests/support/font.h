@@ -7,7 +7,7 @@
 
 #include "convert/tables.h"
 
-namespace font_test {
+namespace test_support {
 
 inline const QString kFamily = QStringLiteral("Thai Keymapped Naro");
 inline const QString kFontFile = QStringLiteral(TISPAD_FONT_FILE);
@@ -39,7 +39,7 @@ inline QString Hex(const QString& text) {
   return out;
 }
 
-}  // namespace font_test
+}  // namespace test_support
 
 // Readable QStrings in test failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

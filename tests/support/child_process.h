@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-namespace testutil {
+namespace test_support {
 
 // Runs `body` in a forked child and gives what it returned, or nullopt when the child
 // did not end normally (the text then says why). `setup` runs first in the child;
@@ -96,4 +96,4 @@ class ProtectedSymlinks {
   bool ok_ = false;
 };
 
-}  // namespace testutil
+}  // namespace test_support

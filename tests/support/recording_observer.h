@@ -6,21 +6,26 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include "support/hex.h"
 
 #include "convert/converters.h"
+#include "support/expected_texts.h"
+#include "support/hex.h"
 
-namespace tis::testing {
+namespace test_support {
 
-class RecordingObserver : public ConversionObserver {
+class RecordingObserver : public tis::ConversionObserver {
  public:
   // `unconvertible`, when given, is read at each warning: the converter must set it
   // only after the warning box has been closed.
   explicit RecordingObserver(const bool* unconvertible = nullptr) : unconvertible_(unconvertible) {}
 
-  void ShowProgress(const std::string& caption) override {
-    captions.push_back(caption);
-    events.push_back(caption);
+  // Recorded as the caption that shows it, with the label of its stage.
+  void ShowProgress(tis::ConversionStage stage, std::size_t percent) override {
+    const std::string& label = stage == tis::ConversionStage::CheckingClipboard
+                                   ? test_support::expected::kCheckingClipboardLabel
+                                   : test_support::expected::kConvertingLabel;
+    captions.push_back(test_support::expected::Progress(label, int(percent)));
+    events.push_back(captions.back());
   }
   void WarnUnconvertible() override {
     ++warnings;
@@ -38,7 +43,6 @@ class RecordingObserver : public ConversionObserver {
   const bool* unconvertible_;
 };
 
-using test_support::Hex;
 
 inline std::string Code(int c) {
   char buf[8];
@@ -46,4 +50,4 @@ inline std::string Code(int c) {
   return buf;
 }
 
-}  // namespace tis::testing
+}  // namespace test_support

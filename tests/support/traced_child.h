@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-namespace testutil {
+namespace test_support {
 
 // One stop of a traced child: before (entering) or after a system call.
 struct SyscallStop {
@@ -85,4 +85,4 @@ inline std::optional<TracedRun> RunTraced(const std::function<void()>& body,
   return std::nullopt;
 }
 
-}  // namespace testutil
+}  // namespace test_support

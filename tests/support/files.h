@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include "support/hex.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,8 +16,9 @@
 
 #include "convert/tables.h"
 #include "support/expected_tables.h"
+#include "support/hex.h"
 
-namespace testutil {
+namespace test_support {
 
 // A fresh folder under the system's temporary folder, removed with all it holds.
 class TempDir {
@@ -74,7 +74,6 @@ inline mode_t ModeOf(const std::string& path) {
   return st.st_mode & 07777;
 }
 
-using test_support::Hex;
 
 // TIS-620 codes that have a keymapped counterpart, and those above 160 among them.
 inline std::vector<unsigned char> TISWithCounterpart(bool thaiOnly) {
@@ -100,4 +99,4 @@ inline std::string ToTISByTable(const std::string& keymapped) {
   return out;
 }
 
-}  // namespace testutil
+}  // namespace test_support
