@@ -122,9 +122,10 @@ constexpr std::uint32_t RingBuffer(std::uint32_t mark) { return mark & 0xFF; }
 constexpr std::size_t kMostBuffersAt = 256;
 static_assert(kMostWorkersAt * kBlocksPerWorker < kMostBuffersAt);
 // How long the writer waits for a block before it reads and converts the block itself:
-// several times what a block takes, so that it steps in only for a worker the
-// scheduler has set aside (on a busy machine, for a time slice of milliseconds).
-constexpr std::chrono::microseconds kWriterPatience{300};
+// about what a block takes. A worker the scheduler sets aside on a busy machine stays
+// away for a time slice of milliseconds; stepping in sooner costs at most a block read
+// and converted twice.
+constexpr std::chrono::microseconds kWriterPatience{50};
 
 }  // namespace
 
