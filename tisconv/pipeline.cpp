@@ -430,7 +430,7 @@ StreamResult Pipeline::RunAt(const ReadAt& read, const Write& write, std::size_t
   };
   try {
     for (unsigned w = 0; w < workers; ++w) threads.emplace_back([this, &run, w] { WorkAt(run, w); });
-  } catch (const std::system_error&) {  // no more threads: the calling thread converts
+  } catch (const std::exception&) {  // no more threads: the calling thread converts
     stop();
     for (auto& slot : at_blocks_) slot->state.Set(kFree);
   }
