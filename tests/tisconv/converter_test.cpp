@@ -250,6 +250,25 @@ TEST(Utf8Kernels, EncodeGivesTheScalarResultForEveryCodeCutAnywhere) {
   }
 }
 
+// A pipeline's result and output on `input` against one converter's on the whole of it
+// (`whole`): the same, or for ill-formed input the same offset and a start of what comes
+// before the bad byte (nothing from the bad block on is written).
+void ExpectWholeResult(Form from, Form to, const std::string& input, const Piece& whole, const StreamResult& result,
+                       const std::string& output) {
+  ASSERT_EQ(result.invalid, whole.invalid);
+  if (whole.invalid) {
+    EXPECT_EQ(result.invalid_offset, whole.invalid_offset);
+    const std::string before = ConvertCut(from, to, input.substr(0, whole.invalid_offset), {}).output;
+    EXPECT_EQ(output, before.substr(0, output.size()));
+    return;
+  }
+  EXPECT_EQ(output, whole.output);
+  EXPECT_EQ(result.replaced.count, whole.replaced);
+  EXPECT_EQ(result.replaced.first, whole.first);
+  EXPECT_EQ(result.thai_seen, whole.thai);
+  EXPECT_EQ(result.length, input.size());
+}
+
 // The threaded pipeline against one converter on the whole stream: reads of every
 // small size and of the block size cut characters anywhere; the output comes in order.
 TEST(Pipeline, GivesTheOneConverterResultWithAndWithoutWorkers) {
@@ -274,20 +293,7 @@ TEST(Pipeline, GivesTheOneConverterResultWithAndWithoutWorkers) {
                 },
                 [&](const std::uint8_t* data, std::size_t n) { output.append(reinterpret_cast<const char*>(data), n); });
             SCOPED_TRACE("workers " + std::to_string(workers) + " reads of " + std::to_string(read_size));
-            ASSERT_EQ(result.invalid, whole.invalid);
-            if (whole.invalid) {
-              EXPECT_EQ(result.invalid_offset, whole.invalid_offset);
-              // What came before the bad block: a start of the text before the bad byte.
-              const std::string before =
-                  ConvertCut(Form::Utf8, to, input.substr(0, whole.invalid_offset), {}).output;
-              EXPECT_EQ(output, before.substr(0, output.size()));
-              continue;
-            }
-            EXPECT_EQ(output, whole.output);
-            EXPECT_EQ(result.replaced.count, whole.replaced);
-            EXPECT_EQ(result.replaced.first, whole.first);
-            EXPECT_EQ(result.thai_seen, whole.thai);
-            EXPECT_EQ(result.length, input.size());
+            ExpectWholeResult(Form::Utf8, to, input, whole, result, output);
           }
         }
       }
@@ -382,18 +388,7 @@ TEST(Pipeline, ReadingAtOffsetsGivesTheOneConverterResult) {
                      std::to_string(static_cast<int>(row.to)) + " workers " + std::to_string(workers) + " blocks of " +
                      std::to_string(block));
         EXPECT_FALSE(result.changed);
-        ASSERT_EQ(result.invalid, whole.invalid);
-        if (whole.invalid) {
-          EXPECT_EQ(result.invalid_offset, whole.invalid_offset);
-          const std::string before = ConvertCut(row.from, row.to, input.substr(0, whole.invalid_offset), {}).output;
-          EXPECT_EQ(output, before.substr(0, output.size()));
-          continue;
-        }
-        EXPECT_EQ(output, whole.output);
-        EXPECT_EQ(result.replaced.count, whole.replaced);
-        EXPECT_EQ(result.replaced.first, whole.first);
-        EXPECT_EQ(result.thai_seen, whole.thai);
-        EXPECT_EQ(result.length, input.size());
+        ExpectWholeResult(row.from, row.to, input, whole, result, output);
       }
       // The same pipeline then reads a stream in order.
       std::size_t at = 0;
