@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The two everyday commands:  make run [FILE=path]   and   make test
 BUILD ?= build
 JOBS ?= $(shell nproc)

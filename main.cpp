@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TisPad: build the application, the window and the editor, run start-up, exec().
 #include <QApplication>
 #include <csignal>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu bar as a table, and the one place where a chosen entry becomes a command.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up and the ways the program ends.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window wired to the editor: its menus built from the menu table, and each of
 // its events handed to the handler that owns it. The program and the tests wire the
 // window through this alone.

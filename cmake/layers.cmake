@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Which folder may include which: the layers of the program, bottom to top, and the
 # check that holds the sources to them. Included by the top CMakeLists.txt, it adds the
 # target `layers` to ALL, which every library waits for, so that an include that climbs

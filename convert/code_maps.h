@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The converters' and the folding's code maps: one entry for each of the 256 codes, so
 // that the inner loops are a single lookup per code with no range tests. The converter
 // maps are derived from the character tables at compile time; the folding map is built

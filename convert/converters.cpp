@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "convert/converters.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text converters between keymapped text and TIS-620, and the folding of the extra
 // codes that clipboard text may carry. Pure functions on byte strings: one char per
 // 8-bit code, read as unsigned char. Their only contacts with the user interface are

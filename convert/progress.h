@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The progress rule shared by the converters and the folding, and the length check.
 // Internal to convert/.
 #pragma once

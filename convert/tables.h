@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two character tables between keymapped codes and TIS-620 codes.
 //
 // The text area holds Thai as keymapped codes 32..126: each code is drawn by the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TIS-620 and Unicode: the character each TIS-620 code stands for. The codes below 0x80
 // are ASCII, each the character of its own number; the upper half is the table below,
 // one row per code, with kNoCharacter for the codes TIS-620 leaves unassigned

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one document: the facts about it, the named changes that are the only writers of
 // those facts, the caption derived from them, and the editor object through which every
 // command reaches the desktop and the document.

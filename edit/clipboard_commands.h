@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Copy as TIS and Paste TIS: the clipboard in TIS-620 instead of keymapped codes.
 #pragma once
 

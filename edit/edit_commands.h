@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Edit menu's own editing commands, Select All, and the About box.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File > Open, Save and Save As, and the file named on the command line.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Moving the whole document between a TIS-620 file and the text area.
 #pragma once
 

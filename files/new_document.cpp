@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "files/new_document.h"
 
 #include "files/file_commands.h"

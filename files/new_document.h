@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The question whether to save changes, which guards every action that would discard
 // the document, and File > New.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one way a fuzz target reports a broken property: a message on standard error and
 // an abort, which libFuzzer records with the input that caused it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clipboard's Unicode view on any code sequence: codes to Unicode and back is the
 // identity; any Unicode text reads as codes whose Unicode view reads the same again.
 #include <cstddef>

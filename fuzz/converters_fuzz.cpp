@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's converters on any text: one code out for each code in, at most one
 // warning, a text over the limit refused before anything is reported, and the round
 // trips: what ToTIS makes of a code FromTIS takes back, and the other way round, for

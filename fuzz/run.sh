@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every fuzz target of a TISPAD_FUZZ build side by side, each for SECONDS, each on
 # its own corpus kept in the build folder. Prints one line per target; on a failure,
 # the end of its log and the input that broke it, and exits 1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text area's mapping on any code sequence: codes to area text and back is the
 // identity, and any area text reads as codes that map to an area text reading the same.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tisconv's streaming converter on any input, fed in blocks cut where the input says:
 // the blocks give what one whole block gives (output, replaced codes, first replaced
 // offset, invalid UTF-8 and its offset), and the round trips through TIS-620 and

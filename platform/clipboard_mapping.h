@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clipboard's text as 8-bit codes, converted the way a Thai-locale desktop converts
 // between Unicode text and its 8-bit text: ASCII as itself, TIS-620 Thai 0xA1..0xFB with
 // U+0E01..U+0E5B, the Windows Thai punctuation (0x85, 0x91..0x97, 0xA0) with its Unicode

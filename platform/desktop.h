@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the commands need of the desktop, as small interfaces in plain C++ types.
 // The Qt implementation lives in platform/qt/; the command tests use a scripted fake.
 //

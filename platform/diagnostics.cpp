@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/diagnostics.h"
 
 #include <signal.h>

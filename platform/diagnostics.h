@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The diagnostics of a program on its standard error: one line per report.
 #pragma once
 

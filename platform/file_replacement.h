@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing a whole file in place of whatever a path names, so that a save never loses
 // the old content and never shows the new one to anyone the final file would not let
 // read it. Plain POSIX calls; the editor's WriteFile and tisconv -o both use it.

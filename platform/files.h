@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File access for reading whole documents and looking at names, on POSIX calls;
 // writing is platform/file_replacement.h. A path is the bytes the system gave (no
 // encoding is assumed). Every failure throws platform::FileError; a file is closed on

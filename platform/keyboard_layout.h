@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a key press means whatever keyboard layout typed it: whether the active layout
 // types the keymapped font's keys, and by which Latin key the press is matched to the
 // menus' shortcuts and access keys. Plain decisions on characters; the Qt layer reads

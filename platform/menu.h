@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu bar as rows: the one row type that the menu table fills (app/commands.cpp)
 // and the main window builds its menus from, and the commands its entries stand for.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the text area holds 8-bit codes as characters, so that the toolkit shapes, wraps,
 // moves over and selects Thai as Thai. A bijection on byte strings:
 //   - 32..126: the character its KeyToTIS entry stands for (a Thai TIS-620 code as

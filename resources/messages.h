@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every text the user sees, in one place, as UTF-8 constants, in groups: the program's
 // title, the untitled marker and the window caption; the labels of the two progress
 // captions (codes converted, the clipboard checked); the warnings and questions; the file

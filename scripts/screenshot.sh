@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Takes the user guide's screenshots: TisPad in a virtual X server (Xvfb) with a sample
 # TIS-620 file of Thai text.
 #   docs/screenshot.png       the window: menu bar and text area

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that TisPad needs.
 #   scripts/setup.sh           every package that building, running and testing need
 #   scripts/setup.sh --build   only those that building and installing the programs need

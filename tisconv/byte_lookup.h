@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A table of 256 (or 128) bytes looked up 32 codes at a time with AVX2 byte shuffles.
 // A shuffle looks up 16 entries; a code c of the low half (c < 128) is found in 8 rows of
 // 16 entries: shuffling row r with c - 16r gives the entry for the codes of row r and

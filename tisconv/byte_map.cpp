@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tisconv/byte_map.h"
 
 #include "tisconv/byte_lookup.h"

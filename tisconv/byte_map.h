@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Maps a block of codes through a 256-entry ByteMap, and counts the codes
 // that had no counterpart (see IsReplaced). The work is done by the widest vector
 // kernel the processor offers; all kernels give the same result.

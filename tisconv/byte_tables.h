@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The per-byte tables of the batch converter, derived at compile time from the two
 // character tables (tis::kTables) and TIS-620's Unicode table (convert/unicode.h).
 // Each table answers for one input code (or one decoded character) in one lookup, so

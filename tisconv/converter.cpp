@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tisconv/converter.h"
 
 #include <algorithm>

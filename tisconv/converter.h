@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The streaming converter between the three forms of Thai text: keymapped codes,
 // TIS-620 and UTF-8. A stream is fed in blocks of any size; the converter keeps what
 // a block ends in the middle of (part of a UTF-8 character), so memory stays constant.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tisconv: converts Thai text between keymapped codes, TIS-620 and UTF-8, for files of
 // any size. See kHelp for what it does and the exit statuses.
 #include <cerrno>

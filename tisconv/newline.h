@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line ends of the converted text, made all alike for one side or the other.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tisconv/output.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where tisconv writes: standard output, or the file that -o names, written through
 // the editor's own file replacement (platform/file_replacement.h). The file is replaced
 // only by Commit, so a failed or interrupted run leaves it as it was; a symbolic link

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Converts input streams block by block, on more than one thread once a stream takes
 // more than one read. A stream read in order (Run): the calling thread reads blocks
 // and writes the converted blocks in their order, while worker threads convert them.

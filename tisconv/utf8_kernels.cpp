@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tisconv/utf8_kernels.h"
 
 namespace tisconv {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The vector kernels of the converter's UTF-8 side (AVX2): decoding text made of ASCII
 // and the Thai block, and encoding codes into UTF-8. They do the bulk of a block; the
 // converter's scalar loop does the rest (other characters, ill-formed input, the last

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Throughput of the converters and the clipboard folding on a text of the longest
 // length they take, beside a plain 256-entry table lookup loop and memcpy of the
 // same buffer. Prints codes per second; the best of several rounds counts.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # SIGKILL at random moments during saves, for the editor's save (WriteFile, through
 # bench_save_writer) and for tisconv -o: after every kill the file must hold one of the
 # two contents whole, and the folder nothing else. Prints, for each program, how many

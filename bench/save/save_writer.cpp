@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saves through the editor's own WriteFile, again and again, for the kill loop: the
 // document alternates between two texts (A on the first save, B on the second, ...).
 //   usage: bench_save_writer PATH [SAVES]   (no SAVES: until killed)

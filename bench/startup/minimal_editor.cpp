@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor for the start-up figures: a Qt 6 program that only shows a QMainWindow with a
 // QPlainTextEdit holding the text of a TIS-620 file, at the editor's place and size and in
 // the editor's font (registered from FONT_FILE when it is not installed).

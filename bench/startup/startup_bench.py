@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Start-up, memory and whole-window operation figures of tispad, side by side with the
 floor program (a QMainWindow with a QPlainTextEdit holding the same text, at the
 editor's place, size and font) and with other editors where they are installed

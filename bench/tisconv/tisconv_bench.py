@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """tisconv beside cat and the standard tools that do the same work, in one run on the
 same files, each figure a ratio paired per round.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's look: its bundled keymapped font and its icon.
 #pragma once
 

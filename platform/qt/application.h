@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the program sets up in Qt before it builds its window.
 #pragma once
 

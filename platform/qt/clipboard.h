@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system clipboard as 8-bit codes (platform/clipboard_mapping.h). Copy as TIS also
 // publishes the exact bytes as text/plain;charset=TIS-620, which Paste TIS prefers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/qt/file_columns.h"
 
 #include <QFileSystemModel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file dialog's size, type and date columns in the program's own language.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file dialog object CMDialog1: one Qt file dialog for the whole run, which keeps
 // what one use leaves in it for the next.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a key event means whatever keyboard layout is active, read from the X server's
 // keymap (platform/keyboard_layout.h makes the decisions).
 #pragma once

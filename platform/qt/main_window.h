@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window Form1: a menu bar above the text area, which covers the rest.
 #pragma once
 

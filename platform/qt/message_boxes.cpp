@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/qt/message_boxes.h"
 
 #include <QMessageBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Modal message boxes over the main window.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversions between the byte strings of the platform interfaces and Qt's strings.
 #pragma once
 

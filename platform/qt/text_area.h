@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text area txEditArea: a QPlainTextEdit whose content, as the commands see it, is
 // 8-bit codes. Inside the widget each code is held as the character it stands for
 // (platform/text_mapping.h), so Qt shapes, wraps and moves over Thai as Thai.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints the README's keyboard table, made from the character table, so that the user
 // guide says what the keys really type.
 //

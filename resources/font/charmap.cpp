@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints what the keymapped font draws at each code point it adds to its source font,
 // for the font generator, which holds no table of its own. One line per code point, in
 // hex:

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Builds the keymapped Thai font "Thai Keymapped Naro" from a TLWG Thai font.
 
     make_keymapped_font.py SOURCE.ttf CHARMAP.txt OUTPUT.ttf

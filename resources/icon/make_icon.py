@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws the TisPad icon: the 32 x 32 16-colour XPM that the program shows, and the
 icon theme's PNGs at other sizes and its scalable SVG, all from one design.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the compiled-in icon as a PNG file, the form desktops read from the icon theme.
 // Usage: tispad_icon_png OUTPUT.png. Returns 0 on success, 1 when the file cannot be written.
 #include <QImage>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a failure tells the diagnostics (standard error, in the program), beside the one
 // fixed message the user sees: why it failed, once, and nothing for a cancelled dialog.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu bar of the real window, offscreen, against the menu rows written out in the
 // expected texts: caption with its access keys, shortcut, separator, order and object
 // name of every entry, and the command each entry runs.

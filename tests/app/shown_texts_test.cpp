@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every message box, driven by the command that shows it, against the expected texts:
 // once through the fake desktop (the boxes in order, with their texts), and once through
 // the real Qt message boxes (icon, buttons, title and text of each box really shown).

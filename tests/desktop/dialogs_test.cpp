@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Qt's Japanese translation makes the standard buttons of the program's message boxes
 // and its file dialogs read in Japanese, whatever the locale.
 #include <gtest/gtest.h>

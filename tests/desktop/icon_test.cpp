@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The icon as the window and the desktop get it: 32 x 32, at most 16 colours plus
 // transparency, a transparent background, and the picture's main colours present.
 #include <gtest/gtest.h>

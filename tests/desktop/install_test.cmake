@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the build tree into a prefix and checks what a desktop and a distribution
 # need of it: the programs, the icons the desktop entry names, a valid desktop entry and
 # AppStream metadata of the same id, the manual pages, the user guide and the licences,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A drag source for the end-to-end tests, as a file manager or another editor is one:
 // a small window at X,Y that starts a drag when it is pressed.
 //   e2e_drag_source X Y file PATH   drags the file's URL (and the URL as text, as file

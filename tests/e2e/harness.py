@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Drives the real tispad in a private Xvfb, the way a user does.
 
 Every process started here (the X server, the program, xclip's clipboard holder, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shows what a test expects to see, so that the test can compare its pixels with what
 // the editor shows: the same Qt, fonts and translation draw both, so two screenshots are
 // equal exactly when the titles, icons, texts, buttons and menus are.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """End-to-end scenarios: the real tispad in a private Xvfb, driven like a user.
 
     scenarios.py --tispad PATH --reference-box PATH --scenario NAME

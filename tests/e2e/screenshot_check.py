@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The screenshot check: the text area shows Thai glyphs, not missing-glyph boxes, in the
 rows where the text's lines are, and the menu bar shows the three Japanese menus.
 

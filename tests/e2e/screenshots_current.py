@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The user guide's screenshots are those a fresh run of scripts/screenshot.sh takes.
 
     screenshots_current.py SOURCE_DIR BUILD_DIR

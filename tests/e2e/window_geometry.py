@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Resize, minimise and restore under a window manager: after each step the text area's
 window covers the client area below the menu bar exactly, with its scroll bar at the
 right edge. Qt is asked for native child windows, so that the X server knows the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Copy as TIS and Paste TIS against the fake desktop.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clipboard commands through the real Qt clipboard and the real Qt text area: what
 // other programs see of Copy as TIS, and what Paste TIS makes of their Unicode text.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Undo, Cut, Copy, Paste, Select All and About against the fake desktop.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The effects of Open, Save, Save As and the command-line file, one case per outcome:
 // the text area, FileName, Modified, DataLost and the caption afterwards, on real files.
 #include <gtest/gtest.h>

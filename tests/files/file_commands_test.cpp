@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Open, Save, Save As and the command-line file against the fake desktop, on real
 // files: each outcome's state and caption, and the order of what the user sees.
 #include <gtest/gtest.h>

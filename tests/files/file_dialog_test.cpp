@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file dialog object: the filter list exactly as given, "*.TXT" in any letter case,
 // "*.*" for every file, the settings of each use applied, and a cancel reported.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ReadFile and WriteFile on real files: what the user sees, in order, and what is on
 // disk afterwards.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving with WriteFile on real files, tried as a careful user and an attacker on a
 // shared machine would: who could read the new content at any moment of a save, what a
 // kill at any moment leaves, a link planted by another user, and the files a rename

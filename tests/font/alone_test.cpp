@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Run with a fontconfig that sees no font at all: start-up registers the bundled font
 // from beside the binary, and the text area draws every code with it, each as its own
 // glyph, none as the missing-glyph box.

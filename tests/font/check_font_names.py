@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Reads the generated font back with fontTools and checks its names: the family on
 both platforms, the source's copyright and licence kept, and the notice that it is a
 modified version.  check_font_names.py SOURCE.ttf GENERATED.ttf; exit status 1 on failure."""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The generated font file: its character map against KeyToTIS, its names, and what
 // fontconfig reads from it.
 #include <gtest/gtest.h>

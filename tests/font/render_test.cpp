@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Thai with stacked marks looks the same three ways, pixel for pixel at 21 px with full
 // hinting: Unicode Thai in the source font; the same text as keymapped ASCII codes in
 // the generated font (shaped as Latin script); and the editor's own text area.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's diagnostics on standard error: one line per report, and a standard error
 // that cannot take it loses the line without ending the program.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which layouts type the keymapped font's keys, and by which key a press reaches the menus.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window: menus exactly as the table gives them, the text area covering the
 // client area, and every menu shortcut reaching its menu command.
 #include <gmock/gmock.h>

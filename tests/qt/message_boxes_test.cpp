@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three kinds of message box: icon, buttons and title, and what closing them answers.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop session's end, as Qt's session management delivers it: a commit-data
 // request that asks the close query, then, once every program has agreed, a Quit to the
 // application. A program of its own, since that Quit ends every event loop after it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt text area: what the commands see is 8-bit codes; what Qt holds is Thai.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a piece of a test in a child process, for the cases that need a process of
 // their own: an unprivileged user, a file size limit, a mount namespace.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two character tables, the clipboard folding and the length limits, written out as
 // the expected data of the tests: one row per code, labelled in hex. Nothing here is taken from the program;
 // a test that compares the program with these rows fails on any single wrong entry.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Everything the user reads, written out as the expected text of the tests: captions,
 // progress labels, messages, dialog titles and filter, the About box and the menu bar.
 // Nothing here is taken from the program; a test that compares what the program shows

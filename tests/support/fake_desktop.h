@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scripted desktop for the command tests: queued answers for questions, a queued
 // path or cancel for each dialog, an in-memory text area and clipboard, and one log
 // of everything the user would see, in order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Real temporary files for the file tests, and the helpers that inspect them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the font tests share: the two font files, and keymapped codes of Unicode text.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte strings as hex, so that a failing case reads in a test report: "0D 0A A1".
 // Long strings are cut after 64 bytes, with their length.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the tests of one QT test program inside one QApplication (offscreen unless QT_QPA_PLATFORM says).
 #include <gtest/gtest.h>
 

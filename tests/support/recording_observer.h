@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A conversion observer that records what a conversion reports, and helpers to show
 // byte strings in failure messages.
 #pragma once

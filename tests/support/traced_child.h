@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a piece of a test in a child process that stops before and after each of its
 // system calls, so that a test can look at the disk at every moment a save could be
 // seen or cut short in, and kill it at any one of them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The converter library: every vector kernel against the plain loop, and a stream cut
 // into blocks of every small size against the same stream in one block.
 #include <gtest/gtest.h>

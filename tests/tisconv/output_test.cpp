@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tisconv -o on real files, run as a user runs it: closed standard streams, read-only
 // targets and other users' files, links, the files written in place, and a kill at
 // every moment of a run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built tisconv, run as a user runs it: through its standard streams, files and
 // exit status.
 #include <gtest/gtest.h>
