@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The converter alone, in one thread, on one block that stays in the cache: what each
 // direction's kernels convert per second, best of many rounds. The text is the one the
 // tisconv benchmark uses: words of keymapped codes, spaces and CR LF line breaks, and
