@@ -247,7 +247,13 @@ void Pipeline::StartWorkers() {
   const std::size_t capacity = Converter::OutputCapacity(from_, to_, kCarry + block_);
   slots_.insert(slots_.begin(), std::make_unique<Slot>(block_, capacity));
   while (slots_.size() < workers_wanted_ + 2) slots_.push_back(std::make_unique<Slot>(block_, capacity));
-  for (unsigned k = 0; k < workers_wanted_; ++k) workers_.emplace_back([this] { Work(); });
+  for (unsigned k = 0; k < workers_wanted_; ++k) {
+    try {
+      workers_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      break;  // no more threads: the ones started share the work, or the reading thread does it all
+    }
+  }
 }
 
 StreamResult Pipeline::Run(const Read& read, const Write& write) {
