@@ -13,6 +13,7 @@
 #include "platform/qt/file_dialog.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/message_boxes.h"
+#include "platform/qt/text_area.h"
 
 int main(int argc, char** argv) {
   // A document saved while descriptor 2 was closed must not take its place and receive
@@ -30,7 +31,15 @@ int main(int argc, char** argv) {
   platform::qt::SetStyle();  // first: setting a style resets the fonts of widget classes
   platform::qt::NameMenuFont();
 
+  // The text area's base class lays out its empty document in the application's font
+  // as it is made: with the area's own font there for that moment, the default font,
+  // which nothing at start-up shows, is never loaded. (QGuiApplication's setFont keeps
+  // the fonts of widget classes, the menus' among them.)
+  const QFont applicationFont = QApplication::font();
+  QGuiApplication::setFont(platform::qt::TextArea::AreaFont());
   platform::qt::MainWindow window;
+  QGuiApplication::setFont(applicationFont);
+  window.setFont(QFont());  // the window and its children take the application's font again
   platform::qt::SetProgramIcon(app, window);
   platform::qt::MessageBoxes messages(&window);
   platform::qt::FileDialog dialog(&window);

@@ -8,6 +8,7 @@
 #include <getopt.h>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -34,6 +35,9 @@ constexpr int kError = 2;
 // A read at a time: large enough that handing a block to a worker thread costs little
 // per byte.
 constexpr std::size_t kBlockSize = 1024 * 1024;
+// A regular file is read by several threads at once, each its own blocks of this size:
+// small enough that a block and its output stay in the reading core's cache.
+constexpr std::size_t kBlockAtSize = 128 * 1024;
 
 constexpr char kHelp[] =
     "Usage: tisconv -f FROM -t TO [-o OUT] [--strict] [FILE...]\n"
@@ -122,18 +126,41 @@ bool ConvertInput(const std::string& path, ReadAs read_as, Form to, Newline newl
   } closer{fd};
 
   tisconv::LineEndWriter writer(output, newline);
+  const auto read_error = [&](int error) { return Failure(ErrorText(name, "read error", error)); };
   const tisconv::Pipeline::Read read_input = [&](std::uint8_t* data, std::size_t n) -> std::size_t {
     for (;;) {
       const ssize_t got = read(fd, data, n);
       if (got >= 0) return static_cast<std::size_t>(got);
-      if (errno != EINTR) throw Failure(ErrorText(name, "read error", errno));
+      if (errno != EINTR) throw read_error(errno);
     }
   };
   const tisconv::Pipeline::Write write = [&](const std::uint8_t* data, std::size_t n) { writer.Write(data, n); };
-  const tisconv::StreamResult result =
-      read_as == ReadAs::Plain
-          ? pipeline->Run(read_input, write)
-          : tisconv::ConvertMixedOrDetected(name, read_as == ReadAs::Detect, to, explain, kBlockSize, read_input, write);
+  tisconv::StreamResult result;
+  if (read_as != ReadAs::Plain) {
+    result = tisconv::ConvertMixedOrDetected(name, read_as == ReadAs::Detect, to, explain, kBlockSize, read_input, write);
+  } else {
+    // A regular file of a few blocks or more is read at offsets, on several threads; the
+    // file offset is left where reading it in order would have left it.
+    struct stat status;
+    const unsigned workers_at = tisconv::Pipeline::WorkersAt();
+    const off_t start = workers_at > 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
+                            ? lseek(fd, 0, SEEK_CUR) : -1;
+    if (start >= 0 && status.st_size - start >= static_cast<off_t>(4 * kBlockAtSize)) {
+      result = pipeline->RunAt(
+          [&](std::uint8_t* data, std::size_t n, std::uint64_t offset) -> std::size_t {
+            for (;;) {
+              const ssize_t got = pread(fd, data, n, start + static_cast<off_t>(offset));
+              if (got >= 0) return static_cast<std::size_t>(got);
+              if (errno != EINTR) throw read_error(errno);
+            }
+          },
+          write, kBlockAtSize, workers_at);
+      lseek(fd, start + static_cast<off_t>(result.length), SEEK_SET);
+      if (result.changed) throw Failure(name + ": the file changed while it was read");
+    } else {
+      result = pipeline->Run(read_input, write);
+    }
+  }
   if (result.invalid)
     throw Failure(name + ": invalid UTF-8 at byte offset " + std::to_string(result.invalid_offset));
   writer.Finish();

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Converts input streams block by block, on more than one thread once a stream takes
-// more than one read: the calling thread reads blocks and writes the converted
-// blocks in their order, while worker threads convert them. The result is the one
-// converter's result on the whole stream; memory stays fixed (a ring of blocks).
-// UTF-8 input is cut at character boundaries: the bytes of a character that a read ends
+// more than one read. A stream read in order (Run): the calling thread reads blocks
+// and writes the converted blocks in their order, while worker threads convert them.
+// A stream that can be read at any offset (RunAt, a regular file): each worker reads
+// and converts its own blocks into buffers small enough to stay in its core's cache,
+// so that the copies out of the page cache run side by side, and the calling thread
+// writes them in their order. The result is the one converter's result on the whole
+// stream; memory stays fixed (a ring of blocks).
+// UTF-8 input is cut at character boundaries: the bytes of a character that a block ends
 // in the middle of go to the front of the next block.
 #pragma once
 
@@ -42,6 +46,10 @@ struct StreamResult {
   bool invalid = false;            // ill-formed UTF-8; nothing from its block on was written
   std::uint64_t invalid_offset = 0;
   std::uint64_t length = 0;        // bytes read
+  // RunAt only: the input changed while it was read (it ended before a block that an
+  // earlier read had seen, or two reads disagreed on where a character starts); nothing
+  // from that block on was written.
+  bool changed = false;
 };
 
 class Pipeline {
@@ -63,13 +71,31 @@ class Pipeline {
   // worker uses a block any more.
   StreamResult Run(const Read& read, const Write& write);
 
+  // Reads at most n bytes at `offset` of the stream into data; returns how many, fewer
+  // only at the end of the stream. Called from several threads at once. May throw,
+  // which ends the run once the blocks before are written.
+  using ReadAt = std::function<std::size_t(std::uint8_t* data, std::size_t n, std::uint64_t offset)>;
+
+  // Converts one whole stream, reading `block` bytes (at least 8) at a time at offsets
+  // from 0 on, on `workers` threads side by side (0: on the calling thread, in turn).
+  // The calling thread writes. A throw from read or write comes out once every worker
+  // has stopped.
+  StreamResult RunAt(const ReadAt& read, const Write& write, std::size_t block, unsigned workers);
+
   // The workers worth running on the cores this process may use: the reading thread
   // keeps one, and three keep up with the reads.
   static unsigned Workers();
+  // The same for RunAt, where each worker reads its own blocks: the writing thread
+  // keeps one core, and the rest read and convert, up to eight.
+  static unsigned WorkersAt();
 
  private:
   struct Slot;
+  struct BlockAt;
+  struct AtRun;
   Slot& SlotAt(std::size_t k) { return *slots_[k % slots_.size()]; }
+  void FillAt(AtRun& run, BlockAt& slot, std::uint64_t k, Converter& converter);
+  void WorkAt(AtRun& run, unsigned worker);
   void Convert(Converter& converter, Slot& slot);
   void Work();
   void StartWorkers();
@@ -81,6 +107,8 @@ class Pipeline {
   std::vector<std::unique_ptr<Slot>> slots_;
   std::unique_ptr<Converter> own_;  // the calling thread's, before the workers start
   std::vector<std::thread> workers_;
+  std::vector<std::unique_ptr<BlockAt>> at_blocks_;  // RunAt's: kBlocksPerWorker for each worker
+  std::size_t at_block_ = 0;                        // the block size they were made for
 
   std::mutex mutex_;
   std::condition_variable work_;  // a block to convert, or the end

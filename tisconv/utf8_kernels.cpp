@@ -51,16 +51,17 @@ constexpr auto kPack = MakeShuffleTable<256, 8>([](int m, auto take) {
     if (m >> j & 1) take(j);
 });
 
-// For 4 codes whose lead bytes are at 0..3, second bytes at 4..7 and last bytes at 8..11,
-// and a mask of the codes that take 3 bytes: where each output byte comes from, and the
-// output length.
-constexpr auto kExpand = MakeShuffleTable<16, 16>([](int m, auto take) {
-  for (int j = 0; j < 4; ++j) {
-    take(j);
+// For 8 codes whose last bytes (the code itself for ASCII) are at 0..7 and second bytes
+// at 8..15, and a mask of the codes that take 3 bytes: where each of up to 24 output
+// bytes comes from, the same in both halves of a register (a shuffle does not cross
+// them), with 0x80 for a lead byte E0; and the output length.
+constexpr auto kExpand = MakeShuffleTable<256, 32>([](int m, auto take) {
+  for (int j = 0; j < 8; ++j) {
     if (m >> j & 1) {
-      take(4 + j);
+      take(0x80);
       take(8 + j);
     }
+    take(j);
   }
 });
 
@@ -120,10 +121,13 @@ TISCONV_AVX2_INLINE std::uint8_t* Pack16(__m128i v, std::uint32_t mask16, std::u
   return o + kPack.count[m1];
 }
 
-// Writes the UTF-8 of 4 codes (see ExpandTable) at o; returns the end.
-TISCONV_AVX2_INLINE std::uint8_t* Expand4(__m128i group, std::uint32_t three, std::uint8_t* o) {
-  const __m128i control = _mm_load_si128(reinterpret_cast<const __m128i*>(kExpand.index[three]));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(group, control));
+// Writes the UTF-8 of the 8 codes of `group` (see kExpand; both halves hold them)
+// at o; returns the end. Writes 32 bytes.
+TISCONV_AVX2_INLINE std::uint8_t* Expand8(__m256i group, std::uint32_t three, std::uint8_t* o) {
+  const __m256i control = _mm256_load_si256(reinterpret_cast<const __m256i*>(kExpand.index[three]));
+  const __m256i bytes =
+      _mm256_blendv_epi8(_mm256_shuffle_epi8(group, control), _mm256_set1_epi8(static_cast<char>(0xE0)), control);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), bytes);
   return o + kExpand.count[three];
 }
 #endif
@@ -198,9 +202,8 @@ template <class CharacterLookup>
 __attribute__((target("avx2"))) std::size_t EncodeAvx2(CharacterLookup character, const std::uint8_t* in,
                                                        std::size_t n, std::uint8_t* out, std::size_t& produced,
                                                        std::uint64_t offset, Replacements& replaced) {
-  const __m256i e0 = _mm256_set1_epi8(static_cast<char>(0xE0)), b8 = _mm256_set1_epi8(static_cast<char>(0xB8)),
-                x80 = _mm256_set1_epi8(static_cast<char>(0x80)), one = _mm256_set1_epi8(1),
-                low6 = _mm256_set1_epi8(0x3F), space = _mm256_set1_epi8(kSpace);
+  const __m256i b8 = _mm256_set1_epi8(static_cast<char>(0xB8)), one = _mm256_set1_epi8(1),
+                not_bit6 = _mm256_set1_epi8(static_cast<char>(0xBF)), space = _mm256_set1_epi8(kSpace);
   std::size_t i = 0;
   std::uint8_t* o = out;
   for (; i + 32 <= n; i += 32) {
@@ -216,17 +219,15 @@ __attribute__((target("avx2"))) std::size_t EncodeAvx2(CharacterLookup character
       o += 32;
       continue;
     }
-    // The three bytes of every code (only the first counts for ASCII), then for each
-    // group of 4 codes its lead, second and last bytes side by side.
-    const __m256i lead = _mm256_blendv_epi8(c, e0, c);
+    // Each code's last byte (ASCII: the code) and second byte, 8 codes of each side by
+    // side, each 8 codes in both halves of a register.
+    const __m256i last = _mm256_blendv_epi8(c, _mm256_and_si256(c, not_bit6), c);
     const __m256i second = _mm256_or_si256(b8, _mm256_and_si256(_mm256_srli_epi16(c, 6), one));
-    const __m256i last = _mm256_or_si256(x80, _mm256_and_si256(c, low6));
-    const __m256i ls_low = _mm256_unpacklo_epi32(lead, second), ls_high = _mm256_unpackhi_epi32(lead, second);
-    const __m256i ll_low = _mm256_unpacklo_epi32(last, last), ll_high = _mm256_unpackhi_epi32(last, last);
-    const __m256i group[4] = {_mm256_unpacklo_epi64(ls_low, ll_low), _mm256_unpackhi_epi64(ls_low, ll_low),
-                              _mm256_unpacklo_epi64(ls_high, ll_high), _mm256_unpackhi_epi64(ls_high, ll_high)};
-    for (int k = 0; k < 4; ++k) o = Expand4(_mm256_castsi256_si128(group[k]), three >> (4 * k) & 15, o);
-    for (int k = 0; k < 4; ++k) o = Expand4(_mm256_extracti128_si256(group[k], 1), three >> (16 + 4 * k) & 15, o);
+    const __m256i low = _mm256_unpacklo_epi64(last, second), high = _mm256_unpackhi_epi64(last, second);
+    o = Expand8(_mm256_permute2x128_si256(low, low, 0x00), three & 0xFF, o);
+    o = Expand8(_mm256_permute2x128_si256(high, high, 0x00), three >> 8 & 0xFF, o);
+    o = Expand8(_mm256_permute2x128_si256(low, low, 0x11), three >> 16 & 0xFF, o);
+    o = Expand8(_mm256_permute2x128_si256(high, high, 0x11), three >> 24, o);
   }
   produced += static_cast<std::size_t>(o - out);
   return i;

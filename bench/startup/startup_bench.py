@@ -188,22 +188,20 @@ class XWatch:
 
     def wait_caption_settled(self, wid, final, since, timeout=30, quiet=0.3):
         """Milliseconds of server time from `since` to the last caption change of a burst
-        (the progress captions, then the restored caption), once the caption has stayed
-        unchanged for `quiet` seconds; the caption is then checked to be `final`."""
+        (the progress captions, then the restored caption): the caption has stayed
+        unchanged for `quiet` seconds and is `final` (a save that waits longer than that
+        for the disk still shows its last progress caption, and is waited for)."""
         deadline = time.monotonic() + timeout
         last = None
         while True:
             if last is not None and not self.x.XPending(self.d):
                 ready = select.select([self.x.XConnectionNumber(self.d)], [], [], quiet)[0]
-                if not ready and not self.x.XPending(self.d):
+                if not ready and not self.x.XPending(self.d) and self.title(wid) == final:
                     break
             ev = self.next_event(deadline)
             if ev.any.type == PROPERTY_NOTIFY and ev.property.window == wid and \
                     ev.property.atom == self.net_wm_name:
                 last = ev.property.time
-        title = self.title(wid)
-        if title != final:
-            raise Failure(f"caption {title!r} after the operation, expected {final!r}")
         return (last - since) & 0xFFFFFFFF
 
     def keys(self, *names):

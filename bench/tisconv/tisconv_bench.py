@@ -7,7 +7,10 @@ same files, each figure a ratio paired per round.
 Inputs (made in a temporary folder that is removed afterwards, and read once so that
 they are in the page cache): a keymapped text of Thai-looking words, spaces and CR LF
 line breaks, its TIS-620 form, and its UTF-8 form, each of --mib MiB; and an empty and
-a 1 KiB input. Every command reads its input on standard input and writes to /dev/null.
+a 1 KiB input. Every command reads its input on standard input and writes to /dev/null;
+then each direction once more beside cat with both writing to a file (on a tmpfs where
+/dev/shm has room, so that no disk's writeback runs under the rounds), truncated before
+each run.
 
 In each round the command and cat on the same input run one after the other, in an
 order that alternates from round to round, and the round's figure is the ratio of their
@@ -196,6 +199,26 @@ def main():
                 pr, pt = paired(lambda: run(peer, src)[0], lambda: run([cat], src)[0], args.peer_rounds)
                 pm = os.path.getsize(src) / 1048576 / statistics.median(t for t, _ in pt)
                 print(f"    {label:22}{fmt(pr):>22}{pm:>8.0f}   ({args.peer_rounds} rounds)")
+
+        # The same pairs, with both writing to a file instead of /dev/null.
+        shm = "/dev/shm"
+        roomy = os.path.isdir(shm) and shutil.disk_usage(shm).free > 4 * os.path.getsize(paths["keymap"])
+        out_folder = tempfile.mkdtemp(prefix="tisconv-bench-out-", dir=shm if roomy else work)
+        try:
+            out_file = os.path.join(out_folder, "out")
+            print(f"Output to a file in {out_folder} (truncated before each run), beside cat writing its "
+                  f"input there (the goal is taken on /dev/null, where the output's size does not count)")
+            for frm, to, _ in directions:
+                src = paths[frm]
+                cmd = [tisconv, "-f", frm, "-t", to]
+                ratios, times = paired(lambda: run(cmd, src, out_file)[0], lambda: run([cat], src, out_file)[0],
+                                       args.rounds)
+                run(cmd, src, out_file)
+                written = os.path.getsize(out_file) / os.path.getsize(src)
+                print(f"  {frm + ' -> ' + to:24}{fmt(ratios):>22}   {statistics.median(t for t, _ in times) * 1000:.0f} ms "
+                      f"(cat {statistics.median(t for _, t in times) * 1000:.0f} ms), writes {written:.2f}x the input")
+        finally:
+            shutil.rmtree(out_folder, ignore_errors=True)
 
         print(f"Small inputs: {SMALL_RUNS} runs of each in a round, launch to exit; "
               f"goal <= {GOAL_SMALL}x cat")

@@ -49,6 +49,11 @@ void NameMenuFont() {
     if (!installed.contains(family)) continue;
     QFont font = QApplication::font("QMenuBar");
     font.setFamilies({family});
+    // Unhinted: hinting would first have FreeType's auto-hinter measure the face,
+    // loading some 90 reference glyphs from all over its 6 MB and walking its whole
+    // character map, which costs start-up more memory (1.5 MB of the file's pages) and
+    // time than drawing the captions does.
+    font.setHintingPreference(QFont::PreferNoHinting);
     // Taken by each menu when it is polished, before it is first laid out.
     QApplication::setFont(font, "QMenuBar");
     QApplication::setFont(font, "QMenu");

@@ -17,7 +17,16 @@ inline std::u32string ToU32(const QString& s) {
 }
 
 inline QString FromU32(std::u32string_view s) {
-  return QString::fromUcs4(s.data(), qsizetype(s.size()));
+  // Characters of the Basic Multilingual Plane are one UTF-16 unit each, copied in one
+  // pass (the general conversion takes several times as long for the editor's whole
+  // text); any other text goes through the general conversion.
+  QString text(qsizetype(s.size()), Qt::Uninitialized);
+  char16_t* unit = reinterpret_cast<char16_t*>(text.data());
+  for (const char32_t ch : s) {
+    if (ch > 0xFFFF || (ch >= 0xD800 && ch < 0xE000)) return QString::fromUcs4(s.data(), qsizetype(s.size()));
+    *unit++ = static_cast<char16_t>(ch);
+  }
+  return text;
 }
 
 // A path's bytes as a file name Qt can use, and back.

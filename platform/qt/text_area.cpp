@@ -86,6 +86,15 @@ TextArea::TextArea(QWidget* parent) : QPlainTextEdit(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::StrongFocus);
+  const QFont font = AreaFont();
+  setFont(font);
+  document()->setDocumentMargin(DocumentMarginFor(font));
+  connect(this, &QPlainTextEdit::textChanged, this, [this] {
+    if (!quiet_ && onChanged) onChanged();
+  });
+}
+
+QFont TextArea::AreaFont() {
   QFont font("Thai Keymapped Naro");
   font.setPointSizeF(15.75);
   font.setWeight(QFont::Normal);
@@ -93,11 +102,7 @@ TextArea::TextArea(QWidget* parent) : QPlainTextEdit(parent) {
   font.setUnderline(false);
   font.setStrikeOut(false);
   font.setHintingPreference(QFont::PreferFullHinting);
-  setFont(font);
-  document()->setDocumentMargin(DocumentMarginFor(font));
-  connect(this, &QPlainTextEdit::textChanged, this, [this] {
-    if (!quiet_ && onChanged) onChanged();
-  });
+  return font;
 }
 
 QString TextArea::AreaText() const {

@@ -4,6 +4,7 @@
 // (platform/text_mapping.h), so Qt shapes, wraps and moves over Thai as Thai.
 #pragma once
 
+#include <QFont>
 #include <QPlainTextEdit>
 #include <functional>
 #include <string>
@@ -27,6 +28,8 @@ class TextArea : public QPlainTextEdit, public platform::TextArea {
   Q_OBJECT
  public:
   explicit TextArea(QWidget* parent = nullptr);
+  // The area's font: the keymapped font at the editor's size.
+  static QFont AreaFont();
 
   // Runs on every change of the content (OnTextChanged).
   std::function<void()> onChanged;

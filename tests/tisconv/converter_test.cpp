@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tisconv/byte_map.h"
@@ -248,6 +251,25 @@ TEST(Utf8Kernels, EncodeGivesTheScalarResultForEveryCodeCutAnywhere) {
   }
 }
 
+// A pipeline's result and output on `input` against one converter's on the whole of it
+// (`whole`): the same, or for ill-formed input the same offset and a start of what comes
+// before the bad byte (nothing from the bad block on is written).
+void ExpectWholeResult(Form from, Form to, const std::string& input, const Piece& whole, const StreamResult& result,
+                       const std::string& output) {
+  ASSERT_EQ(result.invalid, whole.invalid);
+  if (whole.invalid) {
+    EXPECT_EQ(result.invalid_offset, whole.invalid_offset);
+    const std::string before = ConvertCut(from, to, input.substr(0, whole.invalid_offset), {}).output;
+    EXPECT_EQ(output, before.substr(0, output.size()));
+    return;
+  }
+  EXPECT_EQ(output, whole.output);
+  EXPECT_EQ(result.replaced.count, whole.replaced);
+  EXPECT_EQ(result.replaced.first, whole.first);
+  EXPECT_EQ(result.thai_seen, whole.thai);
+  EXPECT_EQ(result.length, input.size());
+}
+
 // The threaded pipeline against one converter on the whole stream: reads of every
 // small size and of the block size cut characters anywhere; the output comes in order.
 TEST(Pipeline, GivesTheOneConverterResultWithAndWithoutWorkers) {
@@ -272,20 +294,7 @@ TEST(Pipeline, GivesTheOneConverterResultWithAndWithoutWorkers) {
                 },
                 [&](const std::uint8_t* data, std::size_t n) { output.append(reinterpret_cast<const char*>(data), n); });
             SCOPED_TRACE("workers " + std::to_string(workers) + " reads of " + std::to_string(read_size));
-            ASSERT_EQ(result.invalid, whole.invalid);
-            if (whole.invalid) {
-              EXPECT_EQ(result.invalid_offset, whole.invalid_offset);
-              // What came before the bad block: a start of the text before the bad byte.
-              const std::string before =
-                  ConvertCut(Form::Utf8, to, input.substr(0, whole.invalid_offset), {}).output;
-              EXPECT_EQ(output, before.substr(0, output.size()));
-              continue;
-            }
-            EXPECT_EQ(output, whole.output);
-            EXPECT_EQ(result.replaced.count, whole.replaced);
-            EXPECT_EQ(result.replaced.first, whole.first);
-            EXPECT_EQ(result.thai_seen, whole.thai);
-            EXPECT_EQ(result.length, input.size());
+            ExpectWholeResult(Form::Utf8, to, input, whole, result, output);
           }
         }
       }
@@ -327,6 +336,132 @@ TEST(Pipeline, AFailedWriteEndsTheRunWithItsError) {
     };
     EXPECT_THROW(pipeline.Run(read, write), std::runtime_error);
     EXPECT_EQ(writes, 3u);
+  }
+}
+
+// Reading at offsets, each worker its own blocks: the one converter's result in every
+// direction, with blocks that cut characters anywhere, a first write slow enough that
+// the workers run far ahead of it (into an ill-formed sequence some blocks later), and
+// a read that stalls long enough for the writer to do its block itself.
+TEST(Pipeline, ReadingAtOffsetsGivesTheOneConverterResult) {
+  std::mt19937 random(5);
+  const std::string utf8 = RandomUtf8(random, 6000);
+  std::string codes;
+  for (int k = 0; k < 5000; ++k) codes += static_cast<char>(random() % 5 ? 32 + random() % 95 : random() % 256);
+  const struct {
+    Form from, to;
+    std::string input;
+  } rows[] = {
+      {Form::Utf8, Form::TIS620, utf8},
+      {Form::Utf8, Form::Keymap, utf8},
+      {Form::Utf8, Form::TIS620, utf8 + "\xE0\xB8"},                                 // ends inside a character
+      {Form::Utf8, Form::TIS620, utf8.substr(0, 4001) + "\xF0\x80" + utf8},          // ill-formed in a later block
+      {Form::Utf8, Form::Keymap, utf8.substr(0, 2000) + "\x80" + utf8.substr(2000)},  // a stray continuation
+      {Form::Utf8, Form::TIS620, ""},
+      {Form::Keymap, Form::TIS620, codes},
+      {Form::TIS620, Form::Keymap, codes},
+      {Form::TIS620, Form::Utf8, codes},
+      {Form::Keymap, Form::Utf8, codes},
+  };
+  for (const auto& row : rows) {
+    const std::string& input = row.input;
+    const Piece whole = ConvertCut(row.from, row.to, input, {}, Kernel::Scalar);
+    for (unsigned workers : {0u, 3u}) {
+      Pipeline pipeline(row.from, row.to, 100, workers);
+      for (std::size_t block : {8u, 9u, 10u, 64u, 333u}) {
+        std::string output;
+        bool first = true;
+        std::atomic<bool> stalled{false};
+        const StreamResult result = pipeline.RunAt(
+            [&](std::uint8_t* data, std::size_t n, std::uint64_t offset) {
+              if (offset / block == 5 && !stalled.exchange(true)) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+              const std::size_t got = offset < input.size() ? std::min<std::size_t>(n, input.size() - offset) : 0;
+              std::memcpy(data, input.data() + offset, got);
+              return got;
+            },
+            [&](const std::uint8_t* data, std::size_t n) {
+              if (first) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+              first = false;
+              output.append(reinterpret_cast<const char*>(data), n);
+            },
+            block, workers);
+        SCOPED_TRACE("from " + std::to_string(static_cast<int>(row.from)) + " to " +
+                     std::to_string(static_cast<int>(row.to)) + " workers " + std::to_string(workers) + " blocks of " +
+                     std::to_string(block));
+        EXPECT_FALSE(result.changed);
+        ExpectWholeResult(row.from, row.to, input, whole, result, output);
+      }
+      // The same pipeline then reads a stream in order.
+      std::size_t at = 0;
+      std::string output;
+      pipeline.Run(
+          [&](std::uint8_t* data, std::size_t n) {
+            const std::size_t got = std::min<std::size_t>({n, 150, input.size() - at});
+            std::memcpy(data, input.data() + at, got);
+            at += got;
+            return got;
+          },
+          [&](const std::uint8_t* data, std::size_t n) { output.append(reinterpret_cast<const char*>(data), n); });
+      if (!whole.invalid) {
+        EXPECT_EQ(output, whole.output);
+      }
+    }
+  }
+}
+
+// A failed read or write ends the run with its error once the blocks before the read's
+// are written; a stream that is shorter, or reads otherwise, when a later block is read
+// than when an earlier one was shows as changed.
+TEST(Pipeline, ReadingAtOffsetsStopsAtAFailedReadOrWriteAndAtAChangedStream) {
+  const std::string input(5000, 'd');
+  const auto read_from = [](const std::string& text) {
+    return [&text](std::uint8_t* data, std::size_t n, std::uint64_t offset) {
+      const std::size_t got = offset < text.size() ? std::min<std::size_t>(n, text.size() - offset) : 0;
+      std::memcpy(data, text.data() + offset, got);
+      return got;
+    };
+  };
+  for (unsigned workers : {0u, 3u}) {
+    SCOPED_TRACE("workers " + std::to_string(workers));
+    Pipeline pipeline(Form::Keymap, Form::TIS620, 100, workers);
+    std::string output;
+    const auto collect = [&](const std::uint8_t* data, std::size_t n) {
+      output.append(reinterpret_cast<const char*>(data), n);
+    };
+    EXPECT_THROW(pipeline.RunAt(
+                     [&](std::uint8_t* data, std::size_t n, std::uint64_t offset) {
+                       if (offset >= 1000) throw std::runtime_error("read error");
+                       return read_from(input)(data, n, offset);
+                     },
+                     collect, 100, workers),
+                 std::runtime_error);
+    EXPECT_EQ(output, std::string(1000, '\xA1'));
+
+    std::size_t writes = 0;
+    EXPECT_THROW(pipeline.RunAt(read_from(input),
+                                [&](const std::uint8_t*, std::size_t) {
+                                  if (++writes == 3) throw std::runtime_error("disk full");
+                                },
+                                100, workers),
+                 std::runtime_error);
+    EXPECT_EQ(writes, 3u);
+
+    // UTF-8: the block from 400 on also reads the three bytes before it.
+    Pipeline utf8(Form::Utf8, Form::TIS620, 100, workers);
+    std::string thai;
+    while (thai.size() < 1200) thai += "\xE0\xB8\x81";
+    const std::string shorter = thai.substr(0, 398);
+    const std::string shifted = "a" + thai;
+    for (const std::string* later : {&shorter, &shifted}) {
+      output.clear();
+      const StreamResult result = utf8.RunAt(
+          [&](std::uint8_t* data, std::size_t n, std::uint64_t offset) {
+            return read_from(offset + 3 >= 400 ? *later : thai)(data, n, offset);
+          },
+          collect, 100, workers);
+      EXPECT_TRUE(result.changed);
+      EXPECT_EQ(output, std::string(133, '\xA1'));  // the characters before 399
+    }
   }
 }
 

@@ -50,6 +50,7 @@ struct Child {
   std::function<std::string()> feed;
   std::function<void(const char*, std::size_t)> consume;
   std::string stdout_path;
+  int stdin_fd = -1;  // standard input from this descriptor instead of `feed`
   std::function<void(pid_t)> on_start;
 
   Result operator()() const {
@@ -67,7 +68,7 @@ struct Child {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, stdin_fd >= 0 ? stdin_fd : in[0], 0);
     if (stdout_path.empty()) posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     else posix_spawn_file_actions_addopen(&actions, 1, stdout_path.c_str(), O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
@@ -339,6 +340,64 @@ TEST(Program, RoundTripThroughEveryFormGivesTheTextBack) {
   EXPECT_EQ(direct_utf8.out == utf8.out, true);
   EXPECT_EQ(Convert({"-f", "utf8", "-t", "keymap"}, utf8.out).out == text, true);
   EXPECT_EQ(Convert({"-f", "keymap", "-t", "utf8"}, "d~").out, "\xE0\xB8\x81\xE0\xB9\x97");  // KO KAI, DIGIT SEVEN
+}
+
+// A file of several blocks is read on several threads at once: the output and messages
+// are those of the same bytes through a pipe, at every block boundary (characters of
+// one to four bytes, CR LF across blocks), up to an ill-formed byte far into the file;
+// standard input that is such a file is read from its offset, and left at its end.
+TEST(Program, ALargeFileConvertsAsThroughAPipe) {
+  Folder folder;
+  std::string text;
+  const char* pieces[] = {"\xE0\xB8\x81", "\xE0\xB9\x9B", "a", " ", "\r\n", "\xC3\xA9", "\xF0\x9F\x98\x80", "\xE0\xB8\xA2"};
+  for (std::size_t k = 0; text.size() < 3u << 20; ++k) text += pieces[(k * 7 + k / 5) % 8];
+  const fs::path big = folder / "big text";
+  WriteWhole(big, text);
+  const std::string name = big.string();
+  const auto named = [&](std::string err) {  // the pipe's messages, with the file's name
+    const std::string stdin_name = "(standard input)";
+    for (std::size_t at; (at = err.find(stdin_name)) != std::string::npos;) err.replace(at, stdin_name.size(), name);
+    return err;
+  };
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"-f", "utf8", "-t", "keymap"}, {"-f", "utf8", "-t", "tis620", "--newline=lf"}}) {
+    const Result piped = Convert(args, text);
+    std::vector<std::string> with_file = args;
+    with_file.push_back(name);
+    const Result read = Convert(with_file, "");
+    EXPECT_EQ(read.status, piped.status);
+    EXPECT_EQ(read.out == piped.out, true) << "sizes " << read.out.size() << " and " << piped.out.size();
+    EXPECT_EQ(read.err, named(piped.err));
+  }
+  const Result thai = Convert({"-f", "tis620", "-t", "utf8", name}, "");
+  EXPECT_EQ(thai.out == Convert({"-f", "tis620", "-t", "utf8"}, text).out, true);
+
+  std::string bad = text;
+  std::size_t at = (2u << 20) + 1;
+  while ((text[at] & 0xC0) == 0x80) ++at;  // the start of a character
+  bad[at] = '\xFF';
+  WriteWhole(big, bad);
+  const Result failed = Convert({"-f", "utf8", "-t", "tis620", name}, "");
+  EXPECT_EQ(failed.status, 2);
+  EXPECT_EQ(failed.err, named(Convert({"-f", "utf8", "-t", "tis620"}, bad).err));
+  EXPECT_EQ(failed.err, "tisconv: " + name + ": invalid UTF-8 at byte offset " + std::to_string(at) + "\n");
+
+  WriteWhole(big, text);
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  off_t skip = 1000000;
+  while ((text[skip] & 0xC0) == 0x80) ++skip;  // to the start of a character
+  ASSERT_EQ(lseek(fd, skip, SEEK_SET), skip);
+  Child child;
+  child.args = {"-f", "utf8", "-t", "keymap"};
+  child.stdin_fd = fd;
+  const Result from_offset = child();
+  EXPECT_EQ(lseek(fd, 0, SEEK_CUR), static_cast<off_t>(text.size()));
+  close(fd);
+  const Result tail = Convert({"-f", "utf8", "-t", "keymap"}, text.substr(skip));
+  EXPECT_EQ(from_offset.status, tail.status);
+  EXPECT_EQ(from_offset.out == tail.out, true);
+  EXPECT_EQ(from_offset.err, tail.err);
 }
 
 struct MessageCase {
