@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -31,13 +32,15 @@ constexpr CharSet kThaiDigitKeys("Q\"#$%()~=|"), kOpening("([{<\"'`"), kClosing(
 bool IsChunkCode(unsigned char c) { return c > 0x20 && c < 0x7F; }
 
 // What the chunks' scan needs to know of each code.
-enum : std::uint8_t { kInChunk = 1, kStartsShape = 2, kFullStop = 4, kAtOrSolidus = 8 };
+// A number starts with a digit or a sign before one; a URL with a scheme or www. starts
+// with h, f or w and holds a solidus or a full stop.
+enum : std::uint8_t { kInChunk = 1, kStartsNumber = 2, kFullStop = 4, kAtOrSolidus = 8, kStartsUrl = 16 };
 constexpr std::array<std::uint8_t, 256> CodeKinds() {
   std::array<std::uint8_t, 256> kinds{};
   for (int c = 0x21; c < 0x7F; ++c) {
     std::uint8_t k = kInChunk;
-    if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '$' || c == '#' || c == 'h' || c == 'f' || c == 'w')
-      k |= kStartsShape;
+    if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '$' || c == '#') k |= kStartsNumber;
+    if (c == 'h' || c == 'f' || c == 'w') k |= kStartsUrl;
     if (c == '.') k |= kFullStop;
     if (c == '@' || c == '/') k |= kAtOrSolidus;
     kinds[static_cast<std::size_t>(c)] = k;
@@ -116,6 +119,7 @@ void SwitchFeatures(const Splitter::Choice& choice, std::string_view text, float
 struct Splitter::Chunk {
   std::size_t begin = 0, end = 0;  // in the line
   std::uint64_t hash = 0;          // of its codes, for the cache
+  std::uint64_t head[3] = {};      // its first codes as the cache keeps them
   bool by_shape = false;           // a number, URL or e-mail address: ASCII, standing aside
   Choice best[2][2];               // the cheapest with its [first piece Thai][last piece Thai]
   float aside = kNever;            // the cost of standing aside, where it may
@@ -162,17 +166,41 @@ struct Splitter::ChunkCache {
   };
   static constexpr std::size_t kShortKey = 24, kMediumKey = 64, kLongestKey = 256;
 
+  // The first words of a chunk's codes, kept with the chunk from its scan to its look-up.
+  static constexpr std::size_t kHeadWords = kShortKey / 8;
+  static_assert(std::size(Chunk{}.head) == kHeadWords);
+
   // A chunk's codes (not empty) as Words(size) words, the last padded with zeros.
   static void Load(std::string_view text, std::uint64_t* words, std::size_t count) {
     words[count - 1] = 0;
     std::memcpy(words, text.data(), text.size());
   }
-  static std::uint64_t Hash(const std::uint64_t* words, std::size_t count, std::size_t size) {
-    std::uint64_t h = size * 0x9E3779B97F4A7C15ull;
-    for (std::size_t i = 0; i < count; ++i) h = (h ^ words[i]) * 0xFF51AFD7ED558CCDull, h ^= h >> 32;
-    return h;
-  }
   static std::size_t Words(std::size_t size) { return (size + 7) / 8; }
+  // The word of a chunk's codes at p, of which `left` (1 or more) are the chunk's, as
+  // Load makes it: the codes past the chunk's end as zeros. The line holds `before`
+  // codes before p and `after` codes from p on, which may be read: a word is read at
+  // once, not code by code, where the line has room for it on either side.
+  static std::uint64_t WordAt(const char* p, std::size_t left, std::size_t before, std::size_t after) {
+    std::uint64_t w = 0;
+    if (left >= 8) {
+      std::memcpy(&w, p, 8);
+      return w;
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+      if (after >= 8) {
+        std::memcpy(&w, p, 8);
+        return w & ((std::uint64_t{1} << (8 * left)) - 1);
+      }
+      if (before + left >= 8) {
+        std::memcpy(&w, p + left - 8, 8);
+        return w >> (8 * (8 - left));
+      }
+      for (std::size_t k = 0; k < left; ++k) w |= std::uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
+      return w;
+    }
+    std::memcpy(&w, p, left);
+    return w;
+  }
 
   // Two ways: a chunk is in one of the two entries of its set, the one used last first.
   template <std::size_t kKeyBytes, std::size_t kSets>
@@ -189,17 +217,22 @@ struct Splitter::ChunkCache {
     void Clear() {
       for (std::size_t i = 0; i < 2 * kSets; ++i) entries[i].size = 0;
     }
-    static bool Holds(const Entry& e, const std::uint64_t* key, std::size_t size) {
+    // Whether e holds the chunk `text` whose first words are `head`.
+    static bool Holds(const Entry& e, const std::uint64_t* head, std::string_view text) {
+      const std::size_t size = text.size();
       if (e.size != size) return false;
-      const std::size_t words = Words(size);
+      const std::size_t words = std::min(Words(size), kHeadWords);
       for (std::size_t i = 0; i < words; ++i)
-        if (e.key[i] != key[i]) return false;
+        if (e.key[i] != head[i]) return false;
+      if constexpr (kKeyWords > kHeadWords)
+        return size <= kShortKey || std::memcmp(e.key + kHeadWords, text.data() + kShortKey, size - kShortKey) == 0;
       return true;
     }
-    bool Find(const std::uint64_t* key, std::size_t size, std::uint64_t hash, Chunk& c) {
+    bool Find(const std::uint64_t* head, std::string_view text, std::uint64_t hash, Chunk& c) {
+      const std::size_t size = text.size();
       Entry* set = SetOf(hash);
-      if (!Holds(set[0], key, size)) {
-        if (!Holds(set[1], key, size)) return false;
+      if (!Holds(set[0], head, text)) {
+        if (!Holds(set[1], head, text)) return false;
         std::swap(set[0], set[1]);
       }
       const Entry& e = set[0];
@@ -240,12 +273,19 @@ struct Splitter::ChunkCache {
   Table<kMediumKey, 1 << 13> medium_chunks;
   Table<kLongestKey, 1 << 10> long_chunks;
 
-  static std::uint64_t HashOf(std::string_view text) {
-    if (text.empty() || text.size() > kLongestKey) return 0;
-    std::uint64_t key[kLongestKey / 8];
-    const std::size_t words = Words(text.size());
-    Load(text, key, words);
-    return Hash(key, words, text.size());
+  // The hash of the chunk [begin, end) of `line` (0 for one longer than kLongestKey),
+  // and its first words into head[0..kHeadWords), padded with zeros.
+  static std::uint64_t HashOf(std::string_view line, std::size_t begin, std::size_t end, std::uint64_t* head) {
+    const std::size_t size = end - begin;
+    for (std::size_t i = 0; i < kHeadWords; ++i) head[i] = 0;
+    if (size == 0 || size > kLongestKey) return 0;
+    std::uint64_t h = size * 0x9E3779B97F4A7C15ull;
+    for (std::size_t at = begin, i = 0; at < end; at += 8, ++i) {
+      const std::uint64_t w = WordAt(line.data() + at, end - at, at, line.size() - at);
+      if (i < kHeadWords) head[i] = w;
+      h = (h ^ w) * 0xFF51AFD7ED558CCDull, h ^= h >> 32;
+    }
+    return h;
   }
   // Starts reading the entries of a chunk (of up to kLongestKey codes) from memory, to be
   // looked up soon. (The prefetches are not made conditional: the compiler has been seen
@@ -260,11 +300,9 @@ struct Splitter::ChunkCache {
   // Whether `text` is kept; if so, its choices into `c`.
   bool Find(std::string_view text, std::uint64_t hash, Chunk& c) {
     if (text.size() > kLongestKey) return false;
-    std::uint64_t key[kLongestKey / 8];
-    Load(text, key, Words(text.size()));
-    if (text.size() <= kShortKey) return short_chunks.Find(key, text.size(), hash, c);
-    if (text.size() <= kMediumKey) return medium_chunks.Find(key, text.size(), hash, c);
-    return long_chunks.Find(key, text.size(), hash, c);
+    if (text.size() <= kShortKey) return short_chunks.Find(c.head, text, hash, c);
+    if (text.size() <= kMediumKey) return medium_chunks.Find(c.head, text, hash, c);
+    return long_chunks.Find(c.head, text, hash, c);
   }
   void Keep(std::string_view text, std::uint64_t hash, const Chunk& c) {
     if (text.size() > kLongestKey) return;
@@ -488,12 +526,15 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
     c.begin = i;
     c.end = e;
     const std::string_view text = line.substr(i, e - i);
-    // Only a chunk that starts as a number or a URL does, or holds a full stop and an at
-    // sign or a solidus, can have the shape of one.
-    c.by_shape = ((kCodeKind[codes[i]] & kStartsShape) || (kinds & (kFullStop | kAtOrSolidus)) == (kFullStop | kAtOrSolidus)) &&
+    // Only a chunk that starts as a number does, or as a URL does and holds a solidus or
+    // a full stop, or holds a full stop and an at sign or a solidus, can have the shape
+    // of one. (Keymapped Thai starts with h, f or w often: ้ ด ไ.)
+    const unsigned first = kCodeKind[codes[i]];
+    c.by_shape = ((first & kStartsNumber) || ((first & kStartsUrl) && (kinds & (kFullStop | kAtOrSolidus))) ||
+                  (kinds & (kFullStop | kAtOrSolidus)) == (kFullStop | kAtOrSolidus)) &&
                  ByShape(text);
     if (!c.by_shape) {
-      c.hash = ChunkCache::HashOf(text);
+      c.hash = ChunkCache::HashOf(line, i, e, c.head);
       cache_->Prefetch(text.size(), c.hash);
     }
     i = e;
