@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mixed/splitter.h"
@@ -120,6 +121,60 @@ TEST(Splitter, CachedChunksAreCutAsBefore) {
     EXPECT_EQ(Converted(splitter, c.line), first) << c.name;
   }
   EXPECT_GT(splitter.cacheHits(), 0u);
+}
+
+// Chunks that differ in one code only, at each place, and are cut differently, of every
+// length up to past the longest key of the cache's first table, alone on a line, at its
+// start, inside it and at its end: each is cut as by a splitter that has not seen its
+// twin, never as its twin.
+TEST(Splitter, CachedChunksAreTheirOwn) {
+  const std::string parts = "gxbfwa[NThunderbirddki9yh:8jkreadme.txtc[t9bf9jvFirefox.oit@@^njvwa[NRunning(x)";
+  const std::string changes = "()\"'.:;-/AQZaz09@";
+  const std::pair<std::string, std::string> around[] = {{"", ""}, {"c[t ", ""}, {"", " Firefox"}, {"9bf9jv ", " c[t"}};
+  auto cut = [](mixed::Splitter& splitter, const std::string& line) {
+    std::vector<mixed::Run> runs;
+    splitter.Split(line, runs);
+    std::string cuts;
+    for (const auto& r : runs) cuts += std::to_string(r.begin) + (r.thai ? "T" : "A") + std::to_string(r.end) + " ";
+    return cuts;
+  };
+  unsigned seed = 7;
+  auto next = [&seed](std::size_t n) {
+    return static_cast<std::size_t>((seed = seed * 1103515245u + 12345u) >> 16 & 0x7FFF) % n;
+  };
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (std::size_t length = 1; length <= 40; ++length)
+    for (int round = 0; round < 2; ++round) {
+      const std::string chunk = parts.substr(next(parts.size() - length + 1), length);
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string twin = chunk;
+        twin[at] = changes[next(changes.size())];
+        if (twin != chunk) pairs.emplace_back(chunk, twin);
+      }
+    }
+  // The cuts of every chunk, then of every twin, each by a splitter with an empty cache.
+  mixed::Splitter cold, warm;
+  std::vector<std::string> chunk_cuts, twin_cuts;
+  for (auto [pair, out] : {std::pair{&std::pair<std::string, std::string>::first, &chunk_cuts},
+                           std::pair{&std::pair<std::string, std::string>::second, &twin_cuts}}) {
+    cold.SetWeights(cold.weights());  // empties its cache
+    for (const auto& p : pairs)
+      for (const auto& [before, after] : around) out->push_back(cut(cold, before + p.*pair + after));
+  }
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const auto& [chunk, twin] = pairs[i];
+    if (chunk_cuts[i * 4] == twin_cuts[i * 4]) continue;
+    ++differ;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const auto& [before, after] = around[k];
+      cut(warm, before + twin + after);
+      EXPECT_EQ(cut(warm, before + chunk + after), chunk_cuts[i * 4 + k]) << before + chunk + after;
+      EXPECT_EQ(cut(warm, before + twin + after), twin_cuts[i * 4 + k]) << before + twin + after;
+    }
+  }
+  EXPECT_GT(differ, 200u) << differ;
+  EXPECT_GT(warm.cacheHits(), 0u);
 }
 
 // The weights file holds a weight for every feature: one made before a feature was added
