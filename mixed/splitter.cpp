@@ -120,6 +120,7 @@ struct Splitter::Chunk {
   std::size_t begin = 0, end = 0;  // in the line
   std::uint64_t hash = 0;          // of its codes, for the cache
   std::uint64_t head[3] = {};      // its first codes as the cache keeps them
+  std::uint8_t kept[2][2][4];      // of best[][] as the cache keeps them: cuts, pieces, readings
   bool by_shape = false;           // a number, URL or e-mail address: ASCII, standing aside
   Choice best[2][2];               // the cheapest with its [first piece Thai][last piece Thai]
   float aside = kNever;            // the cost of standing aside, where it may
@@ -164,6 +165,17 @@ struct Splitter::ChunkCache {
     std::uint8_t cut[2];
     std::uint8_t pieces, thai;
   };
+  // The pieces of a choice found here whose cuts are still in Chunk::kept.
+  static constexpr std::uint8_t kNotExpanded = 0xFE;
+  // Sets the cuts, pieces and readings of such a choice of a chunk of `size` codes.
+  static void Expand(const std::uint8_t* kept, std::size_t size, Choice& choice) {
+    choice.cut[0] = 0;
+    choice.cut[1] = kept[0];
+    choice.cut[2] = kept[1];
+    choice.pieces = kept[2];
+    choice.thai = kept[3];
+    if (choice.pieces <= 3) choice.cut[choice.pieces] = static_cast<std::uint32_t>(size);
+  }
   static constexpr std::size_t kShortKey = 24, kMediumKey = 64, kLongestKey = 256;
 
   // The first words of a chunk's codes, kept with the chunk from its scan to its look-up.
@@ -229,24 +241,20 @@ struct Splitter::ChunkCache {
       return true;
     }
     bool Find(const std::uint64_t* head, std::string_view text, std::uint64_t hash, Chunk& c) {
-      const std::size_t size = text.size();
       Entry* set = SetOf(hash);
       if (!Holds(set[0], head, text)) {
         if (!Holds(set[1], head, text)) return false;
         std::swap(set[0], set[1]);
       }
+      // The costs now; the cuts of the one choice the line takes, later (Expand).
       const Entry& e = set[0];
       for (int f = 0; f < 2; ++f)
         for (int l = 0; l < 2; ++l) {
           const Kept& k = e.best[f][l];
-          Choice& choice = c.best[f][l];
-          choice.cost = k.cost;
-          choice.pieces = k.pieces;
-          choice.thai = k.thai;
-          choice.cut[0] = 0;
-          choice.cut[1] = k.cut[0];
-          choice.cut[2] = k.cut[1];
-          if (k.pieces <= 3) choice.cut[k.pieces] = static_cast<std::uint32_t>(size);
+          c.best[f][l].cost = k.cost;
+          c.best[f][l].pieces = kNotExpanded;
+          std::uint8_t* const kept = c.kept[f][l];
+          kept[0] = k.cut[0], kept[1] = k.cut[1], kept[2] = k.pieces, kept[3] = k.thai;
         }
       c.aside = e.aside;
       return true;
@@ -621,7 +629,10 @@ void Splitter::Decide(std::string_view line, std::vector<Run>& runs, std::string
       runs.push_back(Run{c.begin, c.end, false});
       continue;
     }
-    if (c.best[chosen_[k] >> 1][chosen_[k] & 1].pieces == ChunkCache::kMorePieces) {
+    Choice& choice = c.best[chosen_[k] >> 1][chosen_[k] & 1];
+    if (choice.pieces == ChunkCache::kNotExpanded)
+      ChunkCache::Expand(c.kept[chosen_[k] >> 1][chosen_[k] & 1], c.end - c.begin, choice);
+    if (choice.pieces == ChunkCache::kMorePieces) {
       StartChunk(line, c.begin, c.end);  // the cache kept only the cost of this choice
       Evaluate(c);
     }
