@@ -144,8 +144,9 @@ void MixedConverter::Flush(std::string_view line, std::string_view next) {
   if (explain_ && !runs_.empty())
     std::fprintf(stderr, "%s:%llu: %s\n", name_.c_str(), static_cast<unsigned long long>(line_number_),
                  splitter_.Explain(line).c_str());
-  // Lines are gathered into one block of output, written when it fills up.
-  const std::size_t capacity = Converter::OutputCapacity(Form::Keymap, to_, length);
+  // Lines are gathered into one block of output, written when it fills up. ASCII is
+  // copied eight bytes at a time: the block has room for a word past the line's end.
+  const std::size_t capacity = Converter::OutputCapacity(Form::Keymap, to_, length) + 8;
   if (out_.size() - used_ < capacity) {
     write_(out_.data(), used_);
     used_ = 0;
@@ -157,13 +158,20 @@ void MixedConverter::Flush(std::string_view line, std::string_view next) {
   // Codes outside Thai runs as themselves, but 127..255, which have no counterpart (as
   // in the keymap form); Thai runs through the keymap table.
   auto copy = [&](std::size_t from, std::size_t to) {
-    std::memcpy(o, codes + from, to - from);
-    for (std::size_t i = from; i < to; ++i)
-      if (codes[i] >= 0x7F) {
-        replaced_.Note(offset_ + i);
-        o[i - from] = kSpace;
-      }
-    o += to - from;
+    std::size_t i = from;
+    for (; i + 8 <= to; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, codes + i, 8);
+      // A code of 127..255 among the eight: its top bit is set, before or after adding 1.
+      if ((w | (w + 0x0101010101010101ull)) & 0x8080808080808080ull) break;
+      std::memcpy(o, &w, 8);
+      o += 8;
+    }
+    for (; i < to; ++i) {
+      const std::uint8_t c = codes[i];
+      if (c >= 0x7F) replaced_.Note(offset_ + i);
+      *o++ = c >= 0x7F ? kSpace : c;
+    }
   };
   std::size_t at = 0;
   for (const mixed::Run& run : runs_) {

@@ -142,6 +142,30 @@ TEST_F(MixedProgram, CodesAbove126BecomeSpacesAndFailUnderStrict) {
   EXPECT_EQ(r.out, "กา \n");
 }
 
+// A code of 127..255 at every place of a long ASCII stretch, after Thai or at the line's
+// start, becomes a space and is counted, and the codes around it are kept.
+TEST_F(MixedProgram, CodesAbove126AnywhereInAsciiBecomeSpaces) {
+  const std::string digits = "12345678901234567890";
+  std::string in, expected;
+  int codes = 0;
+  for (const unsigned char code : {0x7F, 0x80, 0xA1, 0xFE, 0xFF})
+    for (std::size_t at = 0; at < digits.size(); ++at)
+      for (const bool thai : {false, true}) {
+        std::string line = digits, out = digits;
+        line[at] = static_cast<char>(code);
+        out[at] = ' ';
+        in += (thai ? "dki9yh:8jk " : "") + line + "\n";
+        expected += (thai ? "การตั้งค่า " : "") + out + "\n";
+        ++codes;
+      }
+  const Result r = Run({"-f", "keymap-mixed", "-t", "utf8"}, in);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, expected);
+  EXPECT_NE(r.err.find(std::to_string(codes) + " codes without counterpart became spaces (the first at byte offset 0)"),
+            std::string::npos)
+      << r.err;
+}
+
 TEST_F(MixedProgram, ExplainWritesEachLineWithItsRunsAndEvidence) {
   const Result r = Run({"-f", "keymap-mixed", "-t", "utf8", "--explain"}, std::string("\n") + kLine + "\n");
   EXPECT_EQ(r.status, 0) << r.err;
