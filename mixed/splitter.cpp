@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -48,6 +49,36 @@ constexpr std::array<std::uint8_t, 256> CodeKinds() {
   return kinds;
 }
 constexpr std::array<std::uint8_t, 256> kCodeKind = CodeKinds();
+
+// The top bit of each byte of w that equals c; of those above the lowest such byte some
+// may be set too.
+constexpr std::uint64_t kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
+std::uint64_t BytesEqual(std::uint64_t w, unsigned char c) {
+  const std::uint64_t x = w ^ (kOnes * c);
+  return (x - kOnes) & ~x & kTops;
+}
+
+// The end of the chunk that starts at codes[begin] (a code 33..126), the first code
+// after it that is not one, or n; the kinds of its codes (kFullStop, kAtOrSolidus) into
+// `kinds`. Eight codes at a time where the line has room.
+std::size_t ChunkEnd(const unsigned char* codes, std::size_t begin, std::size_t n, unsigned& kinds) {
+  std::size_t e = begin;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; e + 8 <= n; e += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, codes + e, 8);
+      // The top bit of a byte below 33 (less 33) or above 126 (plus 1, or as it is); a
+      // borrow or a carry reaches only the bytes above such a byte.
+      const std::uint64_t ends = ((w - kOnes * 0x21) | (w + kOnes) | w) & kTops;
+      const std::uint64_t inside = ends ? (ends & (0 - ends)) - 1 : ~std::uint64_t{0};
+      if (BytesEqual(w, '.') & inside) kinds |= kFullStop;
+      if ((BytesEqual(w, '@') | BytesEqual(w, '/')) & inside) kinds |= kAtOrSolidus;
+      if (ends) return e + static_cast<std::size_t>(std::countr_zero(ends)) / 8;
+    }
+  }
+  for (unsigned kind; e < n && ((kind = kCodeKind[codes[e]]) & kInChunk); ++e) kinds |= kind;
+  return e;
+}
 bool IsAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 // The keys of the Thai digits in the keymapped font.
 bool IsThaiDigitKey(char c) { return kThaiDigitKeys.Has(c); }
@@ -165,6 +196,7 @@ struct Splitter::ChunkCache {
     std::uint8_t cut[2];
     std::uint8_t pieces, thai;
   };
+  static_assert(offsetof(Kept, thai) == offsetof(Kept, cut) + 3 && sizeof Chunk{}.kept[0][0] == 4);
   // The pieces of a choice found here whose cuts are still in Chunk::kept.
   static constexpr std::uint8_t kNotExpanded = 0xFE;
   // Sets the cuts, pieces and readings of such a choice of a chunk of `size` codes.
@@ -253,8 +285,7 @@ struct Splitter::ChunkCache {
           const Kept& k = e.best[f][l];
           c.best[f][l].cost = k.cost;
           c.best[f][l].pieces = kNotExpanded;
-          std::uint8_t* const kept = c.kept[f][l];
-          kept[0] = k.cut[0], kept[1] = k.cut[1], kept[2] = k.pieces, kept[3] = k.thai;
+          std::memcpy(c.kept[f][l], k.cut, sizeof c.kept[f][l]);  // cuts, pieces, readings
         }
       c.aside = e.aside;
       return true;
@@ -526,9 +557,8 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
       ++i;
       continue;
     }
-    std::size_t e = i;
     unsigned kinds = 0;
-    for (unsigned kind; e < line.size() && ((kind = kCodeKind[codes[e]]) & kInChunk); ++e) kinds |= kind;
+    const std::size_t e = ChunkEnd(codes, i, line.size(), kinds);
     if (used == chunks.size()) chunks.emplace_back();
     Chunk& c = chunks[used++];
     c.begin = i;

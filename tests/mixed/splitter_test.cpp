@@ -177,6 +177,39 @@ TEST(Splitter, CachedChunksAreTheirOwn) {
   EXPECT_GT(warm.cacheHits(), 0u);
 }
 
+// A chunk ends at every code outside 33..126, wherever it falls, and no sooner: a line
+// cut by any of them is read as the same line cut by spaces. An e-mail address or a URL
+// (its full stop, at sign or solidus anywhere) is read by its shape, never from the cache.
+TEST(Splitter, ChunksEndAtEveryCodeOutsideThem) {
+  mixed::Splitter splitter;
+  std::vector<mixed::Run> runs, spaced;
+  // Their full stop, at sign or solidus at every place from the first to the 21st.
+  std::vector<std::string> shapes = {"https://www.example.com/a", "www.example.co.th/x", "ab.cd/"};
+  for (std::size_t k = 1; k <= 17; ++k)
+    for (const std::string& shape : {std::string(k, 'a') + "@bc.de", "ab@" + std::string(k, 'c') + ".de",
+                                     std::string(k, 'a') + ".bc/de", "ab.cd/" + std::string(k, 'c')})
+      shapes.push_back(shape);
+  for (const char end : {'\0', '\t', '\x1F', ' ', '\x7F', '\x80', '\xA1', '\xFF'})
+    for (std::size_t pad = 0; pad < 9; ++pad)
+      for (const std::string& shape : shapes) {
+        const std::string line = std::string(pad, 'k').append(1, end).append(shape).append(1, end) +
+                                 "dki9yh:8jk" + end + shape + end + "Firefox";
+        std::string with_spaces = line;
+        for (char& c : with_spaces)
+          if (c == end) c = ' ';
+        splitter.Split(with_spaces, spaced);
+        const auto hits = splitter.cacheHits();
+        splitter.Split(line, runs);
+        EXPECT_EQ(splitter.cacheHits(), hits + (pad ? 3 : 2)) << line;  // the k..., Thai and Firefox chunks
+        ASSERT_EQ(runs.size(), spaced.size()) << line;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+          EXPECT_EQ(runs[i].begin, spaced[i].begin) << line;
+          EXPECT_EQ(runs[i].end, spaced[i].end) << line;
+          EXPECT_EQ(runs[i].thai, spaced[i].thai) << line;
+        }
+      }
+}
+
 // The weights file holds a weight for every feature: one made before a feature was added
 // no longer fits.
 TEST(Splitter, BuiltInWeightsFitTheFeatures) {
