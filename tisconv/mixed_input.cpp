@@ -2,6 +2,7 @@
 #include "tisconv/mixed_input.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -159,13 +160,20 @@ void MixedConverter::Flush(std::string_view line, std::string_view next) {
   // in the keymap form); Thai runs through the keymap table.
   auto copy = [&](std::size_t from, std::size_t to) {
     std::size_t i = from;
-    for (; i + 8 <= to; i += 8) {
+    // Up to eight at a time, read where the line has room for eight (the block has room
+    // for them past the line's end).
+    constexpr bool kLittle = std::endian::native == std::endian::little;  // the first code in the low byte
+    while (i < to && i + 8 <= length && (kLittle || to - i >= 8)) {
       std::uint64_t w;
       std::memcpy(&w, codes + i, 8);
-      // A code of 127..255 among the eight: its top bit is set, before or after adding 1.
-      if ((w | (w + 0x0101010101010101ull)) & 0x8080808080808080ull) break;
+      const std::size_t n = std::min<std::size_t>(to - i, 8);
+      const std::uint64_t taken = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+      // A code of 127..255 among those taken: its top bit is set, before or after adding
+      // 1 (a carry reaches only the codes above such a code).
+      if ((w | (w + 0x0101010101010101ull)) & 0x8080808080808080ull & taken) break;
       std::memcpy(o, &w, 8);
-      o += 8;
+      o += n;
+      i += n;
     }
     for (; i < to; ++i) {
       const std::uint8_t c = codes[i];

@@ -143,7 +143,8 @@ TEST_F(MixedProgram, CodesAbove126BecomeSpacesAndFailUnderStrict) {
 }
 
 // A code of 127..255 at every place of a long ASCII stretch, after Thai or at the line's
-// start, becomes a space and is counted, and the codes around it are kept.
+// start, or of a short one between Thai runs, becomes a space and is counted, and the
+// codes around it are kept.
 TEST_F(MixedProgram, CodesAbove126AnywhereInAsciiBecomeSpaces) {
   const std::string digits = "12345678901234567890";
   std::string in, expected;
@@ -156,6 +157,20 @@ TEST_F(MixedProgram, CodesAbove126AnywhereInAsciiBecomeSpaces) {
         out[at] = ' ';
         in += (thai ? "dki9yh:8jk " : "") + line + "\n";
         expected += (thai ? "การตั้งค่า " : "") + out + "\n";
+        ++codes;
+      }
+  // And between two Thai runs, in stretches of 1 to 11 codes, the code last in some.
+  for (const unsigned char code : {0x7F, 0xFF})
+    for (std::size_t size = 1; size <= 9; ++size)
+      for (std::size_t at = 0; at < size; ++at) {
+        std::string between = digits.substr(0, size), out = between;
+        between[at] = static_cast<char>(code);
+        out[at] = ' ';
+        const bool last = at + 1 == size;
+        in += "dki9yh:8jk " + between + (last ? "" : " ") + "dki9yh:8jk\n";
+        expected += "การตั้งค่า " + out + (last ? "" : " ") + "การตั้งค่า\n";
+        in += "dki9yh:8jk " + digits.substr(0, size) + " dki9yh:8jk\n";  // and none
+        expected += "การตั้งค่า " + digits.substr(0, size) + " การตั้งค่า\n";
         ++codes;
       }
   const Result r = Run({"-f", "keymap-mixed", "-t", "utf8"}, in);
