@@ -539,37 +539,48 @@ void Splitter::Decide(std::string_view line, std::vector<Run>& runs, std::string
   // state is the reading of the last piece of the last chunk that did not stand aside.
   const std::size_t n = used_;
   const float switch_at_space = weights_[kJoinOffset + SwitchAtSpace];
+  // An aside chunk after ASCII: the ASCII label of a URL, e-mail address or number.
+  const float aside_after_ascii = weights_[kJoinOffset + AsideAfterAscii];
   std::vector<ViterbiStep>& steps = viterbi_;
   steps.resize(n);
+  float none = 0;  // every chunk so far standing aside: no state yet, no change of reading
   for (std::size_t k = 0; k < n; ++k) {
     const Chunk& c = chunks_[k];
     for (int l = 0; l < 2; ++l) {
       ViterbiStep& s = steps[k];
       s.total[l] = kNever;
       s.cell[l] = 0;
-      s.from[l] = 0;
-      for (int f = 0; f < 2; ++f)
-        for (int pl = 0; pl < (k ? 2 : 1); ++pl) {
-          const float before = k ? steps[k - 1].total[pl] + (pl != f ? switch_at_space : 0) : 0;
-          const float cost = c.best[f][l].cost + before;
+      s.from[l] = 2;
+      for (int f = 0; f < 2; ++f) {
+        float cost = c.best[f][l].cost + none;
+        if (cost < s.total[l]) {
+          s.total[l] = cost;
+          s.cell[l] = static_cast<std::int8_t>(f * 2 + l);
+          s.from[l] = 2;
+        }
+        for (int pl = 0; pl < (k ? 2 : 0); ++pl) {
+          cost = c.best[f][l].cost + steps[k - 1].total[pl] + (pl != f ? switch_at_space : 0);
           if (cost < s.total[l]) {
             s.total[l] = cost;
             s.cell[l] = static_cast<std::int8_t>(f * 2 + l);
-            s.from[l] = static_cast<std::int8_t>(k ? pl : 0);
+            s.from[l] = static_cast<std::int8_t>(pl);
           }
         }
-      const float aside = c.aside + (k ? steps[k - 1].total[l] : 0);
+      }
+      const float aside = k ? c.aside + steps[k - 1].total[l] + (l == 0 ? aside_after_ascii : 0) : kNever;
       if (aside < s.total[l]) {
         s.total[l] = aside;
         s.cell[l] = -1;
         s.from[l] = static_cast<std::int8_t>(l);
       }
     }
+    none += c.aside;
   }
-  chosen_.assign(n, 0);
+  chosen_.assign(n, -1);
   if (n) {
     int l = steps[n - 1].total[1] < steps[n - 1].total[0];
-    for (std::size_t k = n; k-- > 0;) {
+    if (none <= steps[n - 1].total[l]) l = 2;  // the whole line stands aside
+    for (std::size_t k = n; k-- > 0 && l != 2;) {
       chosen_[k] = steps[k].cell[l];
       l = steps[k].from[l];
     }
@@ -686,7 +697,7 @@ std::string Splitter::Describe(std::string_view line, const Run& run) {
   if (const char* shape = LatinEvidence::Shape(chunk_text_.substr(b, e - b))) {
     why.append(", ").append(shape);
   } else {
-    const int runs = static_cast<int>(a[AsciiKnown] + a[AsciiUnknown]);
+    const int runs = static_cast<int>(a[AsciiWords]);
     if (runs > 0)
       why.append(", ")
           .append(std::to_string(static_cast<int>(a[AsciiKnown])))

@@ -124,7 +124,7 @@ class Splitter {
   struct ViterbiStep {
     float total[2];       // the cheapest reading so far, by the state after the chunk
     std::int8_t cell[2];  // the cell taken (first * 2 + last), or -1 aside
-    std::int8_t from[2];  // the state before
+    std::int8_t from[2];  // the state before, or 2: every chunk before stood aside
   };
   std::vector<ViterbiStep> viterbi_;
   // The segments of the chunk being evaluated: [begin, end) under one reading.

@@ -12,79 +12,81 @@ namespace mixed {
 
 // With the word list.
 inline constexpr float kWeightsWithWordList[] = {
-    -0.444701f,  // ThaiBias
-    -0.572694f,  // ThaiCodes
-    -4.83922f,  // ThaiLetters
-    2.44436f,  // ThaiDigits
-    1.82226f,  // ThaiSigns
-    3.59013f,  // ThaiBreaks
-    1.04002f,  // ThaiPairs
-    2.83332f,  // ThaiNotLookedUp
-    10.3991f,  // ThaiWords
-    -4.29244f,  // ThaiInWords
-    2.01472f,  // ThaiOutside
-    3.23625f,  // ThaiOutsideRuns
-    -2.27138f,  // ThaiFirstOutside
-    -4.28944f,  // ThaiLastOutside
-    2.49214f,  // ThaiLoneFirst
-    5.5323f,  // ThaiLoneLast
-    0.417362f,  // ThaiShortWords
-    -0.099265f,  // ThaiLongWordLetters
+    -0.0661512f,  // ThaiBias
+    -1.10398f,  // ThaiCodes
+    -2.07254f,  // ThaiLetters
+    1.77693f,  // ThaiDigits
+    -0.808357f,  // ThaiSigns
+    0.727237f,  // ThaiBreaks
+    0.766409f,  // ThaiPairs
+    0.565626f,  // ThaiNotLookedUp
+    4.76834f,  // ThaiWords
+    -3.20859f,  // ThaiInWords
+    -0.0503543f,  // ThaiOutside
+    3.53129f,  // ThaiOutsideRuns
+    0.359456f,  // ThaiFirstOutside
+    -1.65151f,  // ThaiLastOutside
+    -0.0660818f,  // ThaiLoneFirst
+    3.568f,  // ThaiLoneLast
+    2.20023f,  // ThaiShortWords
+    0.0529655f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    6.25594f,  // ThaiDigitsAndLetters
-    0.964676f,  // ThaiNumber
-    1.51648f,  // ShortThaiBias
-    -0.990278f,  // ShortThaiCodes
-    -3.84678f,  // ShortThaiLetters
-    4.21737f,  // ShortThaiDigits
-    -1.3611f,  // ShortThaiSigns
-    2.41926f,  // ShortThaiBreaks
-    0.931849f,  // ShortThaiPairs
-    2.42932f,  // ShortThaiNotLookedUp
-    6.9939f,  // ShortThaiWords
-    -6.63309f,  // ShortThaiInWords
-    0.289036f,  // ShortThaiOutside
-    1.20332f,  // ShortThaiOutsideRuns
-    0.409779f,  // ShortThaiFirstOutside
-    1.58229f,  // ShortThaiLastOutside
-    -0.406687f,  // ShortThaiLoneFirst
-    0.765907f,  // ShortThaiLoneLast
-    6.9939f,  // ShortThaiShortWords
+    2.344f,  // ThaiDigitsAndLetters
+    0.131641f,  // ThaiNumber
+    1.09587f,  // ShortThaiBias
+    -0.630816f,  // ShortThaiCodes
+    -2.53102f,  // ShortThaiLetters
+    1.74573f,  // ShortThaiDigits
+    0.154436f,  // ShortThaiSigns
+    0.70221f,  // ShortThaiBreaks
+    0.73889f,  // ShortThaiPairs
+    0.700175f,  // ShortThaiNotLookedUp
+    2.5892f,  // ShortThaiWords
+    -3.48699f,  // ShortThaiInWords
+    0.129315f,  // ShortThaiOutside
+    1.1818f,  // ShortThaiOutsideRuns
+    0.332138f,  // ShortThaiFirstOutside
+    0.466098f,  // ShortThaiLastOutside
+    0.7144f,  // ShortThaiLoneFirst
+    0.848364f,  // ShortThaiLoneLast
+    2.5892f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    2.8303f,  // ShortThaiOneCode
-    -0.120919f,  // ShortThaiTwoCodes
-    1.97162f,  // ShortThaiDigitsAndLetters
-    -3.73197f,  // ShortThaiNumber
-    0.391458f,  // AsciiBias
-    0.423047f,  // AsciiCodes
-    3.80811f,  // AsciiKnown
-    -3.63125f,  // AsciiKnownLetters
-    4.55054f,  // AsciiUnknown
-    -5.20845f,  // AsciiUnknownLetters
-    0.946981f,  // AsciiUnknownPairs
-    0.0610338f,  // AsciiCapitalised
-    -0.143777f,  // AsciiCapitals
-    6.17597f,  // AsciiCaseChanges
-    13.438f,  // AsciiOneLetter
+    1.83919f,  // ShortThaiOneCode
+    0.240104f,  // ShortThaiTwoCodes
+    0.44562f,  // ShortThaiDigitsAndLetters
+    -1.31019f,  // ShortThaiNumber
+    1.20812f,  // AsciiBias
+    0.434964f,  // AsciiCodes
+    -1.2805f,  // AsciiKnown
+    -0.502002f,  // AsciiKnownLetters
+    1.94221f,  // AsciiWords
+    -4.83257f,  // AsciiWordLetters
+    0.938922f,  // AsciiWordPairs
+    -0.10624f,  // AsciiKnownStem
+    -0.00649345f,  // AsciiKnownParts
+    -0.282993f,  // AsciiCapitalised
+    -0.220927f,  // AsciiCapitals
+    3.42844f,  // AsciiCaseChanges
+    3.7096f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    0.611177f,  // AsciiDigits
-    2.57095f,  // AsciiLetterBesideDigit
-    -1.57383f,  // AsciiPunctuation
-    2.46303f,  // AsciiBrackets
-    1.04148f,  // AsciiJoiners
-    6.72023f,  // AsciiOtherSigns
-    5.24988f,  // AsciiSignInsideWord
-    2.90051f,  // AsciiSignBeforeLetter
-    0.00897396f,  // AsciiUrl
-    -0.000488513f,  // AsciiHostPath
-    -0.00259042f,  // AsciiEmail
-    -0.647459f,  // AsciiNumber
-    0.237672f,  // AsciiFileName
-    -3.90073f,  // AsciiIdentifier
+    0.464455f,  // AsciiDigits
+    1.60087f,  // AsciiLetterBesideDigit
+    -0.938546f,  // AsciiPunctuation
+    0.928679f,  // AsciiBrackets
+    1.75973f,  // AsciiJoiners
+    3.05316f,  // AsciiOtherSigns
+    2.58285f,  // AsciiSignInsideWord
+    1.18305f,  // AsciiSignBeforeLetter
+    0.00186642f,  // AsciiUrl
+    0.0f,  // AsciiHostPath
+    7.66556e-07f,  // AsciiEmail
+    0.000875393f,  // AsciiNumber
+    -0.10491f,  // AsciiFileName
+    -1.09174f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    9.73015f,  // AsciiSignsOnly
+    2.60185f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -117,152 +119,157 @@ inline constexpr float kWeightsWithWordList[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    0.0479641f,  // ShortAsciiBias
-    1.13989f,  // ShortAsciiCodes
-    -0.392692f,  // ShortAsciiKnown
-    -4.46882f,  // ShortAsciiKnownLetters
-    3.76386f,  // ShortAsciiUnknown
-    -2.47113f,  // ShortAsciiUnknownLetters
-    0.39776f,  // ShortAsciiUnknownPairs
-    1.31748f,  // ShortAsciiCapitalised
-    -3.26989f,  // ShortAsciiCapitals
-    3.39148f,  // ShortAsciiCaseChanges
-    7.73708f,  // ShortAsciiOneLetter
-    6.63553f,  // ShortAsciiLoneLetter
-    -2.81914f,  // ShortAsciiDigits
-    3.86164f,  // ShortAsciiLetterBesideDigit
-    1.23846f,  // ShortAsciiPunctuation
-    2.45977f,  // ShortAsciiBrackets
-    3.20385f,  // ShortAsciiJoiners
-    3.997f,  // ShortAsciiOtherSigns
-    1.92109f,  // ShortAsciiSignInsideWord
-    8.43398f,  // ShortAsciiSignBeforeLetter
+    -0.485333f,  // ShortAsciiBias
+    1.29985f,  // ShortAsciiCodes
+    -0.80192f,  // ShortAsciiKnown
+    -3.40624f,  // ShortAsciiKnownLetters
+    0.701389f,  // ShortAsciiWords
+    -2.56547f,  // ShortAsciiWordLetters
+    0.524231f,  // ShortAsciiWordPairs
+    0.0f,  // ShortAsciiKnownStem
+    0.0f,  // ShortAsciiKnownParts
+    0.800279f,  // ShortAsciiCapitalised
+    -2.36087f,  // ShortAsciiCapitals
+    1.52844f,  // ShortAsciiCaseChanges
+    4.59823f,  // ShortAsciiOneLetter
+    3.78375f,  // ShortAsciiLoneLetter
+    -0.409884f,  // ShortAsciiDigits
+    1.32889f,  // ShortAsciiLetterBesideDigit
+    0.233009f,  // ShortAsciiPunctuation
+    1.03222f,  // ShortAsciiBrackets
+    1.22204f,  // ShortAsciiJoiners
+    1.78791f,  // ShortAsciiOtherSigns
+    0.48078f,  // ShortAsciiSignInsideWord
+    3.08976f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    -0.794512f,  // ShortAsciiNumber
+    0.22533f,  // ShortAsciiNumber
     0.0f,  // ShortAsciiFileName
-    -2.48466f,  // ShortAsciiIdentifier
-    -1.11708f,  // ShortAsciiOneCode
-    1.23816f,  // ShortAsciiTwoCodes
-    1.2136f,  // ShortAsciiSignsOnly
-    9.21105e-05f,  // ShortAsciiOneSign ! (0x21)
-    4.73064f,  // ShortAsciiOneSign " (0x22)
-    2.69318f,  // ShortAsciiOneSign # (0x23)
-    3.49312f,  // ShortAsciiOneSign $ (0x24)
-    -4.87134f,  // ShortAsciiOneSign % (0x25)
+    -0.604983f,  // ShortAsciiIdentifier
+    -1.27276f,  // ShortAsciiOneCode
+    -0.2103f,  // ShortAsciiTwoCodes
+    1.26642f,  // ShortAsciiSignsOnly
+    0.0756767f,  // ShortAsciiOneSign ! (0x21)
+    2.07074f,  // ShortAsciiOneSign " (0x22)
+    0.425432f,  // ShortAsciiOneSign # (0x23)
+    0.742475f,  // ShortAsciiOneSign $ (0x24)
+    -3.46213f,  // ShortAsciiOneSign % (0x25)
     0.0f,  // ShortAsciiOneSign & (0x26)
-    5.66384f,  // ShortAsciiOneSign ' (0x27)
-    4.43464f,  // ShortAsciiOneSign ( (0x28)
-    2.19439f,  // ShortAsciiOneSign ) (0x29)
-    -0.0524096f,  // ShortAsciiOneSign * (0x2A)
-    -0.871235f,  // ShortAsciiOneSign + (0x2B)
-    -2.84094f,  // ShortAsciiOneSign , (0x2C)
-    -3.32859f,  // ShortAsciiOneSign - (0x2D)
-    0.406848f,  // ShortAsciiOneSign . (0x2E)
-    -3.40175f,  // ShortAsciiOneSign / (0x2F)
-    -7.84832f,  // ShortAsciiOneSign : (0x3A)
-    -2.11121f,  // ShortAsciiOneSign ; (0x3B)
-    -3.95468e-05f,  // ShortAsciiOneSign < (0x3C)
-    1.91655f,  // ShortAsciiOneSign = (0x3D)
-    0.0101302f,  // ShortAsciiOneSign > (0x3E)
-    -0.0222354f,  // ShortAsciiOneSign ? (0x3F)
-    2.8878f,  // ShortAsciiOneSign @ (0x40)
-    -2.93831f,  // ShortAsciiOneSign [ (0x5B)
+    0.67261f,  // ShortAsciiOneSign ' (0x27)
+    1.54536f,  // ShortAsciiOneSign ( (0x28)
+    0.251205f,  // ShortAsciiOneSign ) (0x29)
+    -0.00374893f,  // ShortAsciiOneSign * (0x2A)
+    -0.0814434f,  // ShortAsciiOneSign + (0x2B)
+    -0.309408f,  // ShortAsciiOneSign , (0x2C)
+    -1.61506f,  // ShortAsciiOneSign - (0x2D)
+    0.560535f,  // ShortAsciiOneSign . (0x2E)
+    -0.560221f,  // ShortAsciiOneSign / (0x2F)
+    -4.19993f,  // ShortAsciiOneSign : (0x3A)
+    -0.138151f,  // ShortAsciiOneSign ; (0x3B)
+    2.25497e-05f,  // ShortAsciiOneSign < (0x3C)
+    0.258012f,  // ShortAsciiOneSign = (0x3D)
+    0.00372407f,  // ShortAsciiOneSign > (0x3E)
+    -0.00358965f,  // ShortAsciiOneSign ? (0x3F)
+    0.286879f,  // ShortAsciiOneSign @ (0x40)
+    -0.130141f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    0.00158618f,  // ShortAsciiOneSign ] (0x5D)
-    2.45316e-05f,  // ShortAsciiOneSign ^ (0x5E)
+    2.49362e-06f,  // ShortAsciiOneSign ] (0x5D)
+    6.72453e-05f,  // ShortAsciiOneSign ^ (0x5E)
     0.0f,  // ShortAsciiOneSign _ (0x5F)
-    -0.843239f,  // ShortAsciiOneSign ` (0x60)
+    0.0808735f,  // ShortAsciiOneSign ` (0x60)
     0.0f,  // ShortAsciiOneSign { (0x7B)
-    0.0242605f,  // ShortAsciiOneSign | (0x7C)
+    0.00420903f,  // ShortAsciiOneSign | (0x7C)
     0.0f,  // ShortAsciiOneSign } (0x7D)
-    2.56086f,  // ShortAsciiOneSign ~ (0x7E)
-    2.20381f,  // SwitchInChunk
-    -0.449037f,  // SwitchToOpening
-    5.48961f,  // SwitchFromClosing
-    17.781f,  // SwitchAtAlnum
-    0.188594f,  // SwitchAtRareSign
-    -0.470946f,  // SwitchInNumber
-    0.609604f,  // SwitchAtSpace
-    -3.68509f,  // Aside
+    0.307211f,  // ShortAsciiOneSign ~ (0x7E)
+    1.88445f,  // SwitchInChunk
+    0.0918189f,  // SwitchToOpening
+    1.27765f,  // SwitchFromClosing
+    5.92294f,  // SwitchAtAlnum
+    0.363999f,  // SwitchAtRareSign
+    -1.42022f,  // SwitchInNumber
+    0.792415f,  // SwitchAtSpace
+    4.11788e-07f,  // Aside
+    -0.456993f,  // AsideAfterAscii
 };
 
 // With the built-in letter-pair model alone.
 inline constexpr float kWeightsLetterPairsOnly[] = {
-    -1.74115f,  // ThaiBias
-    -0.610558f,  // ThaiCodes
-    -5.90604f,  // ThaiLetters
-    3.12936f,  // ThaiDigits
-    2.16647f,  // ThaiSigns
-    5.75065f,  // ThaiBreaks
-    1.1758f,  // ThaiPairs
-    5.58473f,  // ThaiNotLookedUp
-    9.574f,  // ThaiWords
-    -3.5262f,  // ThaiInWords
-    2.21023f,  // ThaiOutside
-    4.47204f,  // ThaiOutsideRuns
-    -2.45833f,  // ThaiFirstOutside
-    -5.05379f,  // ThaiLastOutside
-    2.58992f,  // ThaiLoneFirst
-    5.86216f,  // ThaiLoneLast
-    1.13921f,  // ThaiShortWords
-    0.0290601f,  // ThaiLongWordLetters
+    -1.42704f,  // ThaiBias
+    -0.565937f,  // ThaiCodes
+    -5.83933f,  // ThaiLetters
+    2.96049f,  // ThaiDigits
+    2.31325f,  // ThaiSigns
+    5.47729f,  // ThaiBreaks
+    1.17168f,  // ThaiPairs
+    5.30968f,  // ThaiNotLookedUp
+    9.12384f,  // ThaiWords
+    -3.56189f,  // ThaiInWords
+    2.11645f,  // ThaiOutside
+    4.4977f,  // ThaiOutsideRuns
+    -2.42092f,  // ThaiFirstOutside
+    -4.94559f,  // ThaiLastOutside
+    2.37585f,  // ThaiLoneFirst
+    5.65346f,  // ThaiLoneLast
+    1.47809f,  // ThaiShortWords
+    0.123379f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    4.42949f,  // ThaiDigitsAndLetters
-    1.04878f,  // ThaiNumber
-    1.83704f,  // ShortThaiBias
-    -1.51489f,  // ShortThaiCodes
-    -3.61399f,  // ShortThaiLetters
-    5.75489f,  // ShortThaiDigits
-    -3.65561f,  // ShortThaiSigns
-    1.70059f,  // ShortThaiBreaks
-    1.0514f,  // ShortThaiPairs
-    1.69612f,  // ShortThaiNotLookedUp
-    4.6083f,  // ShortThaiWords
-    -5.52126f,  // ShortThaiInWords
-    -1.56213f,  // ShortThaiOutside
-    2.22224f,  // ShortThaiOutsideRuns
-    2.00508f,  // ShortThaiFirstOutside
-    1.60177f,  // ShortThaiLastOutside
-    0.61999f,  // ShortThaiLoneFirst
-    0.216632f,  // ShortThaiLoneLast
-    4.6083f,  // ShortThaiShortWords
+    4.23784f,  // ThaiDigitsAndLetters
+    0.94872f,  // ThaiNumber
+    1.74638f,  // ShortThaiBias
+    -1.43669f,  // ShortThaiCodes
+    -3.52623f,  // ShortThaiLetters
+    5.39603f,  // ShortThaiDigits
+    -3.30679f,  // ShortThaiSigns
+    1.75067f,  // ShortThaiBreaks
+    1.05613f,  // ShortThaiPairs
+    1.72954f,  // ShortThaiNotLookedUp
+    4.8855f,  // ShortThaiWords
+    -5.79037f,  // ShortThaiInWords
+    -1.57378f,  // ShortThaiOutside
+    2.09326f,  // ShortThaiOutsideRuns
+    2.08085f,  // ShortThaiFirstOutside
+    1.56384f,  // ShortThaiLastOutside
+    0.528965f,  // ShortThaiLoneFirst
+    0.0120752f,  // ShortThaiLoneLast
+    4.8855f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    3.28367f,  // ShortThaiOneCode
-    0.459026f,  // ShortThaiTwoCodes
-    1.01298f,  // ShortThaiDigitsAndLetters
-    -4.38656f,  // ShortThaiNumber
-    1.74232f,  // AsciiBias
-    0.542261f,  // AsciiCodes
+    3.14779f,  // ShortThaiOneCode
+    0.380277f,  // ShortThaiTwoCodes
+    0.715549f,  // ShortThaiDigitsAndLetters
+    -3.9877f,  // ShortThaiNumber
+    1.96647f,  // AsciiBias
+    0.546627f,  // AsciiCodes
     0.0f,  // AsciiKnown
     0.0f,  // AsciiKnownLetters
-    1.13365f,  // AsciiUnknown
-    -9.16147f,  // AsciiUnknownLetters
-    1.71676f,  // AsciiUnknownPairs
-    0.81323f,  // AsciiCapitalised
-    -3.58642f,  // AsciiCapitals
-    10.6175f,  // AsciiCaseChanges
-    7.32203f,  // AsciiOneLetter
+    1.3744f,  // AsciiWords
+    -9.14878f,  // AsciiWordLetters
+    1.71471f,  // AsciiWordPairs
+    0.0f,  // AsciiKnownStem
+    0.0f,  // AsciiKnownParts
+    0.670525f,  // AsciiCapitalised
+    -3.69511f,  // AsciiCapitals
+    10.7549f,  // AsciiCaseChanges
+    7.25139f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    0.137993f,  // AsciiDigits
-    2.05798f,  // AsciiLetterBesideDigit
-    -2.74683f,  // AsciiPunctuation
-    2.39139f,  // AsciiBrackets
-    2.78012f,  // AsciiJoiners
-    7.14056f,  // AsciiOtherSigns
-    2.80635f,  // AsciiSignInsideWord
-    5.49708f,  // AsciiSignBeforeLetter
-    0.0130917f,  // AsciiUrl
-    -5.54156e-06f,  // AsciiHostPath
-    -0.000994419f,  // AsciiEmail
-    -0.694577f,  // AsciiNumber
-    1.33569f,  // AsciiFileName
-    -1.99611f,  // AsciiIdentifier
+    0.359485f,  // AsciiDigits
+    1.89852f,  // AsciiLetterBesideDigit
+    -2.82111f,  // AsciiPunctuation
+    2.21816f,  // AsciiBrackets
+    2.40488f,  // AsciiJoiners
+    7.5336f,  // AsciiOtherSigns
+    2.6857f,  // AsciiSignInsideWord
+    5.43372f,  // AsciiSignBeforeLetter
+    0.0201336f,  // AsciiUrl
+    0.0f,  // AsciiHostPath
+    7.96583e-06f,  // AsciiEmail
+    0.0101812f,  // AsciiNumber
+    0.969806f,  // AsciiFileName
+    -1.82177f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    9.75583f,  // AsciiSignsOnly
+    9.39699f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -295,75 +302,78 @@ inline constexpr float kWeightsLetterPairsOnly[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -0.955846f,  // ShortAsciiBias
-    1.58315f,  // ShortAsciiCodes
+    -1.57252f,  // ShortAsciiBias
+    1.45604f,  // ShortAsciiCodes
     0.0f,  // ShortAsciiKnown
     0.0f,  // ShortAsciiKnownLetters
-    -11.7527f,  // ShortAsciiUnknown
-    -5.66305f,  // ShortAsciiUnknownLetters
-    1.60443f,  // ShortAsciiUnknownPairs
-    3.12464f,  // ShortAsciiCapitalised
-    -4.39327f,  // ShortAsciiCapitals
-    14.7236f,  // ShortAsciiCaseChanges
-    8.21449f,  // ShortAsciiOneLetter
-    6.37677f,  // ShortAsciiLoneLetter
-    -1.71379f,  // ShortAsciiDigits
-    6.59105f,  // ShortAsciiLetterBesideDigit
-    -0.20629f,  // ShortAsciiPunctuation
-    2.0816f,  // ShortAsciiBrackets
-    3.59971f,  // ShortAsciiJoiners
-    3.48482f,  // ShortAsciiOtherSigns
-    0.512156f,  // ShortAsciiSignInsideWord
-    6.48281f,  // ShortAsciiSignBeforeLetter
+    -10.1771f,  // ShortAsciiWords
+    -5.55798f,  // ShortAsciiWordLetters
+    1.57789f,  // ShortAsciiWordPairs
+    0.0f,  // ShortAsciiKnownStem
+    0.0f,  // ShortAsciiKnownParts
+    3.27526f,  // ShortAsciiCapitalised
+    -4.32022f,  // ShortAsciiCapitals
+    14.5729f,  // ShortAsciiCaseChanges
+    8.22113f,  // ShortAsciiOneLetter
+    6.13429f,  // ShortAsciiLoneLetter
+    0.28617f,  // ShortAsciiDigits
+    4.49539f,  // ShortAsciiLetterBesideDigit
+    -0.60103f,  // ShortAsciiPunctuation
+    1.47861f,  // ShortAsciiBrackets
+    2.81205f,  // ShortAsciiJoiners
+    3.03804f,  // ShortAsciiOtherSigns
+    0.507804f,  // ShortAsciiSignInsideWord
+    6.55831f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    -2.1896f,  // ShortAsciiNumber
+    1.35879f,  // ShortAsciiNumber
     0.0f,  // ShortAsciiFileName
-    -4.23804f,  // ShortAsciiIdentifier
-    -2.18452f,  // ShortAsciiOneCode
-    -0.0816655f,  // ShortAsciiTwoCodes
-    5.19084f,  // ShortAsciiSignsOnly
-    0.408238f,  // ShortAsciiOneSign ! (0x21)
-    4.71269f,  // ShortAsciiOneSign " (0x22)
-    2.29349f,  // ShortAsciiOneSign # (0x23)
-    2.65926f,  // ShortAsciiOneSign $ (0x24)
-    -5.74155f,  // ShortAsciiOneSign % (0x25)
+    -4.18396f,  // ShortAsciiIdentifier
+    -2.85069f,  // ShortAsciiOneCode
+    -0.47203f,  // ShortAsciiTwoCodes
+    7.24239f,  // ShortAsciiSignsOnly
+    0.433917f,  // ShortAsciiOneSign ! (0x21)
+    4.58367f,  // ShortAsciiOneSign " (0x22)
+    2.10744f,  // ShortAsciiOneSign # (0x23)
+    2.32795f,  // ShortAsciiOneSign $ (0x24)
+    -5.91691f,  // ShortAsciiOneSign % (0x25)
     0.0f,  // ShortAsciiOneSign & (0x26)
-    1.94417f,  // ShortAsciiOneSign ' (0x27)
-    3.68152f,  // ShortAsciiOneSign ( (0x28)
-    -0.298073f,  // ShortAsciiOneSign ) (0x29)
-    -0.43856f,  // ShortAsciiOneSign * (0x2A)
-    -1.07845f,  // ShortAsciiOneSign + (0x2B)
-    -2.76099f,  // ShortAsciiOneSign , (0x2C)
-    -3.64806f,  // ShortAsciiOneSign - (0x2D)
-    0.490802f,  // ShortAsciiOneSign . (0x2E)
-    -1.42676f,  // ShortAsciiOneSign / (0x2F)
-    -8.05451f,  // ShortAsciiOneSign : (0x3A)
-    -2.76808f,  // ShortAsciiOneSign ; (0x3B)
-    8.32313e-05f,  // ShortAsciiOneSign < (0x3C)
-    1.20121f,  // ShortAsciiOneSign = (0x3D)
-    0.00248368f,  // ShortAsciiOneSign > (0x3E)
-    -0.0322172f,  // ShortAsciiOneSign ? (0x3F)
-    1.99648f,  // ShortAsciiOneSign @ (0x40)
-    -3.38588f,  // ShortAsciiOneSign [ (0x5B)
+    2.09874f,  // ShortAsciiOneSign ' (0x27)
+    3.56342f,  // ShortAsciiOneSign ( (0x28)
+    -0.240627f,  // ShortAsciiOneSign ) (0x29)
+    -0.346634f,  // ShortAsciiOneSign * (0x2A)
+    -1.06736f,  // ShortAsciiOneSign + (0x2B)
+    -2.65201f,  // ShortAsciiOneSign , (0x2C)
+    -3.28906f,  // ShortAsciiOneSign - (0x2D)
+    0.962123f,  // ShortAsciiOneSign . (0x2E)
+    -0.736179f,  // ShortAsciiOneSign / (0x2F)
+    -8.06811f,  // ShortAsciiOneSign : (0x3A)
+    -2.81654f,  // ShortAsciiOneSign ; (0x3B)
+    0.000140881f,  // ShortAsciiOneSign < (0x3C)
+    1.05935f,  // ShortAsciiOneSign = (0x3D)
+    0.00286075f,  // ShortAsciiOneSign > (0x3E)
+    -0.0388854f,  // ShortAsciiOneSign ? (0x3F)
+    1.90798f,  // ShortAsciiOneSign @ (0x40)
+    -3.07075f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    8.49642e-06f,  // ShortAsciiOneSign ] (0x5D)
-    5.37714e-05f,  // ShortAsciiOneSign ^ (0x5E)
+    1.43885e-05f,  // ShortAsciiOneSign ] (0x5D)
+    3.26724e-05f,  // ShortAsciiOneSign ^ (0x5E)
     0.0f,  // ShortAsciiOneSign _ (0x5F)
-    -1.30966f,  // ShortAsciiOneSign ` (0x60)
+    -1.19305f,  // ShortAsciiOneSign ` (0x60)
     0.0f,  // ShortAsciiOneSign { (0x7B)
-    0.00748779f,  // ShortAsciiOneSign | (0x7C)
+    0.00587507f,  // ShortAsciiOneSign | (0x7C)
     0.0f,  // ShortAsciiOneSign } (0x7D)
-    1.91976f,  // ShortAsciiOneSign ~ (0x7E)
-    1.67084f,  // SwitchInChunk
-    -1.39803f,  // SwitchToOpening
-    4.56821f,  // SwitchFromClosing
-    7.79307f,  // SwitchAtAlnum
-    -0.147075f,  // SwitchAtRareSign
-    -1.16815f,  // SwitchInNumber
-    1.06637f,  // SwitchAtSpace
-    -6.53491f,  // Aside
+    1.77886f,  // ShortAsciiOneSign ~ (0x7E)
+    1.51001f,  // SwitchInChunk
+    -1.24404f,  // SwitchToOpening
+    4.75062f,  // SwitchFromClosing
+    7.72344f,  // SwitchAtAlnum
+    -0.036561f,  // SwitchAtRareSign
+    -1.89565f,  // SwitchInNumber
+    1.10553f,  // SwitchAtSpace
+    4.27934e-06f,  // Aside
+    -0.256429f,  // AsideAfterAscii
 };
 
 }  // namespace mixed
