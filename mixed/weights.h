@@ -12,81 +12,81 @@ namespace mixed {
 
 // With the word list.
 inline constexpr float kWeightsWithWordList[] = {
-    -0.0661512f,  // ThaiBias
-    -1.10398f,  // ThaiCodes
-    -2.07254f,  // ThaiLetters
-    1.77693f,  // ThaiDigits
-    -0.808357f,  // ThaiSigns
-    0.727237f,  // ThaiBreaks
-    0.766409f,  // ThaiPairs
-    0.565626f,  // ThaiNotLookedUp
-    4.76834f,  // ThaiWords
-    -3.20859f,  // ThaiInWords
-    -0.0503543f,  // ThaiOutside
-    3.53129f,  // ThaiOutsideRuns
-    0.359456f,  // ThaiFirstOutside
-    -1.65151f,  // ThaiLastOutside
-    -0.0660818f,  // ThaiLoneFirst
-    3.568f,  // ThaiLoneLast
-    2.20023f,  // ThaiShortWords
-    0.0529655f,  // ThaiLongWordLetters
+    -0.553032f,  // ThaiBias
+    0.789333f,  // ThaiCodes
+    -2.77753f,  // ThaiLetters
+    2.69761f,  // ThaiDigits
+    0.869195f,  // ThaiSigns
+    1.52876f,  // ThaiBreaks
+    0.928525f,  // ThaiPairs
+    1.40991f,  // ThaiNotLookedUp
+    8.09952f,  // ThaiWords
+    -3.97015f,  // ThaiInWords
+    0.722079f,  // ThaiOutside
+    3.96069f,  // ThaiOutsideRuns
+    -0.281014f,  // ThaiFirstOutside
+    -3.47685f,  // ThaiLastOutside
+    0.146517f,  // ThaiLoneFirst
+    4.69491f,  // ThaiLoneLast
+    1.25764f,  // ThaiShortWords
+    0.00689252f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    2.344f,  // ThaiDigitsAndLetters
-    0.131641f,  // ThaiNumber
-    1.09587f,  // ShortThaiBias
-    -0.630816f,  // ShortThaiCodes
-    -2.53102f,  // ShortThaiLetters
-    1.74573f,  // ShortThaiDigits
-    0.154436f,  // ShortThaiSigns
-    0.70221f,  // ShortThaiBreaks
-    0.73889f,  // ShortThaiPairs
-    0.700175f,  // ShortThaiNotLookedUp
-    2.5892f,  // ShortThaiWords
-    -3.48699f,  // ShortThaiInWords
-    0.129315f,  // ShortThaiOutside
-    1.1818f,  // ShortThaiOutsideRuns
-    0.332138f,  // ShortThaiFirstOutside
-    0.466098f,  // ShortThaiLastOutside
-    0.7144f,  // ShortThaiLoneFirst
-    0.848364f,  // ShortThaiLoneLast
-    2.5892f,  // ShortThaiShortWords
+    4.58226f,  // ThaiDigitsAndLetters
+    0.50166f,  // ThaiNumber
+    1.70821f,  // ShortThaiBias
+    0.729288f,  // ShortThaiCodes
+    -2.47402f,  // ShortThaiLetters
+    3.76716f,  // ShortThaiDigits
+    -0.563868f,  // ShortThaiSigns
+    1.69045f,  // ShortThaiBreaks
+    0.78669f,  // ShortThaiPairs
+    1.68057f,  // ShortThaiNotLookedUp
+    4.67675f,  // ShortThaiWords
+    -4.92677f,  // ShortThaiInWords
+    0.222572f,  // ShortThaiOutside
+    1.28335f,  // ShortThaiOutsideRuns
+    0.380013f,  // ShortThaiFirstOutside
+    0.461635f,  // ShortThaiLastOutside
+    0.817613f,  // ShortThaiLoneFirst
+    0.899252f,  // ShortThaiLoneLast
+    4.67675f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    1.83919f,  // ShortThaiOneCode
-    0.240104f,  // ShortThaiTwoCodes
-    0.44562f,  // ShortThaiDigitsAndLetters
-    -1.31019f,  // ShortThaiNumber
-    1.20812f,  // AsciiBias
-    0.434964f,  // AsciiCodes
-    -1.2805f,  // AsciiKnown
-    -0.502002f,  // AsciiKnownLetters
-    1.94221f,  // AsciiWords
-    -4.83257f,  // AsciiWordLetters
-    0.938922f,  // AsciiWordPairs
-    -0.10624f,  // AsciiKnownStem
-    -0.00649345f,  // AsciiKnownParts
-    -0.282993f,  // AsciiCapitalised
-    -0.220927f,  // AsciiCapitals
-    3.42844f,  // AsciiCaseChanges
-    3.7096f,  // AsciiOneLetter
+    2.19958f,  // ShortThaiOneCode
+    -0.00360159f,  // ShortThaiTwoCodes
+    0.911876f,  // ShortThaiDigitsAndLetters
+    -3.12627f,  // ShortThaiNumber
+    2.34664f,  // AsciiBias
+    -2.03255f,  // AsciiCodes
+    -0.302286f,  // AsciiKnown
+    -0.904699f,  // AsciiKnownLetters
+    0.140043f,  // AsciiWords
+    -0.260625f,  // AsciiWordLetters
+    0.990854f,  // AsciiWordPairs
+    -0.00107668f,  // AsciiKnownStem
+    -0.000868482f,  // AsciiKnownParts
+    0.935432f,  // AsciiCapitalised
+    -0.281587f,  // AsciiCapitals
+    5.24873f,  // AsciiCaseChanges
+    7.5039f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    0.464455f,  // AsciiDigits
-    1.60087f,  // AsciiLetterBesideDigit
-    -0.938546f,  // AsciiPunctuation
-    0.928679f,  // AsciiBrackets
-    1.75973f,  // AsciiJoiners
-    3.05316f,  // AsciiOtherSigns
-    2.58285f,  // AsciiSignInsideWord
-    1.18305f,  // AsciiSignBeforeLetter
-    0.00186642f,  // AsciiUrl
+    4.60969f,  // AsciiDigits
+    2.93416f,  // AsciiLetterBesideDigit
+    3.03821f,  // AsciiPunctuation
+    6.20257f,  // AsciiBrackets
+    6.59758f,  // AsciiJoiners
+    9.34094f,  // AsciiOtherSigns
+    4.24442f,  // AsciiSignInsideWord
+    3.73931f,  // AsciiSignBeforeLetter
+    0.00989238f,  // AsciiUrl
     0.0f,  // AsciiHostPath
-    7.66556e-07f,  // AsciiEmail
-    0.000875393f,  // AsciiNumber
-    -0.10491f,  // AsciiFileName
-    -1.09174f,  // AsciiIdentifier
+    3.62493e-06f,  // AsciiEmail
+    0.00468474f,  // AsciiNumber
+    1.12748f,  // AsciiFileName
+    -2.53246f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    2.60185f,  // AsciiSignsOnly
+    5.28349f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -119,78 +119,78 @@ inline constexpr float kWeightsWithWordList[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -0.485333f,  // ShortAsciiBias
-    1.29985f,  // ShortAsciiCodes
-    -0.80192f,  // ShortAsciiKnown
-    -3.40624f,  // ShortAsciiKnownLetters
-    0.701389f,  // ShortAsciiWords
-    -2.56547f,  // ShortAsciiWordLetters
-    0.524231f,  // ShortAsciiWordPairs
+    -1.59883f,  // ShortAsciiBias
+    0.513937f,  // ShortAsciiCodes
+    -1.14453f,  // ShortAsciiKnown
+    -2.19673f,  // ShortAsciiKnownLetters
+    -0.188667f,  // ShortAsciiWords
+    -0.191988f,  // ShortAsciiWordLetters
+    0.67457f,  // ShortAsciiWordPairs
     0.0f,  // ShortAsciiKnownStem
     0.0f,  // ShortAsciiKnownParts
-    0.800279f,  // ShortAsciiCapitalised
-    -2.36087f,  // ShortAsciiCapitals
-    1.52844f,  // ShortAsciiCaseChanges
-    4.59823f,  // ShortAsciiOneLetter
-    3.78375f,  // ShortAsciiLoneLetter
-    -0.409884f,  // ShortAsciiDigits
-    1.32889f,  // ShortAsciiLetterBesideDigit
-    0.233009f,  // ShortAsciiPunctuation
-    1.03222f,  // ShortAsciiBrackets
-    1.22204f,  // ShortAsciiJoiners
-    1.78791f,  // ShortAsciiOtherSigns
-    0.48078f,  // ShortAsciiSignInsideWord
-    3.08976f,  // ShortAsciiSignBeforeLetter
+    1.74949f,  // ShortAsciiCapitalised
+    -3.33615f,  // ShortAsciiCapitals
+    5.6944f,  // ShortAsciiCaseChanges
+    5.79713f,  // ShortAsciiOneLetter
+    5.43691f,  // ShortAsciiLoneLetter
+    3.06348f,  // ShortAsciiDigits
+    2.22067f,  // ShortAsciiLetterBesideDigit
+    2.84397f,  // ShortAsciiPunctuation
+    3.78511f,  // ShortAsciiBrackets
+    4.75043f,  // ShortAsciiJoiners
+    5.05245f,  // ShortAsciiOtherSigns
+    0.741958f,  // ShortAsciiSignInsideWord
+    5.882f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    0.22533f,  // ShortAsciiNumber
+    0.675919f,  // ShortAsciiNumber
     0.0f,  // ShortAsciiFileName
-    -0.604983f,  // ShortAsciiIdentifier
-    -1.27276f,  // ShortAsciiOneCode
-    -0.2103f,  // ShortAsciiTwoCodes
-    1.26642f,  // ShortAsciiSignsOnly
-    0.0756767f,  // ShortAsciiOneSign ! (0x21)
-    2.07074f,  // ShortAsciiOneSign " (0x22)
-    0.425432f,  // ShortAsciiOneSign # (0x23)
-    0.742475f,  // ShortAsciiOneSign $ (0x24)
-    -3.46213f,  // ShortAsciiOneSign % (0x25)
+    -3.14541f,  // ShortAsciiIdentifier
+    -2.58368f,  // ShortAsciiOneCode
+    -0.143029f,  // ShortAsciiTwoCodes
+    4.86122f,  // ShortAsciiSignsOnly
+    0.0692266f,  // ShortAsciiOneSign ! (0x21)
+    3.98894f,  // ShortAsciiOneSign " (0x22)
+    1.49359f,  // ShortAsciiOneSign # (0x23)
+    2.09066f,  // ShortAsciiOneSign $ (0x24)
+    -4.84071f,  // ShortAsciiOneSign % (0x25)
     0.0f,  // ShortAsciiOneSign & (0x26)
-    0.67261f,  // ShortAsciiOneSign ' (0x27)
-    1.54536f,  // ShortAsciiOneSign ( (0x28)
-    0.251205f,  // ShortAsciiOneSign ) (0x29)
-    -0.00374893f,  // ShortAsciiOneSign * (0x2A)
-    -0.0814434f,  // ShortAsciiOneSign + (0x2B)
-    -0.309408f,  // ShortAsciiOneSign , (0x2C)
-    -1.61506f,  // ShortAsciiOneSign - (0x2D)
-    0.560535f,  // ShortAsciiOneSign . (0x2E)
-    -0.560221f,  // ShortAsciiOneSign / (0x2F)
-    -4.19993f,  // ShortAsciiOneSign : (0x3A)
-    -0.138151f,  // ShortAsciiOneSign ; (0x3B)
-    2.25497e-05f,  // ShortAsciiOneSign < (0x3C)
-    0.258012f,  // ShortAsciiOneSign = (0x3D)
-    0.00372407f,  // ShortAsciiOneSign > (0x3E)
-    -0.00358965f,  // ShortAsciiOneSign ? (0x3F)
-    0.286879f,  // ShortAsciiOneSign @ (0x40)
-    -0.130141f,  // ShortAsciiOneSign [ (0x5B)
+    2.25004f,  // ShortAsciiOneSign ' (0x27)
+    3.23416f,  // ShortAsciiOneSign ( (0x28)
+    0.498355f,  // ShortAsciiOneSign ) (0x29)
+    -0.0610565f,  // ShortAsciiOneSign * (0x2A)
+    -0.611646f,  // ShortAsciiOneSign + (0x2B)
+    -1.81604f,  // ShortAsciiOneSign , (0x2C)
+    -3.48366f,  // ShortAsciiOneSign - (0x2D)
+    0.612953f,  // ShortAsciiOneSign . (0x2E)
+    -1.94238f,  // ShortAsciiOneSign / (0x2F)
+    -6.45288f,  // ShortAsciiOneSign : (0x3A)
+    -1.54456f,  // ShortAsciiOneSign ; (0x3B)
+    0.000112373f,  // ShortAsciiOneSign < (0x3C)
+    0.923189f,  // ShortAsciiOneSign = (0x3D)
+    0.0116723f,  // ShortAsciiOneSign > (0x3E)
+    -0.0369043f,  // ShortAsciiOneSign ? (0x3F)
+    1.29382f,  // ShortAsciiOneSign @ (0x40)
+    -1.45862f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    2.49362e-06f,  // ShortAsciiOneSign ] (0x5D)
-    6.72453e-05f,  // ShortAsciiOneSign ^ (0x5E)
+    7.9706e-06f,  // ShortAsciiOneSign ] (0x5D)
+    0.000193597f,  // ShortAsciiOneSign ^ (0x5E)
     0.0f,  // ShortAsciiOneSign _ (0x5F)
-    0.0808735f,  // ShortAsciiOneSign ` (0x60)
+    -0.340656f,  // ShortAsciiOneSign ` (0x60)
     0.0f,  // ShortAsciiOneSign { (0x7B)
-    0.00420903f,  // ShortAsciiOneSign | (0x7C)
+    0.00820412f,  // ShortAsciiOneSign | (0x7C)
     0.0f,  // ShortAsciiOneSign } (0x7D)
-    0.307211f,  // ShortAsciiOneSign ~ (0x7E)
-    1.88445f,  // SwitchInChunk
-    0.0918189f,  // SwitchToOpening
-    1.27765f,  // SwitchFromClosing
-    5.92294f,  // SwitchAtAlnum
-    0.363999f,  // SwitchAtRareSign
-    -1.42022f,  // SwitchInNumber
-    0.792415f,  // SwitchAtSpace
-    4.11788e-07f,  // Aside
-    -0.456993f,  // AsideAfterAscii
+    1.24996f,  // ShortAsciiOneSign ~ (0x7E)
+    2.50187f,  // SwitchInChunk
+    -0.489239f,  // SwitchToOpening
+    3.09842f,  // SwitchFromClosing
+    14.0118f,  // SwitchAtAlnum
+    0.169002f,  // SwitchAtRareSign
+    -1.08116f,  // SwitchInNumber
+    0.801192f,  // SwitchAtSpace
+    1.94732e-06f,  // Aside
+    -0.410802f,  // AsideAfterAscii
 };
 
 // With the built-in letter-pair model alone.

@@ -8,7 +8,7 @@
 // their features are computed once; the fitting then only sums and compares.
 //   usage: mixed_train PREFIX [--words PATH] [--l2 X] [--margin X] [--iterations N]
 //                             [--dev PREFIX] [--name NAME] [--threads N] [--drop-words X]
-//                             [--ascii-margin X]
+//                             [--ascii-margin X] [--l2-words X]
 //   --drop-words X: fit with a share X of the word list left out (by a hash of each word
 //   in small letters), so that the fit sees English words the list lacks, as text to be
 //   converted will hold (names, jargon, inflections); the figures are taken with the
@@ -170,6 +170,32 @@ double LogSum(const Line& line, const FeatureVector& w, bool clamped, double mar
   return z;
 }
 
+// The L2 penalty of the weights of the English evidence of letter runs (--l2-words; < 0:
+// the same as the others'): the tuning corpus's English is a few licences, whose words
+// the list nearly always holds, and a weak penalty lets the fit lean on that.
+double l2_words = -1;
+bool IsWordEvidence(int f) {
+  for (const int offset : {mixed::kAsciiOffset, mixed::kAsciiShortOffset}) {
+    const int i = f - offset;
+    if (i >= mixed::AsciiKnown && i <= mixed::AsciiKnownParts) return true;
+  }
+  return false;
+}
+
+// The L2 penalty of the weights of signs and of the joins (--l2-signs; < 0: the same as
+// the others').
+double l2_signs = -1;
+bool IsSignEvidence(int f) {
+  if (f >= mixed::kJoinOffset) return true;
+  for (const int offset : {mixed::kAsciiOffset, mixed::kAsciiShortOffset}) {
+    const int i = f - offset;
+    if ((i >= mixed::AsciiPunctuation && i <= mixed::AsciiSignBeforeLetter) || i >= mixed::AsciiSignsOnly) return true;
+  }
+  for (const int offset : {mixed::kThaiOffset, mixed::kThaiShortOffset})
+    if (f - offset == mixed::ThaiSigns) return true;
+  return false;
+}
+
 // The objective and its gradient, the lines shared out among `threads` threads.
 unsigned threads = 1;
 double Objective(const std::vector<Line>& lines, const FeatureVector& w, double l2, double margin,
@@ -192,8 +218,9 @@ double Objective(const std::vector<Line>& lines, const FeatureVector& w, double 
     for (int f = 0; f < kFeatureCount; ++f) gradient[f] += gradients[t][f];
   }
   for (int f = 0; f < kFeatureCount; ++f) {
-    loss += 0.5 * l2 * w[f] * w[f];
-    gradient[f] += l2 * w[f];
+    const double penalty = IsWordEvidence(f) && l2_words >= 0 ? l2_words : IsSignEvidence(f) && l2_signs >= 0 ? l2_signs : l2;
+    loss += 0.5 * penalty * w[f] * w[f];
+    gradient[f] += penalty * w[f];
   }
   return loss;
 }
@@ -327,6 +354,8 @@ int main(int argc, char** argv) {
   for (int i = 2; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--words")) options.word_list = argv[i + 1];
     else if (!std::strcmp(argv[i], "--l2")) l2 = std::atof(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--l2-words")) l2_words = std::atof(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--l2-signs")) l2_signs = std::atof(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--margin")) margin = std::atof(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--iterations")) iterations = std::atoi(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--dev")) dev_prefix = argv[i + 1];

@@ -87,8 +87,8 @@ const Case kCases[] = {
     // pairs speak for them as they would without the list.
     {"ShortNameInEnglish", "With this option, only the po directory will be considered.",
      "With this option, only the po directory will be considered."},
-    {"ProgramNamesInEnglish", "The default is xz for formats 2.0 and newer, and gzip for format 1.0.",
-     "The default is xz for formats 2.0 and newer, and gzip for format 1.0."},
+    {"AbbreviationInEnglish", "symbol sym used by binary found in none of the libraries.",
+     "symbol sym used by binary found in none of the libraries."},
     {"CommandInEnglish", "In actuality, mkfs is simply a front-end for the various filesystem builders",
      "In actuality, mkfs is simply a front-end for the various filesystem builders"},
     // A name put into Thai without spaces.
