@@ -21,6 +21,7 @@ constexpr const char* kAsciiNames[AsciiOneSign] = {
 constexpr const char* kJoinNames[JoinFeatureCount] = {
     "SwitchInChunk", "SwitchToOpening", "SwitchFromClosing", "SwitchAtAlnum", "SwitchAtRareSign",
     "SwitchInNumber", "SwitchAtSpace", "Aside", "AsideAfterAscii",
+    "ThaiColonBeforeShape",
 };
 
 std::string AsciiName(int i) {

@@ -89,6 +89,8 @@ enum JoinFeature : int {
   Aside,           // a number, URL or e-mail address read as ASCII, taking no part in its
                     // neighbours' context
   AsideAfterAscii,    // ...after a chunk whose last piece is ASCII (a label's colon: "Site: URL")
+  ThaiColonBeforeShape,  // a chunk ending in a colon read as Thai (NGO NGU), before a chunk
+                         // with the shape of a URL or e-mail address
   JoinFeatureCount
 };
 

@@ -97,6 +97,9 @@ class Splitter {
  private:
   struct Chunk;
   struct ChunkCache;
+  // Whether the chunk of `line` that ends at `end` ends in a colon and the next chunk,
+  // [next, next_end), has the shape of a URL or e-mail address: the colon of a label.
+  static bool ColonBeforeShape(std::string_view line, std::size_t end, std::size_t next, std::size_t next_end);
   template <typename OnOption>
   void ForEachOption(OnOption on_option) const;
   void Evaluate(Chunk& chunk);

@@ -12,81 +12,81 @@ namespace mixed {
 
 // With the word list.
 inline constexpr float kWeightsWithWordList[] = {
-    -0.553032f,  // ThaiBias
-    0.789333f,  // ThaiCodes
-    -2.77753f,  // ThaiLetters
-    2.69761f,  // ThaiDigits
-    0.869195f,  // ThaiSigns
-    1.52876f,  // ThaiBreaks
-    0.928525f,  // ThaiPairs
-    1.40991f,  // ThaiNotLookedUp
-    8.09952f,  // ThaiWords
-    -3.97015f,  // ThaiInWords
-    0.722079f,  // ThaiOutside
-    3.96069f,  // ThaiOutsideRuns
-    -0.281014f,  // ThaiFirstOutside
-    -3.47685f,  // ThaiLastOutside
-    0.146517f,  // ThaiLoneFirst
-    4.69491f,  // ThaiLoneLast
-    1.25764f,  // ThaiShortWords
-    0.00689252f,  // ThaiLongWordLetters
+    0.349038f,  // ThaiBias
+    0.765297f,  // ThaiCodes
+    -3.01324f,  // ThaiLetters
+    2.66237f,  // ThaiDigits
+    1.11612f,  // ThaiSigns
+    1.64955f,  // ThaiBreaks
+    0.93175f,  // ThaiPairs
+    1.52179f,  // ThaiNotLookedUp
+    7.33209f,  // ThaiWords
+    -3.83585f,  // ThaiInWords
+    0.894721f,  // ThaiOutside
+    4.52197f,  // ThaiOutsideRuns
+    -0.807124f,  // ThaiFirstOutside
+    -4.37358f,  // ThaiLastOutside
+    0.148302f,  // ThaiLoneFirst
+    5.401f,  // ThaiLoneLast
+    1.9245f,  // ThaiShortWords
+    0.128824f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    4.58226f,  // ThaiDigitsAndLetters
-    0.50166f,  // ThaiNumber
-    1.70821f,  // ShortThaiBias
-    0.729288f,  // ShortThaiCodes
-    -2.47402f,  // ShortThaiLetters
-    3.76716f,  // ShortThaiDigits
-    -0.563868f,  // ShortThaiSigns
-    1.69045f,  // ShortThaiBreaks
-    0.78669f,  // ShortThaiPairs
-    1.68057f,  // ShortThaiNotLookedUp
-    4.67675f,  // ShortThaiWords
-    -4.92677f,  // ShortThaiInWords
-    0.222572f,  // ShortThaiOutside
-    1.28335f,  // ShortThaiOutsideRuns
-    0.380013f,  // ShortThaiFirstOutside
-    0.461635f,  // ShortThaiLastOutside
-    0.817613f,  // ShortThaiLoneFirst
-    0.899252f,  // ShortThaiLoneLast
-    4.67675f,  // ShortThaiShortWords
+    4.62922f,  // ThaiDigitsAndLetters
+    0.46298f,  // ThaiNumber
+    1.76159f,  // ShortThaiBias
+    0.81732f,  // ShortThaiCodes
+    -2.49824f,  // ShortThaiLetters
+    3.76247f,  // ShortThaiDigits
+    -0.446987f,  // ShortThaiSigns
+    1.74491f,  // ShortThaiBreaks
+    0.789191f,  // ShortThaiPairs
+    1.73626f,  // ShortThaiNotLookedUp
+    4.69043f,  // ShortThaiWords
+    -4.88969f,  // ShortThaiInWords
+    0.124732f,  // ShortThaiOutside
+    1.32573f,  // ShortThaiOutsideRuns
+    0.55653f,  // ShortThaiFirstOutside
+    0.554188f,  // ShortThaiLastOutside
+    0.767648f,  // ShortThaiLoneFirst
+    0.765339f,  // ShortThaiLoneLast
+    4.69043f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    2.19958f,  // ShortThaiOneCode
-    -0.00360159f,  // ShortThaiTwoCodes
-    0.911876f,  // ShortThaiDigitsAndLetters
-    -3.12627f,  // ShortThaiNumber
-    2.34664f,  // AsciiBias
-    -2.03255f,  // AsciiCodes
-    -0.302286f,  // AsciiKnown
-    -0.904699f,  // AsciiKnownLetters
-    0.140043f,  // AsciiWords
-    -0.260625f,  // AsciiWordLetters
-    0.990854f,  // AsciiWordPairs
-    -0.00107668f,  // AsciiKnownStem
-    -0.000868482f,  // AsciiKnownParts
-    0.935432f,  // AsciiCapitalised
-    -0.281587f,  // AsciiCapitals
-    5.24873f,  // AsciiCaseChanges
-    7.5039f,  // AsciiOneLetter
+    2.19828f,  // ShortThaiOneCode
+    0.0710381f,  // ShortThaiTwoCodes
+    0.944053f,  // ShortThaiDigitsAndLetters
+    -3.71221f,  // ShortThaiNumber
+    2.07243f,  // AsciiBias
+    -1.96135f,  // AsciiCodes
+    -0.271889f,  // AsciiKnown
+    -0.888156f,  // AsciiKnownLetters
+    0.129548f,  // AsciiWords
+    -0.287403f,  // AsciiWordLetters
+    0.985933f,  // AsciiWordPairs
+    -0.00220198f,  // AsciiKnownStem
+    -0.00204094f,  // AsciiKnownParts
+    1.12845f,  // AsciiCapitalised
+    -0.0314365f,  // AsciiCapitals
+    5.45848f,  // AsciiCaseChanges
+    7.7351f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    4.60969f,  // AsciiDigits
-    2.93416f,  // AsciiLetterBesideDigit
-    3.03821f,  // AsciiPunctuation
-    6.20257f,  // AsciiBrackets
-    6.59758f,  // AsciiJoiners
-    9.34094f,  // AsciiOtherSigns
-    4.24442f,  // AsciiSignInsideWord
-    3.73931f,  // AsciiSignBeforeLetter
-    0.00989238f,  // AsciiUrl
+    4.6489f,  // AsciiDigits
+    2.78384f,  // AsciiLetterBesideDigit
+    3.06552f,  // AsciiPunctuation
+    6.14944f,  // AsciiBrackets
+    6.38288f,  // AsciiJoiners
+    9.80253f,  // AsciiOtherSigns
+    3.94778f,  // AsciiSignInsideWord
+    3.9501f,  // AsciiSignBeforeLetter
+    0.00923354f,  // AsciiUrl
     0.0f,  // AsciiHostPath
-    3.62493e-06f,  // AsciiEmail
-    0.00468474f,  // AsciiNumber
-    1.12748f,  // AsciiFileName
-    -2.53246f,  // AsciiIdentifier
+    3.29145e-06f,  // AsciiEmail
+    0.00432578f,  // AsciiNumber
+    1.04429f,  // AsciiFileName
+    -2.80803f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    5.28349f,  // AsciiSignsOnly
+    5.42436f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -119,157 +119,158 @@ inline constexpr float kWeightsWithWordList[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -1.59883f,  // ShortAsciiBias
-    0.513937f,  // ShortAsciiCodes
-    -1.14453f,  // ShortAsciiKnown
-    -2.19673f,  // ShortAsciiKnownLetters
-    -0.188667f,  // ShortAsciiWords
-    -0.191988f,  // ShortAsciiWordLetters
-    0.67457f,  // ShortAsciiWordPairs
+    -1.74602f,  // ShortAsciiBias
+    0.378747f,  // ShortAsciiCodes
+    -1.02995f,  // ShortAsciiKnown
+    -2.14304f,  // ShortAsciiKnownLetters
+    -0.0920357f,  // ShortAsciiWords
+    -0.186034f,  // ShortAsciiWordLetters
+    0.69526f,  // ShortAsciiWordPairs
     0.0f,  // ShortAsciiKnownStem
     0.0f,  // ShortAsciiKnownParts
-    1.74949f,  // ShortAsciiCapitalised
-    -3.33615f,  // ShortAsciiCapitals
-    5.6944f,  // ShortAsciiCaseChanges
-    5.79713f,  // ShortAsciiOneLetter
-    5.43691f,  // ShortAsciiLoneLetter
-    3.06348f,  // ShortAsciiDigits
-    2.22067f,  // ShortAsciiLetterBesideDigit
-    2.84397f,  // ShortAsciiPunctuation
-    3.78511f,  // ShortAsciiBrackets
-    4.75043f,  // ShortAsciiJoiners
-    5.05245f,  // ShortAsciiOtherSigns
-    0.741958f,  // ShortAsciiSignInsideWord
-    5.882f,  // ShortAsciiSignBeforeLetter
+    1.34726f,  // ShortAsciiCapitalised
+    -3.0981f,  // ShortAsciiCapitals
+    5.78512f,  // ShortAsciiCaseChanges
+    5.81031f,  // ShortAsciiOneLetter
+    5.80001f,  // ShortAsciiLoneLetter
+    3.21587f,  // ShortAsciiDigits
+    2.10318f,  // ShortAsciiLetterBesideDigit
+    3.17946f,  // ShortAsciiPunctuation
+    3.93989f,  // ShortAsciiBrackets
+    4.73227f,  // ShortAsciiJoiners
+    5.16718f,  // ShortAsciiOtherSigns
+    0.710256f,  // ShortAsciiSignInsideWord
+    5.00651f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    0.675919f,  // ShortAsciiNumber
+    0.699092f,  // ShortAsciiNumber
     0.0f,  // ShortAsciiFileName
-    -3.14541f,  // ShortAsciiIdentifier
-    -2.58368f,  // ShortAsciiOneCode
-    -0.143029f,  // ShortAsciiTwoCodes
-    4.86122f,  // ShortAsciiSignsOnly
-    0.0692266f,  // ShortAsciiOneSign ! (0x21)
-    3.98894f,  // ShortAsciiOneSign " (0x22)
-    1.49359f,  // ShortAsciiOneSign # (0x23)
-    2.09066f,  // ShortAsciiOneSign $ (0x24)
-    -4.84071f,  // ShortAsciiOneSign % (0x25)
+    -3.58426f,  // ShortAsciiIdentifier
+    -2.80423f,  // ShortAsciiOneCode
+    -0.00840792f,  // ShortAsciiTwoCodes
+    4.74886f,  // ShortAsciiSignsOnly
+    -0.012975f,  // ShortAsciiOneSign ! (0x21)
+    4.07254f,  // ShortAsciiOneSign " (0x22)
+    1.71365f,  // ShortAsciiOneSign # (0x23)
+    2.41334f,  // ShortAsciiOneSign $ (0x24)
+    -4.70991f,  // ShortAsciiOneSign % (0x25)
     0.0f,  // ShortAsciiOneSign & (0x26)
-    2.25004f,  // ShortAsciiOneSign ' (0x27)
-    3.23416f,  // ShortAsciiOneSign ( (0x28)
-    0.498355f,  // ShortAsciiOneSign ) (0x29)
-    -0.0610565f,  // ShortAsciiOneSign * (0x2A)
-    -0.611646f,  // ShortAsciiOneSign + (0x2B)
-    -1.81604f,  // ShortAsciiOneSign , (0x2C)
-    -3.48366f,  // ShortAsciiOneSign - (0x2D)
-    0.612953f,  // ShortAsciiOneSign . (0x2E)
-    -1.94238f,  // ShortAsciiOneSign / (0x2F)
-    -6.45288f,  // ShortAsciiOneSign : (0x3A)
-    -1.54456f,  // ShortAsciiOneSign ; (0x3B)
-    0.000112373f,  // ShortAsciiOneSign < (0x3C)
-    0.923189f,  // ShortAsciiOneSign = (0x3D)
-    0.0116723f,  // ShortAsciiOneSign > (0x3E)
-    -0.0369043f,  // ShortAsciiOneSign ? (0x3F)
-    1.29382f,  // ShortAsciiOneSign @ (0x40)
-    -1.45862f,  // ShortAsciiOneSign [ (0x5B)
+    2.47174f,  // ShortAsciiOneSign ' (0x27)
+    3.25827f,  // ShortAsciiOneSign ( (0x28)
+    0.354126f,  // ShortAsciiOneSign ) (0x29)
+    -0.0403081f,  // ShortAsciiOneSign * (0x2A)
+    -0.294416f,  // ShortAsciiOneSign + (0x2B)
+    -2.16082f,  // ShortAsciiOneSign , (0x2C)
+    -4.77172f,  // ShortAsciiOneSign - (0x2D)
+    0.37231f,  // ShortAsciiOneSign . (0x2E)
+    -2.60011f,  // ShortAsciiOneSign / (0x2F)
+    -6.4038f,  // ShortAsciiOneSign : (0x3A)
+    -1.78705f,  // ShortAsciiOneSign ; (0x3B)
+    7.03809e-05f,  // ShortAsciiOneSign < (0x3C)
+    1.10582f,  // ShortAsciiOneSign = (0x3D)
+    0.0110489f,  // ShortAsciiOneSign > (0x3E)
+    -0.0352777f,  // ShortAsciiOneSign ? (0x3F)
+    1.5305f,  // ShortAsciiOneSign @ (0x40)
+    -1.75348f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    7.9706e-06f,  // ShortAsciiOneSign ] (0x5D)
-    0.000193597f,  // ShortAsciiOneSign ^ (0x5E)
+    7.11452e-06f,  // ShortAsciiOneSign ] (0x5D)
+    0.000180561f,  // ShortAsciiOneSign ^ (0x5E)
     0.0f,  // ShortAsciiOneSign _ (0x5F)
-    -0.340656f,  // ShortAsciiOneSign ` (0x60)
+    -0.190859f,  // ShortAsciiOneSign ` (0x60)
     0.0f,  // ShortAsciiOneSign { (0x7B)
-    0.00820412f,  // ShortAsciiOneSign | (0x7C)
+    0.00931431f,  // ShortAsciiOneSign | (0x7C)
     0.0f,  // ShortAsciiOneSign } (0x7D)
-    1.24996f,  // ShortAsciiOneSign ~ (0x7E)
-    2.50187f,  // SwitchInChunk
-    -0.489239f,  // SwitchToOpening
-    3.09842f,  // SwitchFromClosing
-    14.0118f,  // SwitchAtAlnum
-    0.169002f,  // SwitchAtRareSign
-    -1.08116f,  // SwitchInNumber
-    0.801192f,  // SwitchAtSpace
-    1.94732e-06f,  // Aside
-    -0.410802f,  // AsideAfterAscii
+    1.44419f,  // ShortAsciiOneSign ~ (0x7E)
+    2.9715f,  // SwitchInChunk
+    -0.570312f,  // SwitchToOpening
+    3.29757f,  // SwitchFromClosing
+    13.3332f,  // SwitchAtAlnum
+    0.264957f,  // SwitchAtRareSign
+    -0.900837f,  // SwitchInNumber
+    0.748358f,  // SwitchAtSpace
+    1.76815e-06f,  // Aside
+    2.93919f,  // AsideAfterAscii
+    8.08116f,  // ThaiColonBeforeShape
 };
 
 // With the built-in letter-pair model alone.
 inline constexpr float kWeightsLetterPairsOnly[] = {
-    -1.42704f,  // ThaiBias
-    -0.565937f,  // ThaiCodes
-    -5.83933f,  // ThaiLetters
-    2.96049f,  // ThaiDigits
-    2.31325f,  // ThaiSigns
-    5.47729f,  // ThaiBreaks
-    1.17168f,  // ThaiPairs
-    5.30968f,  // ThaiNotLookedUp
-    9.12384f,  // ThaiWords
-    -3.56189f,  // ThaiInWords
-    2.11645f,  // ThaiOutside
-    4.4977f,  // ThaiOutsideRuns
-    -2.42092f,  // ThaiFirstOutside
-    -4.94559f,  // ThaiLastOutside
-    2.37585f,  // ThaiLoneFirst
-    5.65346f,  // ThaiLoneLast
-    1.47809f,  // ThaiShortWords
-    0.123379f,  // ThaiLongWordLetters
+    -0.53327f,  // ThaiBias
+    -0.777458f,  // ThaiCodes
+    -6.48626f,  // ThaiLetters
+    3.24253f,  // ThaiDigits
+    2.46621f,  // ThaiSigns
+    5.29949f,  // ThaiBreaks
+    1.29305f,  // ThaiPairs
+    5.13426f,  // ThaiNotLookedUp
+    8.37442f,  // ThaiWords
+    -3.58718f,  // ThaiInWords
+    2.3287f,  // ThaiOutside
+    5.53403f,  // ThaiOutsideRuns
+    -2.40341f,  // ThaiFirstOutside
+    -6.63106f,  // ThaiLastOutside
+    1.90499f,  // ThaiLoneFirst
+    7.01357f,  // ThaiLoneLast
+    2.74089f,  // ThaiShortWords
+    0.342478f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    4.23784f,  // ThaiDigitsAndLetters
-    0.94872f,  // ThaiNumber
-    1.74638f,  // ShortThaiBias
-    -1.43669f,  // ShortThaiCodes
-    -3.52623f,  // ShortThaiLetters
-    5.39603f,  // ShortThaiDigits
-    -3.30679f,  // ShortThaiSigns
-    1.75067f,  // ShortThaiBreaks
-    1.05613f,  // ShortThaiPairs
-    1.72954f,  // ShortThaiNotLookedUp
-    4.8855f,  // ShortThaiWords
-    -5.79037f,  // ShortThaiInWords
-    -1.57378f,  // ShortThaiOutside
-    2.09326f,  // ShortThaiOutsideRuns
-    2.08085f,  // ShortThaiFirstOutside
-    1.56384f,  // ShortThaiLastOutside
-    0.528965f,  // ShortThaiLoneFirst
-    0.0120752f,  // ShortThaiLoneLast
-    4.8855f,  // ShortThaiShortWords
+    4.5961f,  // ThaiDigitsAndLetters
+    0.964104f,  // ThaiNumber
+    1.89759f,  // ShortThaiBias
+    -1.44073f,  // ShortThaiCodes
+    -3.87134f,  // ShortThaiLetters
+    5.95455f,  // ShortThaiDigits
+    -3.52403f,  // ShortThaiSigns
+    1.97574f,  // ShortThaiBreaks
+    1.15139f,  // ShortThaiPairs
+    1.95825f,  // ShortThaiNotLookedUp
+    5.36455f,  // ShortThaiWords
+    -6.26899f,  // ShortThaiInWords
+    -1.94647f,  // ShortThaiOutside
+    2.5406f,  // ShortThaiOutsideRuns
+    2.45531f,  // ShortThaiFirstOutside
+    1.70042f,  // ShortThaiLastOutside
+    0.839672f,  // ShortThaiLoneFirst
+    0.0848359f,  // ShortThaiLoneLast
+    5.36455f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    3.14779f,  // ShortThaiOneCode
-    0.380277f,  // ShortThaiTwoCodes
-    0.715549f,  // ShortThaiDigitsAndLetters
-    -3.9877f,  // ShortThaiNumber
-    1.96647f,  // AsciiBias
-    0.546627f,  // AsciiCodes
+    3.27792f,  // ShortThaiOneCode
+    0.57775f,  // ShortThaiTwoCodes
+    0.802332f,  // ShortThaiDigitsAndLetters
+    -5.12043f,  // ShortThaiNumber
+    2.32903f,  // AsciiBias
+    0.669547f,  // AsciiCodes
     0.0f,  // AsciiKnown
     0.0f,  // AsciiKnownLetters
-    1.3744f,  // AsciiWords
-    -9.14878f,  // AsciiWordLetters
-    1.71471f,  // AsciiWordPairs
+    1.41271f,  // AsciiWords
+    -9.73247f,  // AsciiWordLetters
+    1.78214f,  // AsciiWordPairs
     0.0f,  // AsciiKnownStem
     0.0f,  // AsciiKnownParts
-    0.670525f,  // AsciiCapitalised
-    -3.69511f,  // AsciiCapitals
-    10.7549f,  // AsciiCaseChanges
-    7.25139f,  // AsciiOneLetter
+    1.39969f,  // AsciiCapitalised
+    -3.59741f,  // AsciiCapitals
+    12.3906f,  // AsciiCaseChanges
+    7.73956f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    0.359485f,  // AsciiDigits
-    1.89852f,  // AsciiLetterBesideDigit
-    -2.82111f,  // AsciiPunctuation
-    2.21816f,  // AsciiBrackets
-    2.40488f,  // AsciiJoiners
-    7.5336f,  // AsciiOtherSigns
-    2.6857f,  // AsciiSignInsideWord
-    5.43372f,  // AsciiSignBeforeLetter
-    0.0201336f,  // AsciiUrl
+    -0.184364f,  // AsciiDigits
+    2.13958f,  // AsciiLetterBesideDigit
+    -2.61829f,  // AsciiPunctuation
+    2.58126f,  // AsciiBrackets
+    2.51812f,  // AsciiJoiners
+    8.10516f,  // AsciiOtherSigns
+    3.02519f,  // AsciiSignInsideWord
+    6.02608f,  // AsciiSignBeforeLetter
+    0.0186555f,  // AsciiUrl
     0.0f,  // AsciiHostPath
-    7.96583e-06f,  // AsciiEmail
-    0.0101812f,  // AsciiNumber
-    0.969806f,  // AsciiFileName
-    -1.82177f,  // AsciiIdentifier
+    5.73005e-06f,  // AsciiEmail
+    0.00916443f,  // AsciiNumber
+    0.795527f,  // AsciiFileName
+    -2.05983f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    9.39699f,  // AsciiSignsOnly
+    9.71488f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -302,78 +303,79 @@ inline constexpr float kWeightsLetterPairsOnly[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -1.57252f,  // ShortAsciiBias
-    1.45604f,  // ShortAsciiCodes
+    -1.86317f,  // ShortAsciiBias
+    1.54856f,  // ShortAsciiCodes
     0.0f,  // ShortAsciiKnown
     0.0f,  // ShortAsciiKnownLetters
-    -10.1771f,  // ShortAsciiWords
-    -5.55798f,  // ShortAsciiWordLetters
-    1.57789f,  // ShortAsciiWordPairs
+    -10.4072f,  // ShortAsciiWords
+    -6.25641f,  // ShortAsciiWordLetters
+    1.73353f,  // ShortAsciiWordPairs
     0.0f,  // ShortAsciiKnownStem
     0.0f,  // ShortAsciiKnownParts
-    3.27526f,  // ShortAsciiCapitalised
-    -4.32022f,  // ShortAsciiCapitals
-    14.5729f,  // ShortAsciiCaseChanges
-    8.22113f,  // ShortAsciiOneLetter
-    6.13429f,  // ShortAsciiLoneLetter
-    0.28617f,  // ShortAsciiDigits
-    4.49539f,  // ShortAsciiLetterBesideDigit
-    -0.60103f,  // ShortAsciiPunctuation
-    1.47861f,  // ShortAsciiBrackets
-    2.81205f,  // ShortAsciiJoiners
-    3.03804f,  // ShortAsciiOtherSigns
-    0.507804f,  // ShortAsciiSignInsideWord
-    6.55831f,  // ShortAsciiSignBeforeLetter
+    3.07234f,  // ShortAsciiCapitalised
+    -4.49046f,  // ShortAsciiCapitals
+    15.4372f,  // ShortAsciiCaseChanges
+    8.51435f,  // ShortAsciiOneLetter
+    7.06299f,  // ShortAsciiLoneLetter
+    0.0494433f,  // ShortAsciiDigits
+    4.29135f,  // ShortAsciiLetterBesideDigit
+    -0.268633f,  // ShortAsciiPunctuation
+    1.80951f,  // ShortAsciiBrackets
+    2.99658f,  // ShortAsciiJoiners
+    3.21813f,  // ShortAsciiOtherSigns
+    0.504087f,  // ShortAsciiSignInsideWord
+    6.50625f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    1.35879f,  // ShortAsciiNumber
+    1.44609f,  // ShortAsciiNumber
     0.0f,  // ShortAsciiFileName
-    -4.18396f,  // ShortAsciiIdentifier
-    -2.85069f,  // ShortAsciiOneCode
-    -0.47203f,  // ShortAsciiTwoCodes
-    7.24239f,  // ShortAsciiSignsOnly
-    0.433917f,  // ShortAsciiOneSign ! (0x21)
-    4.58367f,  // ShortAsciiOneSign " (0x22)
-    2.10744f,  // ShortAsciiOneSign # (0x23)
-    2.32795f,  // ShortAsciiOneSign $ (0x24)
-    -5.91691f,  // ShortAsciiOneSign % (0x25)
+    -4.42867f,  // ShortAsciiIdentifier
+    -3.52531f,  // ShortAsciiOneCode
+    -0.0876045f,  // ShortAsciiTwoCodes
+    7.51456f,  // ShortAsciiSignsOnly
+    0.471838f,  // ShortAsciiOneSign ! (0x21)
+    5.20503f,  // ShortAsciiOneSign " (0x22)
+    2.37908f,  // ShortAsciiOneSign # (0x23)
+    2.68823f,  // ShortAsciiOneSign $ (0x24)
+    -6.1269f,  // ShortAsciiOneSign % (0x25)
     0.0f,  // ShortAsciiOneSign & (0x26)
-    2.09874f,  // ShortAsciiOneSign ' (0x27)
-    3.56342f,  // ShortAsciiOneSign ( (0x28)
-    -0.240627f,  // ShortAsciiOneSign ) (0x29)
-    -0.346634f,  // ShortAsciiOneSign * (0x2A)
-    -1.06736f,  // ShortAsciiOneSign + (0x2B)
-    -2.65201f,  // ShortAsciiOneSign , (0x2C)
-    -3.28906f,  // ShortAsciiOneSign - (0x2D)
-    0.962123f,  // ShortAsciiOneSign . (0x2E)
-    -0.736179f,  // ShortAsciiOneSign / (0x2F)
-    -8.06811f,  // ShortAsciiOneSign : (0x3A)
-    -2.81654f,  // ShortAsciiOneSign ; (0x3B)
-    0.000140881f,  // ShortAsciiOneSign < (0x3C)
-    1.05935f,  // ShortAsciiOneSign = (0x3D)
-    0.00286075f,  // ShortAsciiOneSign > (0x3E)
-    -0.0388854f,  // ShortAsciiOneSign ? (0x3F)
-    1.90798f,  // ShortAsciiOneSign @ (0x40)
-    -3.07075f,  // ShortAsciiOneSign [ (0x5B)
+    2.05804f,  // ShortAsciiOneSign ' (0x27)
+    4.13422f,  // ShortAsciiOneSign ( (0x28)
+    -0.51285f,  // ShortAsciiOneSign ) (0x29)
+    -0.199509f,  // ShortAsciiOneSign * (0x2A)
+    -0.29817f,  // ShortAsciiOneSign + (0x2B)
+    -3.54519f,  // ShortAsciiOneSign , (0x2C)
+    -5.45432f,  // ShortAsciiOneSign - (0x2D)
+    1.13996f,  // ShortAsciiOneSign . (0x2E)
+    -1.44087f,  // ShortAsciiOneSign / (0x2F)
+    -8.78189f,  // ShortAsciiOneSign : (0x3A)
+    -3.16254f,  // ShortAsciiOneSign ; (0x3B)
+    0.000117973f,  // ShortAsciiOneSign < (0x3C)
+    1.25827f,  // ShortAsciiOneSign = (0x3D)
+    0.0031412f,  // ShortAsciiOneSign > (0x3E)
+    -0.0389379f,  // ShortAsciiOneSign ? (0x3F)
+    2.23837f,  // ShortAsciiOneSign @ (0x40)
+    -3.34507f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    1.43885e-05f,  // ShortAsciiOneSign ] (0x5D)
-    3.26724e-05f,  // ShortAsciiOneSign ^ (0x5E)
+    1.0417e-05f,  // ShortAsciiOneSign ] (0x5D)
+    2.59566e-05f,  // ShortAsciiOneSign ^ (0x5E)
     0.0f,  // ShortAsciiOneSign _ (0x5F)
-    -1.19305f,  // ShortAsciiOneSign ` (0x60)
+    -0.850203f,  // ShortAsciiOneSign ` (0x60)
     0.0f,  // ShortAsciiOneSign { (0x7B)
-    0.00587507f,  // ShortAsciiOneSign | (0x7C)
+    0.00622412f,  // ShortAsciiOneSign | (0x7C)
     0.0f,  // ShortAsciiOneSign } (0x7D)
-    1.77886f,  // ShortAsciiOneSign ~ (0x7E)
-    1.51001f,  // SwitchInChunk
-    -1.24404f,  // SwitchToOpening
-    4.75062f,  // SwitchFromClosing
-    7.72344f,  // SwitchAtAlnum
-    -0.036561f,  // SwitchAtRareSign
-    -1.89565f,  // SwitchInNumber
-    1.10553f,  // SwitchAtSpace
-    4.27934e-06f,  // Aside
-    -0.256429f,  // AsideAfterAscii
+    2.00131f,  // ShortAsciiOneSign ~ (0x7E)
+    2.60282f,  // SwitchInChunk
+    -1.29421f,  // SwitchToOpening
+    4.58198f,  // SwitchFromClosing
+    8.07636f,  // SwitchAtAlnum
+    0.318605f,  // SwitchAtRareSign
+    -2.07736f,  // SwitchInNumber
+    1.02473f,  // SwitchAtSpace
+    3.07837e-06f,  // Aside
+    4.27834f,  // AsideAfterAscii
+    10.7811f,  // ThaiColonBeforeShape
 };
 
 }  // namespace mixed

@@ -76,6 +76,10 @@ const Case kCases[] = {
     // ASCII signs the keymapped font has no code for, glued to Thai: a colon after a
     // label (not ง), solidi in a date written in Thai digits (not ฝ).
     {"ColonAfterThaiLabel", "^njvwa[N:", "ชื่อไฟล์:"},
+    // Before a URL or an e-mail address a colon ends a label (ทา:, not ทาง); before a
+    // number it may well be NGO NGU ending a word.
+    {"ColonOfALabelBeforeAUrl", "mk: https://www.example.com/page", "ทา: https://www.example.com/page"},
+    {"NgoNguBeforeANumber", "9Ykcsoj: 5", "ตําแหน่ง 5"},
     {"ThaiDateWithLatinSolidi", "#(/\"#/#()~", "๒๕/๑๒/๒๕๖๗"},
     // SARA AM typed as NIKHAHIT and SARA AA (Y then k) is Thai as the dictionary knows it.
     {"LegacySaraAm", "9Ykcsoj:", "ตําแหน่ง"},
