@@ -12,14 +12,16 @@ constexpr const char* kThaiNames[ThaiFeatureCount] = {
     "OneCode", "TwoCodes", "DigitsAndLetters", "Number",
 };
 constexpr const char* kAsciiNames[AsciiOneSign] = {
-    "Bias", "Codes", "Known", "KnownLetters", "Unknown", "UnknownLetters", "UnknownPairs", "Capitalised",
+    "Bias", "Codes", "Known", "KnownLetters", "Words", "WordLetters", "WordPairs", "KnownStem", "KnownParts",
+    "Capitalised",
     "Capitals", "CaseChanges", "OneLetter", "LoneLetter", "Digits", "LetterBesideDigit", "Punctuation",
     "Brackets", "Joiners", "OtherSigns", "SignInsideWord", "SignBeforeLetter", "Url", "HostPath", "Email",
     "Number", "FileName", "Identifier", "OneCode", "TwoCodes", "SignsOnly",
 };
 constexpr const char* kJoinNames[JoinFeatureCount] = {
     "SwitchInChunk", "SwitchToOpening", "SwitchFromClosing", "SwitchAtAlnum", "SwitchAtRareSign",
-    "SwitchInNumber", "SwitchAtSpace", "Aside",
+    "SwitchInNumber", "SwitchAtSpace", "Aside", "AsideAfterAscii",
+    "ThaiColonBeforeShape",
 };
 
 std::string AsciiName(int i) {

@@ -41,11 +41,16 @@ enum ThaiFeature : int {
 enum AsciiFeature : int {
   AsciiBias,
   AsciiCodes,
+  // Every letter run has its letter-pair evidence; the word list adds to it for the runs
+  // it holds (and their inflections and compounds), and takes nothing away from the
+  // others: a word the list lacks is scored as without the list.
   AsciiKnown,            // letter runs found in the word list
   AsciiKnownLetters,
-  AsciiUnknown,          // letter runs not in the word list
-  AsciiUnknownLetters,
-  AsciiUnknownPairs,     // -log P of the unknown runs under the English letter-pair model, nats
+  AsciiWords,            // letter runs
+  AsciiWordLetters,
+  AsciiWordPairs,        // -log P of the letter runs under the English letter-pair model, nats
+  AsciiKnownStem,        // not in the list, but a listed word with an English ending or prefix
+  AsciiKnownParts,       // not in the list, but two listed words of three letters or more
   AsciiCapitalised,      // Thai, Firefox: a capital, then small letters
   AsciiCapitals,         // VPN, THE: capitals only, two or more
   AsciiCaseChanges,      // tHai, iPhone: changes of case after the first letter
@@ -83,6 +88,9 @@ enum JoinFeature : int {
   SwitchAtSpace,   // the reading changes from one chunk to the next
   Aside,           // a number, URL or e-mail address read as ASCII, taking no part in its
                     // neighbours' context
+  AsideAfterAscii,    // ...after a chunk whose last piece is ASCII (a label's colon: "Site: URL")
+  ThaiColonBeforeShape,  // a chunk ending in a colon read as Thai (NGO NGU), before a chunk
+                         // with the shape of a URL or e-mail address
   JoinFeatureCount
 };
 

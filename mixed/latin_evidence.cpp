@@ -242,6 +242,63 @@ bool LatinEvidence::Knows(std::string_view word) const {
   return rest_upper && word.size() > 1 && Contains(std::string_view(capital, word.size()));
 }
 
+LatinEvidence::Near LatinEvidence::Nearest(std::string_view word) const {
+  constexpr std::size_t kLongest = 40, kShortestStem = 3;
+  if (slots_.empty() || word.size() < 2 * kShortestStem || word.size() > kLongest) return Near::None;
+  // In small letters: a capitalised word or one in capitals is looked up as one in small
+  // letters; one with other changes of case is no English word.
+  char lower[kLongest + 2];
+  bool rest_upper = true, rest_lower = true;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (i > 0) rest_upper &= !IsLower(word[i]), rest_lower &= !IsUpper(word[i]);
+    lower[i] = Lower(word[i]);
+  }
+  if (!(rest_lower || rest_upper)) return Near::None;
+  const std::string_view w(lower, word.size());
+  auto known = [this](std::string_view s) { return s.size() >= kShortestStem && Contains(s); };
+  // A stem, as it is, with a silent e put back (licensing), its doubled last consonant
+  // taken off (committed) or its y put back for an i (copies).
+  auto stem_known = [&](std::string_view stem) {
+    if (stem.size() < kShortestStem) return false;
+    if (known(stem)) return true;
+    char buffer[kLongest + 2];
+    std::memcpy(buffer, stem.data(), stem.size());
+    buffer[stem.size()] = 'e';
+    if (known(std::string_view(buffer, stem.size() + 1))) return true;
+    const char last = stem.back();
+    if (stem.size() > kShortestStem && last == stem[stem.size() - 2] && known(stem.substr(0, stem.size() - 1)))
+      return true;
+    if (last == 'i') {
+      buffer[stem.size() - 1] = 'y';
+      if (known(std::string_view(buffer, stem.size()))) return true;
+    }
+    return false;
+  };
+  static constexpr std::string_view kEndings[] = {
+      "s", "es", "ed", "d", "ing", "er", "ers", "est", "ly", "ness", "ment", "ments", "able", "ible", "ability",
+      "ity", "ities", "ation", "ations", "ion", "ions", "ize", "izes", "ized", "izing", "ise", "ises", "ised",
+      "ising", "al", "ally", "ful", "less", "ship", "ism", "ist", "ists", "ee", "ees", "or", "ors", "ive", "'s"};
+  for (const std::string_view ending : kEndings)
+    if (w.size() > ending.size() && w.substr(w.size() - ending.size()) == ending &&
+        stem_known(w.substr(0, w.size() - ending.size())))
+      return Near::Stem;
+  static constexpr std::string_view kPrefixes[] = {"un", "re", "sub", "non", "pre", "co", "de", "dis", "in", "im",
+                                                   "inter", "multi", "over", "super", "anti", "mis", "post", "semi",
+                                                   "under", "out", "up"};
+  for (const std::string_view prefix : kPrefixes)
+    if (w.size() > prefix.size() + kShortestStem && w.substr(0, prefix.size()) == prefix) {
+      const std::string_view rest = w.substr(prefix.size());
+      if (known(rest)) return Near::Stem;
+      for (const std::string_view ending : kEndings)
+        if (rest.size() > ending.size() && rest.substr(rest.size() - ending.size()) == ending &&
+            stem_known(rest.substr(0, rest.size() - ending.size())))
+          return Near::Stem;
+    }
+  for (std::size_t k = kShortestStem; k + kShortestStem <= w.size(); ++k)
+    if (known(w.substr(0, k)) && known(w.substr(k))) return Near::Parts;
+  return Near::None;
+}
+
 double LatinEvidence::LetterCost(std::string_view letters) const {
   double cost = 0;
   int prev = 0;
@@ -287,7 +344,8 @@ const LatinEvidence::Looked& LatinEvidence::Look(std::size_t at, std::size_t siz
   l.chunk = chunk_number_;
   l.size = static_cast<std::uint32_t>(size);
   l.known = Knows(word);
-  l.pairs = l.known ? 0.0f : static_cast<float>(LetterCost(word));
+  l.near = l.known ? Near::None : Nearest(word);
+  l.pairs = static_cast<float>(LetterCost(word));
   return l;
 }
 
@@ -321,14 +379,15 @@ void LatinEvidence::AddBody(std::size_t begin, std::size_t end, float* f) {
       const std::string_view word = s.substr(i, e - i);
       const Looked& l = Look(begin + i, word.size());
       const auto size = static_cast<float>(word.size());
+      f[AsciiWords] += 1;
+      f[AsciiWordLetters] += size;
+      f[AsciiWordPairs] += l.pairs;
       if (l.known) {
         f[AsciiKnown] += 1;
         f[AsciiKnownLetters] += size;
-      } else {
-        f[AsciiUnknown] += 1;
-        f[AsciiUnknownLetters] += size;
-        f[AsciiUnknownPairs] += l.pairs;
       }
+      f[AsciiKnownStem] += l.near == Near::Stem;
+      f[AsciiKnownParts] += l.near == Near::Parts;
       bool upper = true, lower_rest = true;
       int changes = 0;
       for (std::size_t j = 0; j < word.size(); ++j) {

@@ -39,6 +39,12 @@ class LatinEvidence {
   // Whether `word` (letters and apostrophes) is in the word list as it is written, or
   // in lower case when it is capitalised or in capitals.
   bool Knows(std::string_view word) const;
+  // Whether `word`, not in the list, is a listed word with an English ending or prefix
+  // (Stem: licensees, relicensing) or two listed words of three letters or more joined
+  // (Parts: copyleft, hereunder); otherwise None. Words in small letters, or capitalised,
+  // or in capitals.
+  enum class Near { None, Stem, Parts };
+  Near Nearest(std::string_view word) const;
 
  private:
   double LetterCost(std::string_view letters) const;
@@ -50,6 +56,7 @@ class LatinEvidence {
     std::uint64_t chunk = 0;
     std::uint32_t size = 0;
     bool known = false;
+    Near near = Near::None;
     float pairs = 0;
   };
   const Looked& Look(std::size_t at, std::size_t size);

@@ -540,6 +540,13 @@ void Splitter::Evaluate(Chunk& c) {
   c.aside = chunk_stands_aside_ ? whole + weights_[kJoinOffset + Aside] : kNever;
 }
 
+bool Splitter::ColonBeforeShape(std::string_view line, std::size_t end, std::size_t next, std::size_t next_end) {
+  // Not before a number: a Thai word ending in NGO NGU before a number is common.
+  const char first = line[next];
+  return end > 0 && line[end - 1] == ':' && ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')) &&
+         LatinEvidence::AsideShape(line.substr(next, next_end - next)) != LatinEvidence::Aside::None;
+}
+
 bool Splitter::ByShape(std::string_view text) const {
   // A number, a URL or an e-mail address is read as ASCII by its shape alone, unless
   // keymapped Thai could take that shape: then only when its Thai reading breaks the
@@ -618,37 +625,53 @@ void Splitter::Decide(std::string_view line, std::vector<Run>& runs, std::string
   // state is the reading of the last piece of the last chunk that did not stand aside.
   const std::size_t n = used_;
   const float switch_at_space = weights_[kJoinOffset + SwitchAtSpace];
+  // An aside chunk after ASCII: the ASCII label of a URL, e-mail address or number.
+  const float aside_after_ascii = weights_[kJoinOffset + AsideAfterAscii];
+  const float thai_colon_before_shape = weights_[kJoinOffset + ThaiColonBeforeShape];
   std::vector<ViterbiStep>& steps = viterbi_;
   steps.resize(n);
+  float none = 0;  // every chunk so far standing aside: no state yet, no change of reading
   for (std::size_t k = 0; k < n; ++k) {
     const Chunk& c = chunks_[k];
+    const float colon = k + 1 < n && ColonBeforeShape(line, c.end, chunks_[k + 1].begin, chunks_[k + 1].end)
+                            ? thai_colon_before_shape
+                            : 0.0f;
     for (int l = 0; l < 2; ++l) {
       ViterbiStep& s = steps[k];
       s.total[l] = kNever;
       s.cell[l] = 0;
-      s.from[l] = 0;
-      for (int f = 0; f < 2; ++f)
-        for (int pl = 0; pl < (k ? 2 : 1); ++pl) {
-          const float before = k ? steps[k - 1].total[pl] + (pl != f ? switch_at_space : 0) : 0;
-          const float cost = c.best[f][l].cost + before;
+      s.from[l] = 2;
+      for (int f = 0; f < 2; ++f) {
+        const float own = c.best[f][l].cost + (l ? colon : 0.0f);
+        float cost = own + none;
+        if (cost < s.total[l]) {
+          s.total[l] = cost;
+          s.cell[l] = static_cast<std::int8_t>(f * 2 + l);
+          s.from[l] = 2;
+        }
+        for (int pl = 0; pl < (k ? 2 : 0); ++pl) {
+          cost = own + steps[k - 1].total[pl] + (pl != f ? switch_at_space : 0);
           if (cost < s.total[l]) {
             s.total[l] = cost;
             s.cell[l] = static_cast<std::int8_t>(f * 2 + l);
-            s.from[l] = static_cast<std::int8_t>(k ? pl : 0);
+            s.from[l] = static_cast<std::int8_t>(pl);
           }
         }
-      const float aside = c.aside + (k ? steps[k - 1].total[l] : 0);
+      }
+      const float aside = k ? c.aside + steps[k - 1].total[l] + (l == 0 ? aside_after_ascii : 0) : kNever;
       if (aside < s.total[l]) {
         s.total[l] = aside;
         s.cell[l] = -1;
         s.from[l] = static_cast<std::int8_t>(l);
       }
     }
+    none += c.aside;
   }
-  chosen_.assign(n, 0);
+  chosen_.assign(n, -1);
   if (n) {
     int l = steps[n - 1].total[1] < steps[n - 1].total[0];
-    for (std::size_t k = n; k-- > 0;) {
+    if (none <= steps[n - 1].total[l]) l = 2;  // the whole line stands aside
+    for (std::size_t k = n; k-- > 0 && l != 2;) {
       chosen_[k] = steps[k].cell[l];
       l = steps[k].from[l];
     }
@@ -729,6 +752,13 @@ void Splitter::Readings(std::string_view line, std::vector<ChunkReadings>& chunk
       SwitchFeatures(option, chunk_text_, r.features.data() + kJoinOffset);
     });
     SegmentCost(0, chunk_text_.size(), false);  // tells whether the chunk may stand aside
+    std::size_t next = e;
+    while (next < line.size() && !IsChunkCode(static_cast<unsigned char>(line[next]))) ++next;
+    std::size_t next_end = next;
+    while (next_end < line.size() && IsChunkCode(static_cast<unsigned char>(line[next_end]))) ++next_end;
+    if (next < next_end && ColonBeforeShape(line, e, next, next_end))
+      for (Reading& r : chunk.readings)
+        if (r.lastThai()) r.features[kJoinOffset + ThaiColonBeforeShape] = 1;
     if (chunk_stands_aside_) {
       Reading& r = chunk.readings.emplace_back();
       r.cut[1] = static_cast<std::uint32_t>(chunk_text_.size());
@@ -768,7 +798,7 @@ std::string Splitter::Describe(std::string_view line, const Run& run) {
   if (const char* shape = LatinEvidence::Shape(chunk_text_.substr(b, e - b))) {
     why.append(", ").append(shape);
   } else {
-    const int runs = static_cast<int>(a[AsciiKnown] + a[AsciiUnknown]);
+    const int runs = static_cast<int>(a[AsciiWords]);
     if (runs > 0)
       why.append(", ")
           .append(std::to_string(static_cast<int>(a[AsciiKnown])))

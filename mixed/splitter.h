@@ -97,6 +97,9 @@ class Splitter {
  private:
   struct Chunk;
   struct ChunkCache;
+  // Whether the chunk of `line` that ends at `end` ends in a colon and the next chunk,
+  // [next, next_end), has the shape of a URL or e-mail address: the colon of a label.
+  static bool ColonBeforeShape(std::string_view line, std::size_t end, std::size_t next, std::size_t next_end);
   template <typename OnOption>
   void ForEachOption(OnOption on_option) const;
   void Evaluate(Chunk& chunk);
@@ -124,7 +127,7 @@ class Splitter {
   struct ViterbiStep {
     float total[2];       // the cheapest reading so far, by the state after the chunk
     std::int8_t cell[2];  // the cell taken (first * 2 + last), or -1 aside
-    std::int8_t from[2];  // the state before
+    std::int8_t from[2];  // the state before, or 2: every chunk before stood aside
   };
   std::vector<ViterbiStep> viterbi_;
   // The segments of the chunk being evaluated: [begin, end) under one reading.

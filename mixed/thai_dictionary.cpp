@@ -36,6 +36,17 @@ ThaiDictionary::ThaiDictionary(const std::string& path) {
       trie_free(trie);
     }
   }
+  // SARA AM is often typed as NIKHAHIT and SARA AA (the look of it in most fonts, and the
+  // only way on some keyboards): each word with it is also a word written that way.
+  for (std::size_t i = 0, n = words.size(); i < n; ++i)
+    if (words[i].find('\xD3') != std::string::npos) {
+      std::string legacy;
+      for (const char c : words[i]) {
+        if (c == '\xD3') legacy += "\xED\xD2";
+        else legacy.push_back(c);
+      }
+      words.push_back(std::move(legacy));
+    }
   std::sort(words.begin(), words.end());
   words.erase(std::unique(words.begin(), words.end()), words.end());
   words_ = words.size();

@@ -40,6 +40,14 @@ ThaiEvidence::ThaiEvidence(const std::string& dictionary) : dictionary_(dictiona
     for (int k = 0x21; k < 0x7F; ++k)
       accept_[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)] =
           th_isaccept(tis_[static_cast<std::size_t>(p)], tis_[static_cast<std::size_t>(k)], ISC_STRICT);
+  // SARA AM typed as NIKHAHIT and SARA AA, after the tone mark if any: the rules know
+  // only SARA AM.
+  for (int p = 0x20; p < 0x7F; ++p)
+    for (int k = 0x21; k < 0x7F; ++k) {
+      const int a = tis_[static_cast<std::size_t>(p)], b = tis_[static_cast<std::size_t>(k)];
+      if ((a == 0xED && b == 0xD2) || (a >= 0xE8 && a <= 0xEB && b == 0xED))
+        accept_[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)] = true;
+    }
 
   // Character pairs of the dictionary's words, each word between two boundaries.
   std::vector<std::vector<double>> pairs(kSymbols, std::vector<double>(kSymbols, 0));

@@ -12,79 +12,81 @@ namespace mixed {
 
 // With the word list.
 inline constexpr float kWeightsWithWordList[] = {
-    -0.444701f,  // ThaiBias
-    -0.572694f,  // ThaiCodes
-    -4.83922f,  // ThaiLetters
-    2.44436f,  // ThaiDigits
-    1.82226f,  // ThaiSigns
-    3.59013f,  // ThaiBreaks
-    1.04002f,  // ThaiPairs
-    2.83332f,  // ThaiNotLookedUp
-    10.3991f,  // ThaiWords
-    -4.29244f,  // ThaiInWords
-    2.01472f,  // ThaiOutside
-    3.23625f,  // ThaiOutsideRuns
-    -2.27138f,  // ThaiFirstOutside
-    -4.28944f,  // ThaiLastOutside
-    2.49214f,  // ThaiLoneFirst
-    5.5323f,  // ThaiLoneLast
-    0.417362f,  // ThaiShortWords
-    -0.099265f,  // ThaiLongWordLetters
+    0.349038f,  // ThaiBias
+    0.765297f,  // ThaiCodes
+    -3.01324f,  // ThaiLetters
+    2.66237f,  // ThaiDigits
+    1.11612f,  // ThaiSigns
+    1.64955f,  // ThaiBreaks
+    0.93175f,  // ThaiPairs
+    1.52179f,  // ThaiNotLookedUp
+    7.33209f,  // ThaiWords
+    -3.83585f,  // ThaiInWords
+    0.894721f,  // ThaiOutside
+    4.52197f,  // ThaiOutsideRuns
+    -0.807124f,  // ThaiFirstOutside
+    -4.37358f,  // ThaiLastOutside
+    0.148302f,  // ThaiLoneFirst
+    5.401f,  // ThaiLoneLast
+    1.9245f,  // ThaiShortWords
+    0.128824f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    6.25594f,  // ThaiDigitsAndLetters
-    0.964676f,  // ThaiNumber
-    1.51648f,  // ShortThaiBias
-    -0.990278f,  // ShortThaiCodes
-    -3.84678f,  // ShortThaiLetters
-    4.21737f,  // ShortThaiDigits
-    -1.3611f,  // ShortThaiSigns
-    2.41926f,  // ShortThaiBreaks
-    0.931849f,  // ShortThaiPairs
-    2.42932f,  // ShortThaiNotLookedUp
-    6.9939f,  // ShortThaiWords
-    -6.63309f,  // ShortThaiInWords
-    0.289036f,  // ShortThaiOutside
-    1.20332f,  // ShortThaiOutsideRuns
-    0.409779f,  // ShortThaiFirstOutside
-    1.58229f,  // ShortThaiLastOutside
-    -0.406687f,  // ShortThaiLoneFirst
-    0.765907f,  // ShortThaiLoneLast
-    6.9939f,  // ShortThaiShortWords
+    4.62922f,  // ThaiDigitsAndLetters
+    0.46298f,  // ThaiNumber
+    1.76159f,  // ShortThaiBias
+    0.81732f,  // ShortThaiCodes
+    -2.49824f,  // ShortThaiLetters
+    3.76247f,  // ShortThaiDigits
+    -0.446987f,  // ShortThaiSigns
+    1.74491f,  // ShortThaiBreaks
+    0.789191f,  // ShortThaiPairs
+    1.73626f,  // ShortThaiNotLookedUp
+    4.69043f,  // ShortThaiWords
+    -4.88969f,  // ShortThaiInWords
+    0.124732f,  // ShortThaiOutside
+    1.32573f,  // ShortThaiOutsideRuns
+    0.55653f,  // ShortThaiFirstOutside
+    0.554188f,  // ShortThaiLastOutside
+    0.767648f,  // ShortThaiLoneFirst
+    0.765339f,  // ShortThaiLoneLast
+    4.69043f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    2.8303f,  // ShortThaiOneCode
-    -0.120919f,  // ShortThaiTwoCodes
-    1.97162f,  // ShortThaiDigitsAndLetters
-    -3.73197f,  // ShortThaiNumber
-    0.391458f,  // AsciiBias
-    0.423047f,  // AsciiCodes
-    3.80811f,  // AsciiKnown
-    -3.63125f,  // AsciiKnownLetters
-    4.55054f,  // AsciiUnknown
-    -5.20845f,  // AsciiUnknownLetters
-    0.946981f,  // AsciiUnknownPairs
-    0.0610338f,  // AsciiCapitalised
-    -0.143777f,  // AsciiCapitals
-    6.17597f,  // AsciiCaseChanges
-    13.438f,  // AsciiOneLetter
+    2.19828f,  // ShortThaiOneCode
+    0.0710381f,  // ShortThaiTwoCodes
+    0.944053f,  // ShortThaiDigitsAndLetters
+    -3.71221f,  // ShortThaiNumber
+    2.07243f,  // AsciiBias
+    -1.96135f,  // AsciiCodes
+    -0.271889f,  // AsciiKnown
+    -0.888156f,  // AsciiKnownLetters
+    0.129548f,  // AsciiWords
+    -0.287403f,  // AsciiWordLetters
+    0.985933f,  // AsciiWordPairs
+    -0.00220198f,  // AsciiKnownStem
+    -0.00204094f,  // AsciiKnownParts
+    1.12845f,  // AsciiCapitalised
+    -0.0314365f,  // AsciiCapitals
+    5.45848f,  // AsciiCaseChanges
+    7.7351f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    0.611177f,  // AsciiDigits
-    2.57095f,  // AsciiLetterBesideDigit
-    -1.57383f,  // AsciiPunctuation
-    2.46303f,  // AsciiBrackets
-    1.04148f,  // AsciiJoiners
-    6.72023f,  // AsciiOtherSigns
-    5.24988f,  // AsciiSignInsideWord
-    2.90051f,  // AsciiSignBeforeLetter
-    0.00897396f,  // AsciiUrl
-    -0.000488513f,  // AsciiHostPath
-    -0.00259042f,  // AsciiEmail
-    -0.647459f,  // AsciiNumber
-    0.237672f,  // AsciiFileName
-    -3.90073f,  // AsciiIdentifier
+    4.6489f,  // AsciiDigits
+    2.78384f,  // AsciiLetterBesideDigit
+    3.06552f,  // AsciiPunctuation
+    6.14944f,  // AsciiBrackets
+    6.38288f,  // AsciiJoiners
+    9.80253f,  // AsciiOtherSigns
+    3.94778f,  // AsciiSignInsideWord
+    3.9501f,  // AsciiSignBeforeLetter
+    0.00923354f,  // AsciiUrl
+    0.0f,  // AsciiHostPath
+    3.29145e-06f,  // AsciiEmail
+    0.00432578f,  // AsciiNumber
+    1.04429f,  // AsciiFileName
+    -2.80803f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    9.73015f,  // AsciiSignsOnly
+    5.42436f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -117,152 +119,158 @@ inline constexpr float kWeightsWithWordList[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    0.0479641f,  // ShortAsciiBias
-    1.13989f,  // ShortAsciiCodes
-    -0.392692f,  // ShortAsciiKnown
-    -4.46882f,  // ShortAsciiKnownLetters
-    3.76386f,  // ShortAsciiUnknown
-    -2.47113f,  // ShortAsciiUnknownLetters
-    0.39776f,  // ShortAsciiUnknownPairs
-    1.31748f,  // ShortAsciiCapitalised
-    -3.26989f,  // ShortAsciiCapitals
-    3.39148f,  // ShortAsciiCaseChanges
-    7.73708f,  // ShortAsciiOneLetter
-    6.63553f,  // ShortAsciiLoneLetter
-    -2.81914f,  // ShortAsciiDigits
-    3.86164f,  // ShortAsciiLetterBesideDigit
-    1.23846f,  // ShortAsciiPunctuation
-    2.45977f,  // ShortAsciiBrackets
-    3.20385f,  // ShortAsciiJoiners
-    3.997f,  // ShortAsciiOtherSigns
-    1.92109f,  // ShortAsciiSignInsideWord
-    8.43398f,  // ShortAsciiSignBeforeLetter
+    -1.74602f,  // ShortAsciiBias
+    0.378747f,  // ShortAsciiCodes
+    -1.02995f,  // ShortAsciiKnown
+    -2.14304f,  // ShortAsciiKnownLetters
+    -0.0920357f,  // ShortAsciiWords
+    -0.186034f,  // ShortAsciiWordLetters
+    0.69526f,  // ShortAsciiWordPairs
+    0.0f,  // ShortAsciiKnownStem
+    0.0f,  // ShortAsciiKnownParts
+    1.34726f,  // ShortAsciiCapitalised
+    -3.0981f,  // ShortAsciiCapitals
+    5.78512f,  // ShortAsciiCaseChanges
+    5.81031f,  // ShortAsciiOneLetter
+    5.80001f,  // ShortAsciiLoneLetter
+    3.21587f,  // ShortAsciiDigits
+    2.10318f,  // ShortAsciiLetterBesideDigit
+    3.17946f,  // ShortAsciiPunctuation
+    3.93989f,  // ShortAsciiBrackets
+    4.73227f,  // ShortAsciiJoiners
+    5.16718f,  // ShortAsciiOtherSigns
+    0.710256f,  // ShortAsciiSignInsideWord
+    5.00651f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    -0.794512f,  // ShortAsciiNumber
+    0.699092f,  // ShortAsciiNumber
     0.0f,  // ShortAsciiFileName
-    -2.48466f,  // ShortAsciiIdentifier
-    -1.11708f,  // ShortAsciiOneCode
-    1.23816f,  // ShortAsciiTwoCodes
-    1.2136f,  // ShortAsciiSignsOnly
-    9.21105e-05f,  // ShortAsciiOneSign ! (0x21)
-    4.73064f,  // ShortAsciiOneSign " (0x22)
-    2.69318f,  // ShortAsciiOneSign # (0x23)
-    3.49312f,  // ShortAsciiOneSign $ (0x24)
-    -4.87134f,  // ShortAsciiOneSign % (0x25)
+    -3.58426f,  // ShortAsciiIdentifier
+    -2.80423f,  // ShortAsciiOneCode
+    -0.00840792f,  // ShortAsciiTwoCodes
+    4.74886f,  // ShortAsciiSignsOnly
+    -0.012975f,  // ShortAsciiOneSign ! (0x21)
+    4.07254f,  // ShortAsciiOneSign " (0x22)
+    1.71365f,  // ShortAsciiOneSign # (0x23)
+    2.41334f,  // ShortAsciiOneSign $ (0x24)
+    -4.70991f,  // ShortAsciiOneSign % (0x25)
     0.0f,  // ShortAsciiOneSign & (0x26)
-    5.66384f,  // ShortAsciiOneSign ' (0x27)
-    4.43464f,  // ShortAsciiOneSign ( (0x28)
-    2.19439f,  // ShortAsciiOneSign ) (0x29)
-    -0.0524096f,  // ShortAsciiOneSign * (0x2A)
-    -0.871235f,  // ShortAsciiOneSign + (0x2B)
-    -2.84094f,  // ShortAsciiOneSign , (0x2C)
-    -3.32859f,  // ShortAsciiOneSign - (0x2D)
-    0.406848f,  // ShortAsciiOneSign . (0x2E)
-    -3.40175f,  // ShortAsciiOneSign / (0x2F)
-    -7.84832f,  // ShortAsciiOneSign : (0x3A)
-    -2.11121f,  // ShortAsciiOneSign ; (0x3B)
-    -3.95468e-05f,  // ShortAsciiOneSign < (0x3C)
-    1.91655f,  // ShortAsciiOneSign = (0x3D)
-    0.0101302f,  // ShortAsciiOneSign > (0x3E)
-    -0.0222354f,  // ShortAsciiOneSign ? (0x3F)
-    2.8878f,  // ShortAsciiOneSign @ (0x40)
-    -2.93831f,  // ShortAsciiOneSign [ (0x5B)
+    2.47174f,  // ShortAsciiOneSign ' (0x27)
+    3.25827f,  // ShortAsciiOneSign ( (0x28)
+    0.354126f,  // ShortAsciiOneSign ) (0x29)
+    -0.0403081f,  // ShortAsciiOneSign * (0x2A)
+    -0.294416f,  // ShortAsciiOneSign + (0x2B)
+    -2.16082f,  // ShortAsciiOneSign , (0x2C)
+    -4.77172f,  // ShortAsciiOneSign - (0x2D)
+    0.37231f,  // ShortAsciiOneSign . (0x2E)
+    -2.60011f,  // ShortAsciiOneSign / (0x2F)
+    -6.4038f,  // ShortAsciiOneSign : (0x3A)
+    -1.78705f,  // ShortAsciiOneSign ; (0x3B)
+    7.03809e-05f,  // ShortAsciiOneSign < (0x3C)
+    1.10582f,  // ShortAsciiOneSign = (0x3D)
+    0.0110489f,  // ShortAsciiOneSign > (0x3E)
+    -0.0352777f,  // ShortAsciiOneSign ? (0x3F)
+    1.5305f,  // ShortAsciiOneSign @ (0x40)
+    -1.75348f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    0.00158618f,  // ShortAsciiOneSign ] (0x5D)
-    2.45316e-05f,  // ShortAsciiOneSign ^ (0x5E)
+    7.11452e-06f,  // ShortAsciiOneSign ] (0x5D)
+    0.000180561f,  // ShortAsciiOneSign ^ (0x5E)
     0.0f,  // ShortAsciiOneSign _ (0x5F)
-    -0.843239f,  // ShortAsciiOneSign ` (0x60)
+    -0.190859f,  // ShortAsciiOneSign ` (0x60)
     0.0f,  // ShortAsciiOneSign { (0x7B)
-    0.0242605f,  // ShortAsciiOneSign | (0x7C)
+    0.00931431f,  // ShortAsciiOneSign | (0x7C)
     0.0f,  // ShortAsciiOneSign } (0x7D)
-    2.56086f,  // ShortAsciiOneSign ~ (0x7E)
-    2.20381f,  // SwitchInChunk
-    -0.449037f,  // SwitchToOpening
-    5.48961f,  // SwitchFromClosing
-    17.781f,  // SwitchAtAlnum
-    0.188594f,  // SwitchAtRareSign
-    -0.470946f,  // SwitchInNumber
-    0.609604f,  // SwitchAtSpace
-    -3.68509f,  // Aside
+    1.44419f,  // ShortAsciiOneSign ~ (0x7E)
+    2.9715f,  // SwitchInChunk
+    -0.570312f,  // SwitchToOpening
+    3.29757f,  // SwitchFromClosing
+    13.3332f,  // SwitchAtAlnum
+    0.264957f,  // SwitchAtRareSign
+    -0.900837f,  // SwitchInNumber
+    0.748358f,  // SwitchAtSpace
+    1.76815e-06f,  // Aside
+    2.93919f,  // AsideAfterAscii
+    8.08116f,  // ThaiColonBeforeShape
 };
 
 // With the built-in letter-pair model alone.
 inline constexpr float kWeightsLetterPairsOnly[] = {
-    -1.74115f,  // ThaiBias
-    -0.610558f,  // ThaiCodes
-    -5.90604f,  // ThaiLetters
-    3.12936f,  // ThaiDigits
-    2.16647f,  // ThaiSigns
-    5.75065f,  // ThaiBreaks
-    1.1758f,  // ThaiPairs
-    5.58473f,  // ThaiNotLookedUp
-    9.574f,  // ThaiWords
-    -3.5262f,  // ThaiInWords
-    2.21023f,  // ThaiOutside
-    4.47204f,  // ThaiOutsideRuns
-    -2.45833f,  // ThaiFirstOutside
-    -5.05379f,  // ThaiLastOutside
-    2.58992f,  // ThaiLoneFirst
-    5.86216f,  // ThaiLoneLast
-    1.13921f,  // ThaiShortWords
-    0.0290601f,  // ThaiLongWordLetters
+    -0.53327f,  // ThaiBias
+    -0.777458f,  // ThaiCodes
+    -6.48626f,  // ThaiLetters
+    3.24253f,  // ThaiDigits
+    2.46621f,  // ThaiSigns
+    5.29949f,  // ThaiBreaks
+    1.29305f,  // ThaiPairs
+    5.13426f,  // ThaiNotLookedUp
+    8.37442f,  // ThaiWords
+    -3.58718f,  // ThaiInWords
+    2.3287f,  // ThaiOutside
+    5.53403f,  // ThaiOutsideRuns
+    -2.40341f,  // ThaiFirstOutside
+    -6.63106f,  // ThaiLastOutside
+    1.90499f,  // ThaiLoneFirst
+    7.01357f,  // ThaiLoneLast
+    2.74089f,  // ThaiShortWords
+    0.342478f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    4.42949f,  // ThaiDigitsAndLetters
-    1.04878f,  // ThaiNumber
-    1.83704f,  // ShortThaiBias
-    -1.51489f,  // ShortThaiCodes
-    -3.61399f,  // ShortThaiLetters
-    5.75489f,  // ShortThaiDigits
-    -3.65561f,  // ShortThaiSigns
-    1.70059f,  // ShortThaiBreaks
-    1.0514f,  // ShortThaiPairs
-    1.69612f,  // ShortThaiNotLookedUp
-    4.6083f,  // ShortThaiWords
-    -5.52126f,  // ShortThaiInWords
-    -1.56213f,  // ShortThaiOutside
-    2.22224f,  // ShortThaiOutsideRuns
-    2.00508f,  // ShortThaiFirstOutside
-    1.60177f,  // ShortThaiLastOutside
-    0.61999f,  // ShortThaiLoneFirst
-    0.216632f,  // ShortThaiLoneLast
-    4.6083f,  // ShortThaiShortWords
+    4.5961f,  // ThaiDigitsAndLetters
+    0.964104f,  // ThaiNumber
+    1.89759f,  // ShortThaiBias
+    -1.44073f,  // ShortThaiCodes
+    -3.87134f,  // ShortThaiLetters
+    5.95455f,  // ShortThaiDigits
+    -3.52403f,  // ShortThaiSigns
+    1.97574f,  // ShortThaiBreaks
+    1.15139f,  // ShortThaiPairs
+    1.95825f,  // ShortThaiNotLookedUp
+    5.36455f,  // ShortThaiWords
+    -6.26899f,  // ShortThaiInWords
+    -1.94647f,  // ShortThaiOutside
+    2.5406f,  // ShortThaiOutsideRuns
+    2.45531f,  // ShortThaiFirstOutside
+    1.70042f,  // ShortThaiLastOutside
+    0.839672f,  // ShortThaiLoneFirst
+    0.0848359f,  // ShortThaiLoneLast
+    5.36455f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    3.28367f,  // ShortThaiOneCode
-    0.459026f,  // ShortThaiTwoCodes
-    1.01298f,  // ShortThaiDigitsAndLetters
-    -4.38656f,  // ShortThaiNumber
-    1.74232f,  // AsciiBias
-    0.542261f,  // AsciiCodes
+    3.27792f,  // ShortThaiOneCode
+    0.57775f,  // ShortThaiTwoCodes
+    0.802332f,  // ShortThaiDigitsAndLetters
+    -5.12043f,  // ShortThaiNumber
+    2.32903f,  // AsciiBias
+    0.669547f,  // AsciiCodes
     0.0f,  // AsciiKnown
     0.0f,  // AsciiKnownLetters
-    1.13365f,  // AsciiUnknown
-    -9.16147f,  // AsciiUnknownLetters
-    1.71676f,  // AsciiUnknownPairs
-    0.81323f,  // AsciiCapitalised
-    -3.58642f,  // AsciiCapitals
-    10.6175f,  // AsciiCaseChanges
-    7.32203f,  // AsciiOneLetter
+    1.41271f,  // AsciiWords
+    -9.73247f,  // AsciiWordLetters
+    1.78214f,  // AsciiWordPairs
+    0.0f,  // AsciiKnownStem
+    0.0f,  // AsciiKnownParts
+    1.39969f,  // AsciiCapitalised
+    -3.59741f,  // AsciiCapitals
+    12.3906f,  // AsciiCaseChanges
+    7.73956f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    0.137993f,  // AsciiDigits
-    2.05798f,  // AsciiLetterBesideDigit
-    -2.74683f,  // AsciiPunctuation
-    2.39139f,  // AsciiBrackets
-    2.78012f,  // AsciiJoiners
-    7.14056f,  // AsciiOtherSigns
-    2.80635f,  // AsciiSignInsideWord
-    5.49708f,  // AsciiSignBeforeLetter
-    0.0130917f,  // AsciiUrl
-    -5.54156e-06f,  // AsciiHostPath
-    -0.000994419f,  // AsciiEmail
-    -0.694577f,  // AsciiNumber
-    1.33569f,  // AsciiFileName
-    -1.99611f,  // AsciiIdentifier
+    -0.184364f,  // AsciiDigits
+    2.13958f,  // AsciiLetterBesideDigit
+    -2.61829f,  // AsciiPunctuation
+    2.58126f,  // AsciiBrackets
+    2.51812f,  // AsciiJoiners
+    8.10516f,  // AsciiOtherSigns
+    3.02519f,  // AsciiSignInsideWord
+    6.02608f,  // AsciiSignBeforeLetter
+    0.0186555f,  // AsciiUrl
+    0.0f,  // AsciiHostPath
+    5.73005e-06f,  // AsciiEmail
+    0.00916443f,  // AsciiNumber
+    0.795527f,  // AsciiFileName
+    -2.05983f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    9.75583f,  // AsciiSignsOnly
+    9.71488f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -295,75 +303,79 @@ inline constexpr float kWeightsLetterPairsOnly[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -0.955846f,  // ShortAsciiBias
-    1.58315f,  // ShortAsciiCodes
+    -1.86317f,  // ShortAsciiBias
+    1.54856f,  // ShortAsciiCodes
     0.0f,  // ShortAsciiKnown
     0.0f,  // ShortAsciiKnownLetters
-    -11.7527f,  // ShortAsciiUnknown
-    -5.66305f,  // ShortAsciiUnknownLetters
-    1.60443f,  // ShortAsciiUnknownPairs
-    3.12464f,  // ShortAsciiCapitalised
-    -4.39327f,  // ShortAsciiCapitals
-    14.7236f,  // ShortAsciiCaseChanges
-    8.21449f,  // ShortAsciiOneLetter
-    6.37677f,  // ShortAsciiLoneLetter
-    -1.71379f,  // ShortAsciiDigits
-    6.59105f,  // ShortAsciiLetterBesideDigit
-    -0.20629f,  // ShortAsciiPunctuation
-    2.0816f,  // ShortAsciiBrackets
-    3.59971f,  // ShortAsciiJoiners
-    3.48482f,  // ShortAsciiOtherSigns
-    0.512156f,  // ShortAsciiSignInsideWord
-    6.48281f,  // ShortAsciiSignBeforeLetter
+    -10.4072f,  // ShortAsciiWords
+    -6.25641f,  // ShortAsciiWordLetters
+    1.73353f,  // ShortAsciiWordPairs
+    0.0f,  // ShortAsciiKnownStem
+    0.0f,  // ShortAsciiKnownParts
+    3.07234f,  // ShortAsciiCapitalised
+    -4.49046f,  // ShortAsciiCapitals
+    15.4372f,  // ShortAsciiCaseChanges
+    8.51435f,  // ShortAsciiOneLetter
+    7.06299f,  // ShortAsciiLoneLetter
+    0.0494433f,  // ShortAsciiDigits
+    4.29135f,  // ShortAsciiLetterBesideDigit
+    -0.268633f,  // ShortAsciiPunctuation
+    1.80951f,  // ShortAsciiBrackets
+    2.99658f,  // ShortAsciiJoiners
+    3.21813f,  // ShortAsciiOtherSigns
+    0.504087f,  // ShortAsciiSignInsideWord
+    6.50625f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    -2.1896f,  // ShortAsciiNumber
+    1.44609f,  // ShortAsciiNumber
     0.0f,  // ShortAsciiFileName
-    -4.23804f,  // ShortAsciiIdentifier
-    -2.18452f,  // ShortAsciiOneCode
-    -0.0816655f,  // ShortAsciiTwoCodes
-    5.19084f,  // ShortAsciiSignsOnly
-    0.408238f,  // ShortAsciiOneSign ! (0x21)
-    4.71269f,  // ShortAsciiOneSign " (0x22)
-    2.29349f,  // ShortAsciiOneSign # (0x23)
-    2.65926f,  // ShortAsciiOneSign $ (0x24)
-    -5.74155f,  // ShortAsciiOneSign % (0x25)
+    -4.42867f,  // ShortAsciiIdentifier
+    -3.52531f,  // ShortAsciiOneCode
+    -0.0876045f,  // ShortAsciiTwoCodes
+    7.51456f,  // ShortAsciiSignsOnly
+    0.471838f,  // ShortAsciiOneSign ! (0x21)
+    5.20503f,  // ShortAsciiOneSign " (0x22)
+    2.37908f,  // ShortAsciiOneSign # (0x23)
+    2.68823f,  // ShortAsciiOneSign $ (0x24)
+    -6.1269f,  // ShortAsciiOneSign % (0x25)
     0.0f,  // ShortAsciiOneSign & (0x26)
-    1.94417f,  // ShortAsciiOneSign ' (0x27)
-    3.68152f,  // ShortAsciiOneSign ( (0x28)
-    -0.298073f,  // ShortAsciiOneSign ) (0x29)
-    -0.43856f,  // ShortAsciiOneSign * (0x2A)
-    -1.07845f,  // ShortAsciiOneSign + (0x2B)
-    -2.76099f,  // ShortAsciiOneSign , (0x2C)
-    -3.64806f,  // ShortAsciiOneSign - (0x2D)
-    0.490802f,  // ShortAsciiOneSign . (0x2E)
-    -1.42676f,  // ShortAsciiOneSign / (0x2F)
-    -8.05451f,  // ShortAsciiOneSign : (0x3A)
-    -2.76808f,  // ShortAsciiOneSign ; (0x3B)
-    8.32313e-05f,  // ShortAsciiOneSign < (0x3C)
-    1.20121f,  // ShortAsciiOneSign = (0x3D)
-    0.00248368f,  // ShortAsciiOneSign > (0x3E)
-    -0.0322172f,  // ShortAsciiOneSign ? (0x3F)
-    1.99648f,  // ShortAsciiOneSign @ (0x40)
-    -3.38588f,  // ShortAsciiOneSign [ (0x5B)
+    2.05804f,  // ShortAsciiOneSign ' (0x27)
+    4.13422f,  // ShortAsciiOneSign ( (0x28)
+    -0.51285f,  // ShortAsciiOneSign ) (0x29)
+    -0.199509f,  // ShortAsciiOneSign * (0x2A)
+    -0.29817f,  // ShortAsciiOneSign + (0x2B)
+    -3.54519f,  // ShortAsciiOneSign , (0x2C)
+    -5.45432f,  // ShortAsciiOneSign - (0x2D)
+    1.13996f,  // ShortAsciiOneSign . (0x2E)
+    -1.44087f,  // ShortAsciiOneSign / (0x2F)
+    -8.78189f,  // ShortAsciiOneSign : (0x3A)
+    -3.16254f,  // ShortAsciiOneSign ; (0x3B)
+    0.000117973f,  // ShortAsciiOneSign < (0x3C)
+    1.25827f,  // ShortAsciiOneSign = (0x3D)
+    0.0031412f,  // ShortAsciiOneSign > (0x3E)
+    -0.0389379f,  // ShortAsciiOneSign ? (0x3F)
+    2.23837f,  // ShortAsciiOneSign @ (0x40)
+    -3.34507f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    8.49642e-06f,  // ShortAsciiOneSign ] (0x5D)
-    5.37714e-05f,  // ShortAsciiOneSign ^ (0x5E)
+    1.0417e-05f,  // ShortAsciiOneSign ] (0x5D)
+    2.59566e-05f,  // ShortAsciiOneSign ^ (0x5E)
     0.0f,  // ShortAsciiOneSign _ (0x5F)
-    -1.30966f,  // ShortAsciiOneSign ` (0x60)
+    -0.850203f,  // ShortAsciiOneSign ` (0x60)
     0.0f,  // ShortAsciiOneSign { (0x7B)
-    0.00748779f,  // ShortAsciiOneSign | (0x7C)
+    0.00622412f,  // ShortAsciiOneSign | (0x7C)
     0.0f,  // ShortAsciiOneSign } (0x7D)
-    1.91976f,  // ShortAsciiOneSign ~ (0x7E)
-    1.67084f,  // SwitchInChunk
-    -1.39803f,  // SwitchToOpening
-    4.56821f,  // SwitchFromClosing
-    7.79307f,  // SwitchAtAlnum
-    -0.147075f,  // SwitchAtRareSign
-    -1.16815f,  // SwitchInNumber
-    1.06637f,  // SwitchAtSpace
-    -6.53491f,  // Aside
+    2.00131f,  // ShortAsciiOneSign ~ (0x7E)
+    2.60282f,  // SwitchInChunk
+    -1.29421f,  // SwitchToOpening
+    4.58198f,  // SwitchFromClosing
+    8.07636f,  // SwitchAtAlnum
+    0.318605f,  // SwitchAtRareSign
+    -2.07736f,  // SwitchInNumber
+    1.02473f,  // SwitchAtSpace
+    3.07837e-06f,  // Aside
+    4.27834f,  // AsideAfterAscii
+    10.7811f,  // ThaiColonBeforeShape
 };
 
 }  // namespace mixed

@@ -214,6 +214,12 @@ void MixedConverter::Flush(std::string_view line, std::string_view next) {
 
 Detection Detect(std::string_view sample, bool complete, mixed::Splitter& splitter) {
   Detection d;
+  if (sample.empty()) {
+    // Nothing to convert: an empty input is an empty output whatever it is read as.
+    d.kind = Detection::Utf8;
+    d.evidence = "utf8 (empty input)";
+    return d;
+  }
   std::uint64_t high = 0, multibyte = 0, thai_utf8 = 0, tis_thai = 0;
   bool utf8 = true;
   const auto* s = reinterpret_cast<const unsigned char*>(sample.data());
@@ -244,7 +250,8 @@ Detection Detect(std::string_view sample, bool complete, mixed::Splitter& splitt
   }
   if (high > 0 && utf8) {
     d.kind = Detection::Utf8;
-    d.evidence = "utf8 (" + Count(multibyte) + " multi-byte characters, " + Count(thai_utf8) +
+    d.evidence = "utf8 (" + Count(multibyte) + (multibyte == 1 ? " multi-byte character, " : " multi-byte characters, ") +
+                 Count(thai_utf8) +
                  " of them Thai, all well-formed)";
     return d;
   }

@@ -7,18 +7,26 @@
 // converts ASCII) and an L2 penalty, is minimised by L-BFGS. Every chunk's readings and
 // their features are computed once; the fitting then only sums and compares.
 //   usage: mixed_train PREFIX [--words PATH] [--l2 X] [--margin X] [--iterations N]
-//                             [--dev PREFIX] [--name NAME] [--threads N]
+//                             [--dev PREFIX] [--name NAME] [--threads N] [--drop-words X]
+//                             [--ascii-margin X] [--l2-words X]
+//   --drop-words X: fit with a share X of the word list left out (by a hash of each word
+//   in small letters), so that the fit sees English words the list lacks, as text to be
+//   converted will hold (names, jargon, inflections); the figures are taken with the
+//   whole list
 //   prints the weights as a C++ array named NAME; to standard error, the progress and
 //   the figures on the tuning corpus and on --dev (another tuning corpus: never the
 //   evaluation one).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "bench/mixed/tally.h"
@@ -44,6 +52,10 @@ bool Read(const std::string& prefix, Corpus& c) {
   }
   return true;
 }
+
+// The margin against a reading that converts ASCII, as a multiple of the one against a
+// reading that leaves Thai (--ascii-margin).
+float ascii_margin = 2;
 
 struct Option {
   FeatureVector features;
@@ -80,7 +92,7 @@ std::vector<Line> Lattices(mixed::Splitter& splitter, const Corpus& c) {
         misses.push_back(thai_left + ascii_converted);
         fewest = std::min(fewest, misses.back());
         options.push_back(Option{r.features, r.firstThai(), r.lastThai(), r.aside, false,
-                                 ascii_converted ? 2.0f : thai_left ? 1.0f : 0.0f});
+                                 ascii_converted ? ascii_margin : thai_left ? 1.0f : 0.0f});
       }
       for (std::size_t o = 0; o < options.size(); ++o) options[o].agrees = misses[o] == fewest;
     }
@@ -102,6 +114,7 @@ double LogSum(const Line& line, const FeatureVector& w, bool clamped, double mar
   const std::size_t n = line.chunks.size();
   if (n == 0) return 0;
   const double switch_cost = w[mixed::kJoinOffset + mixed::SwitchAtSpace];
+  const double after_ascii = w[mixed::kJoinOffset + mixed::AsideAfterAscii];
   std::vector<std::vector<double>> score(n);
   for (std::size_t k = 0; k < n; ++k)
     for (const Option& o : line.chunks[k]) {
@@ -112,6 +125,10 @@ double LogSum(const Line& line, const FeatureVector& w, bool clamped, double mar
     }
   auto next = [](const Option& o, int state) { return o.aside ? state : static_cast<int>(o.last_thai); };
   auto switched = [](const Option& o, int state) { return !o.aside && state != 2 && state != o.first_thai; };
+  // The cost of the change of reading, or of standing aside after ASCII.
+  auto join = [&](const Option& o, int state) {
+    return switched(o, state) ? switch_cost : o.aside && state == 0 ? after_ascii : 0.0;
+  };
   std::vector<std::array<double, 3>> alpha(n + 1), beta(n + 1);
   alpha[0] = {-kInf, -kInf, 0};
   for (std::size_t k = 0; k < n; ++k) {
@@ -120,7 +137,7 @@ double LogSum(const Line& line, const FeatureVector& w, bool clamped, double mar
       if (alpha[k][s] == -kInf) continue;
       for (std::size_t o = 0; o < line.chunks[k].size(); ++o) {
         const Option& opt = line.chunks[k][o];
-        const double v = alpha[k][s] + score[k][o] - (switched(opt, s) ? switch_cost : 0);
+        const double v = alpha[k][s] + score[k][o] - join(opt, s);
         alpha[k + 1][next(opt, s)] = LogAdd(alpha[k + 1][next(opt, s)], v);
       }
     }
@@ -131,7 +148,7 @@ double LogSum(const Line& line, const FeatureVector& w, bool clamped, double mar
     for (int s = 0; s < 3; ++s)
       for (std::size_t o = 0; o < line.chunks[k].size(); ++o) {
         const Option& opt = line.chunks[k][o];
-        const double v = beta[k + 1][next(opt, s)] + score[k][o] - (switched(opt, s) ? switch_cost : 0);
+        const double v = beta[k + 1][next(opt, s)] + score[k][o] - join(opt, s);
         beta[k][s] = LogAdd(beta[k][s], v);
       }
   }
@@ -142,15 +159,41 @@ double LogSum(const Line& line, const FeatureVector& w, bool clamped, double mar
       for (std::size_t o = 0; o < line.chunks[k].size(); ++o) {
         if (score[k][o] == -kInf) continue;
         const Option& opt = line.chunks[k][o];
-        const bool sw = switched(opt, s);
-        const double p =
-            std::exp(alpha[k][s] + score[k][o] - (sw ? switch_cost : 0) + beta[k + 1][next(opt, s)] - z);
+        const bool sw = switched(opt, s), after = opt.aside && s == 0;
+        const double p = std::exp(alpha[k][s] + score[k][o] - join(opt, s) + beta[k + 1][next(opt, s)] - z);
         if (p < 1e-12) continue;
         for (int f = 0; f < kFeatureCount; ++f) gradient[f] += sign * p * opt.features[f];
         if (sw) gradient[mixed::kJoinOffset + mixed::SwitchAtSpace] += sign * p;
+        if (after) gradient[mixed::kJoinOffset + mixed::AsideAfterAscii] += sign * p;
       }
     }
   return z;
+}
+
+// The L2 penalty of the weights of the English evidence of letter runs (--l2-words; < 0:
+// the same as the others'): the tuning corpus's English is a few licences, whose words
+// the list nearly always holds, and a weak penalty lets the fit lean on that.
+double l2_words = -1;
+bool IsWordEvidence(int f) {
+  for (const int offset : {mixed::kAsciiOffset, mixed::kAsciiShortOffset}) {
+    const int i = f - offset;
+    if (i >= mixed::AsciiKnown && i <= mixed::AsciiKnownParts) return true;
+  }
+  return false;
+}
+
+// The L2 penalty of the weights of signs and of the joins (--l2-signs; < 0: the same as
+// the others').
+double l2_signs = -1;
+bool IsSignEvidence(int f) {
+  if (f >= mixed::kJoinOffset) return true;
+  for (const int offset : {mixed::kAsciiOffset, mixed::kAsciiShortOffset}) {
+    const int i = f - offset;
+    if ((i >= mixed::AsciiPunctuation && i <= mixed::AsciiSignBeforeLetter) || i >= mixed::AsciiSignsOnly) return true;
+  }
+  for (const int offset : {mixed::kThaiOffset, mixed::kThaiShortOffset})
+    if (f - offset == mixed::ThaiSigns) return true;
+  return false;
 }
 
 // The objective and its gradient, the lines shared out among `threads` threads.
@@ -175,8 +218,9 @@ double Objective(const std::vector<Line>& lines, const FeatureVector& w, double 
     for (int f = 0; f < kFeatureCount; ++f) gradient[f] += gradients[t][f];
   }
   for (int f = 0; f < kFeatureCount; ++f) {
-    loss += 0.5 * l2 * w[f] * w[f];
-    gradient[f] += l2 * w[f];
+    const double penalty = IsWordEvidence(f) && l2_words >= 0 ? l2_words : IsSignEvidence(f) && l2_signs >= 0 ? l2_signs : l2;
+    loss += 0.5 * penalty * w[f] * w[f];
+    gradient[f] += penalty * w[f];
   }
   return loss;
 }
@@ -250,6 +294,33 @@ FeatureVector Fit(const std::vector<Line>& lines, double l2, double margin, int 
   return w;
 }
 
+// A copy of the word list at `path` without a share `drop` of its words, in a file that
+// is removed at exit; "" when the list cannot be read.
+std::string ThinnedWordList(const std::string& path, double drop) {
+  std::ifstream in(path);
+  if (!in) return "";
+  static char name[] = "/tmp/mixed-train-words-XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd < 0) return "";
+  close(fd);
+  std::atexit([] { std::remove(name); });
+  std::ofstream out(name);
+  std::string word;
+  std::size_t kept = 0, all = 0;
+  while (std::getline(in, word)) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (const char c : word)
+      h = (h ^ static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c)) * 1099511628211ull;
+    h ^= h >> 31;
+    ++all;
+    if (static_cast<double>(h % 1000000) < drop * 1e6) continue;
+    out << word << '\n';
+    ++kept;
+  }
+  std::fprintf(stderr, "  fitting with %zu of the %zu words of %s\n", kept, all, path.c_str());
+  return name;
+}
+
 mixed_bench::Tally Evaluate(mixed::Splitter& splitter, const Corpus& c) {
   mixed_bench::Tally t;
   std::vector<mixed::Run> runs;
@@ -277,16 +348,20 @@ int main(int argc, char** argv) {
     return 2;
   }
   mixed::Options options;
-  double l2 = 0.1, margin = 1;
+  double l2 = 0.1, margin = 1, drop = 0;
   int iterations = 300;
   std::string dev_prefix, name = "kWeights";
   for (int i = 2; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--words")) options.word_list = argv[i + 1];
     else if (!std::strcmp(argv[i], "--l2")) l2 = std::atof(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--l2-words")) l2_words = std::atof(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--l2-signs")) l2_signs = std::atof(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--margin")) margin = std::atof(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--iterations")) iterations = std::atoi(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--dev")) dev_prefix = argv[i + 1];
     else if (!std::strcmp(argv[i], "--name")) name = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--ascii-margin")) ascii_margin = static_cast<float>(std::atof(argv[i + 1]));
+    else if (!std::strcmp(argv[i], "--drop-words")) drop = std::atof(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--threads")) threads = static_cast<unsigned>(std::max(1, std::atoi(argv[i + 1])));
   }
   Corpus train, dev;
@@ -294,9 +369,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mixed_train: cannot read the corpus\n");
     return 2;
   }
+  mixed::Options fitting = options;
+  if (drop > 0 && !options.word_list.empty()) fitting.word_list = ThinnedWordList(options.word_list, drop);
+  FeatureVector w;
+  {
+    mixed::Splitter thinned(fitting);
+    const std::vector<Line> lines = Lattices(thinned, train);
+    w = Fit(lines, l2, margin, iterations);
+  }
   mixed::Splitter splitter(options);
-  const std::vector<Line> lines = Lattices(splitter, train);
-  const FeatureVector w = Fit(lines, l2, margin, iterations);
   splitter.SetWeights(w);
   Report("tune", Evaluate(splitter, train));
   if (!dev.lines.empty()) Report("dev", Evaluate(splitter, dev));

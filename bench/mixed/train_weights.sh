@@ -3,7 +3,14 @@
 # Rewrites mixed/weights.h: fits the mixed-text splitter's weights, with the word list
 # and with the letter-pair model alone, on corpora made from the tuning half of every
 # source (make_corpus.py --half tune), never on the half the accuracy benchmark reports.
-#   usage: train_weights.sh PATH/TO/mixed_train CACHE_DIR
+#   usage: train_weights.sh PATH/TO/mixed_train CACHE_DIR   (THREADS=N: fitting threads, 4)
+# With the word list the weights of the letter runs' English evidence have a strong L2
+# penalty (30, the others 0.3): the tuning half's English is a few licences whose words
+# the list nearly always holds, and with a weak one (0.1 for all, as before) the fit
+# leaned on that and converted English words the list lacks. Fitted on one part of the
+# tuning half (tune-a) and checked on the other (tune-b, other licences), and the
+# reverse, and on English sentences of other texts, this converts fewer of them and
+# gets about as many runs right. The letter-pair model alone keeps 0.1 for all.
 set -euo pipefail
 
 train=${1:?usage: train_weights.sh MIXED_TRAIN CACHE_DIR}
@@ -13,6 +20,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 out="$here/../../mixed/weights.h"
 export LC_ALL=C
 
+threads=(--threads "${THREADS:-4}")
 work=$(mktemp -d "${TMPDIR:-/tmp}/mixed-train-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 python3 "$here/make_corpus.py" --cache "$cache" --out "$work/tune" --half tune --seed 1 --lines 36000
@@ -32,10 +40,10 @@ python3 "$here/make_corpus.py" --cache "$cache" --out "$work/dev" --half tune --
   echo "namespace mixed {"
   echo
   echo "// With the word list."
-  "$train" "$work/tune" --dev "$work/dev" --name kWeightsWithWordList
+  "$train" "$work/tune" --dev "$work/dev" --name kWeightsWithWordList --l2 0.3 --l2-words 30 "${threads[@]}"
   echo
   echo "// With the built-in letter-pair model alone."
-  "$train" "$work/tune" --dev "$work/dev" --words "" --name kWeightsLetterPairsOnly
+  "$train" "$work/tune" --dev "$work/dev" --words "" --name kWeightsLetterPairsOnly "${threads[@]}"
   echo
   echo "}  // namespace mixed"
 } > "$work/weights.h"

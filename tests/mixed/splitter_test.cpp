@@ -77,7 +77,25 @@ const Case kCases[] = {
     // ASCII signs the keymapped font has no code for, glued to Thai: a colon after a
     // label (not ง), solidi in a date written in Thai digits (not ฝ).
     {"ColonAfterThaiLabel", "^njvwa[N:", "ชื่อไฟล์:"},
+    // Before a URL or an e-mail address a colon ends a label (ทา:, not ทาง); before a
+    // number it may well be NGO NGU ending a word.
+    {"ColonOfALabelBeforeAUrl", "mk: https://www.example.com/page", "ทา: https://www.example.com/page"},
+    {"NgoNguBeforeANumber", "9Ykcsoj: 5", "ตําแหน่ง 5"},
     {"ThaiDateWithLatinSolidi", "#(/\"#/#()~", "๒๕/๑๒/๒๕๖๗"},
+    // SARA AM typed as NIKHAHIT and SARA AA (Y then k) is Thai as the dictionary knows it.
+    {"LegacySaraAm", "9Ykcsoj:", "ตําแหน่ง"},
+    // English words the word list lacks (inflections, compounds, licence jargon) are
+    // still English.
+    {"EnglishWordsTheListLacks", "The licensor may relicense it and sublicense the noninfringement",
+     "The licensor may relicense it and sublicense the noninfringement"},
+    // Short names and abbreviations the list lacks, between English words: their letter
+    // pairs speak for them as they would without the list.
+    {"ShortNameInEnglish", "With this option, only the po directory will be considered.",
+     "With this option, only the po directory will be considered."},
+    {"AbbreviationInEnglish", "symbol sym used by binary found in none of the libraries.",
+     "symbol sym used by binary found in none of the libraries."},
+    {"CommandInEnglish", "In actuality, mkfs is simply a front-end for the various filesystem builders",
+     "In actuality, mkfs is simply a front-end for the various filesystem builders"},
     // A name put into Thai without spaces.
     {"BrandGluedToThai", "dki9yh:8jkThunderbird.oit@@", "การตั้งค่าThunderbirdในระบบ"},
     {"KeymappedParentheses", "-hv,&[ Z.^h:koX", "ข้อมูล (ใช้งาน)"},
@@ -210,6 +228,34 @@ TEST(Splitter, ChunksEndAtEveryCodeOutsideThem) {
       }
 }
 
+// A word the list lacks may still be a listed word with an English ending or prefix, or
+// two listed words joined; keymapped Thai read as letters is neither.
+TEST(LatinEvidence, WordsNearTheList) {
+  using Near = mixed::LatinEvidence::Near;
+  const struct {
+    const char* word;
+    Near near;
+  } kWords[] = {
+      {"relicensing", Near::Stem},    // re + license + ing, its e dropped
+      {"sublicensed", Near::Stem},    // sub + license + d
+      {"Licensors", Near::Stem},      // capitalised: license + ors
+      {"noninfringement", Near::Stem},
+      {"REDISTRIBUTIONS", Near::Stem},  // in capitals
+      {"hereunder", Near::Parts},     // here + under
+      {"dkiiv", Near::None},          // การรอ
+      {"gxbfwa", Near::None},         // เปิดไฟ
+      {"lesiy", Near::None},          // สำหรั
+      {"xyz", Near::None},            // too short to have parts
+      {"reLicense", Near::None},      // a change of case inside
+  };
+  const mixed::LatinEvidence& latin = SharedSplitter().latin();
+  ASSERT_GT(latin.words(), 0u) << "needs the word list (wamerican)";
+  for (const auto& w : kWords) {
+    EXPECT_FALSE(latin.Knows(w.word)) << w.word << " is listed: not a case of this test";
+    EXPECT_EQ(latin.Nearest(w.word), w.near) << w.word;
+  }
+}
+
 // The weights file holds a weight for every feature: one made before a feature was added
 // no longer fits.
 TEST(Splitter, BuiltInWeightsFitTheFeatures) {
@@ -218,7 +264,8 @@ TEST(Splitter, BuiltInWeightsFitTheFeatures) {
 }
 
 // The readings the weights are fitted on are the ones Split chooses from: the cheapest
-// reading of the lattice, with its changes of reading at spaces, is what Split returns.
+// reading of the lattice, with its changes of reading at spaces and the chunks that stand
+// aside after ASCII, is what Split returns.
 TEST(Splitter, ReadingsLatticeAgreesWithSplit) {
   mixed::Splitter splitter;
   const auto& w = splitter.weights();
@@ -241,6 +288,7 @@ TEST(Splitter, ReadingsLatticeAgreesWithSplit) {
           for (int f = 0; f < mixed::kFeatureCount; ++f) cost += w[f] * r.features[f];
           if (!r.aside && s != 2 && s != static_cast<int>(r.firstThai()))
             cost += w[mixed::kJoinOffset + mixed::SwitchAtSpace];
+          if (r.aside && s == 0) cost += w[mixed::kJoinOffset + mixed::AsideAfterAscii];
           const int to = r.aside ? s : static_cast<int>(r.lastThai());
           if (cost >= next[to].cost) continue;
           next[to].cost = cost;

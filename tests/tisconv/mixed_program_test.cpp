@@ -209,6 +209,13 @@ TEST_P(Auto, ReportsTheFormFoundAndConverts) {
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
+// The evidence line reads as a sentence: an empty input says so, one character is one.
+TEST_F(MixedProgram, AutoEvidenceOfEmptyInputAndOfOneCharacter) {
+  EXPECT_EQ(Run({"-f", "auto", "-t", "tis620"}, "").err, "tisconv: (standard input): read as utf8 (empty input)\n");
+  const std::string err = Run({"-f", "auto", "-t", "tis620"}, "ก\n").err;
+  EXPECT_NE(err.find("(1 multi-byte character, 1 of them Thai, all well-formed)"), std::string::npos) << err;
+}
+
 const AutoCase kAutoCases[] = {
     {"Utf8", "กา Firefox\n", "tis620", "utf8", "\xA1\xD2 Firefox\n"},
     {"Utf8ToItself", "กา\n", "utf8", "utf8", "กา\n"},
@@ -217,6 +224,7 @@ const AutoCase kAutoCases[] = {
     {"KeymapToItself", "dk\n", "keymap", "keymap", "dk\n"},
     {"Mixed", std::string(kLine) + "\n", "utf8", "keymap-mixed", std::string(kLineUtf8) + "\n"},
     {"PlainAscii", "hello, world 2024\n", "tis620", "utf8", "hello, world 2024\n"},
+    {"Empty", "", "utf8", "utf8", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(MixedProgram, Auto, testing::ValuesIn(kAutoCases),
