@@ -12,9 +12,8 @@ namespace {
 // What a well-formed character outside ASCII and the Thai block becomes.
 constexpr DecodeEntry kNoCounterpart{kSpace, true, false};
 
-// The length of the well-formed UTF-8 sequence that starts s[0..available), 0 when it
-// is ill-formed, or -1 when the available bytes are a proper start of a well-formed one.
-// Overlong forms, surrogates and code points above U+10FFFF are ill-formed.
+}  // namespace
+
 int SequenceLength(const std::uint8_t* s, std::size_t available) {
   const std::uint8_t c = s[0];
   int length;
@@ -42,8 +41,6 @@ int SequenceLength(const std::uint8_t* s, std::size_t available) {
   return length;
 }
 
-}  // namespace
-
 namespace {
 
 struct FormName {
@@ -58,13 +55,13 @@ constexpr FormName kFormNames[] = {
     {"UTF-8", Form::Utf8},     {"UTF8", Form::Utf8},
 };
 
+}  // namespace
+
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                             [&](char x, char y) { return lower(x) == lower(y); });
 }
-
-}  // namespace
 
 std::optional<Form> ParseForm(std::string_view name) {
   for (const FormName& entry : kFormNames)

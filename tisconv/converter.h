@@ -23,6 +23,13 @@ std::optional<Form> ParseForm(std::string_view name);
 // The names of the forms: one form a line, the usual name first, then the others,
 // separated by spaces.
 std::string FormNameList();
+// Whether a and b are the same name but for the case of ASCII letters.
+bool SameIgnoringCase(std::string_view a, std::string_view b);
+
+// The length of the well-formed UTF-8 sequence that starts s[0..available), 0 when it
+// is ill-formed, or -1 when the available bytes are a proper start of a well-formed one.
+// Overlong forms, surrogates and code points above U+10FFFF are ill-formed.
+int SequenceLength(const std::uint8_t* s, std::size_t available);
 
 class Converter {
  public:

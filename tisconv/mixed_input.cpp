@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "convert/unicode.h"
+
 namespace tisconv {
 namespace {
-
-bool IsThaiTIS(unsigned char t) { return (t >= 0xA1 && t <= 0xDA) || (t >= 0xDF && t <= 0xFB); }
 
 std::string Count(std::uint64_t n) {
   std::string digits = std::to_string(n), out;
@@ -20,48 +20,17 @@ std::string Count(std::uint64_t n) {
   return out;
 }
 
-// The length of the well-formed UTF-8 sequence at s[0..n), 0 when ill-formed, -1 when
-// cut short by the end.
-int Utf8Length(const unsigned char* s, std::size_t n) {
-  const unsigned char c = s[0];
-  int length;
-  unsigned char low = 0x80, high = 0xBF;
-  if (c < 0x80) return 1;
-  if (c < 0xC2) return 0;
-  if (c < 0xE0) length = 2;
-  else if (c < 0xF0) {
-    length = 3;
-    if (c == 0xE0) low = 0xA0;
-    if (c == 0xED) high = 0x9F;
-  } else if (c < 0xF5) {
-    length = 4;
-    if (c == 0xF0) low = 0x90;
-    if (c == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  for (int k = 1; k < length; ++k) {
-    if (static_cast<std::size_t>(k) >= n) return -1;
-    if (s[k] < (k == 1 ? low : 0x80) || s[k] > (k == 1 ? high : 0xBF)) return 0;
-  }
-  return length;
-}
-
 struct ReadOnlyFormName {
   std::string_view name;
   ReadAs read_as;
 };
 constexpr ReadOnlyFormName kReadOnlyFormNames[] = {{"keymap-mixed", ReadAs::Mixed}, {"auto", ReadAs::Detect}};
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
 
 std::optional<ReadAs> ParseReadOnlyForm(std::string_view name) {
   for (const auto& entry : kReadOnlyFormNames)
-    if (name.size() == entry.name.size() &&
-        std::equal(name.begin(), name.end(), entry.name.begin(), [](char a, char b) { return Lower(a) == b; }))
-      return entry.read_as;
+    if (SameIgnoringCase(name, entry.name)) return entry.read_as;
   return std::nullopt;
 }
 
@@ -229,13 +198,13 @@ Detection Detect(std::string_view sample, bool complete, mixed::Splitter& splitt
     const unsigned char c = s[i];
     if (c >= 0x80) {
       ++high;
-      tis_thai += IsThaiTIS(c);
+      tis_thai += tis::IsThaiTIS620(c);
     }
     if (c < 0x80 || !utf8) {
       ++i;
       continue;
     }
-    const int l = Utf8Length(s + i, sample.size() - i);
+    const int l = SequenceLength(s + i, sample.size() - i);
     if (l < 0 && !complete) break;  // a character cut by the end of the sample
     if (l <= 1) {
       utf8 = false;
@@ -245,7 +214,7 @@ Detection Detect(std::string_view sample, bool complete, mixed::Splitter& splitt
     }
     ++multibyte;
     thai_utf8 += c == 0xE0 && (s[i + 1] == 0xB8 || s[i + 1] == 0xB9);
-    for (int k = 1; k < l; ++k) high += 1, tis_thai += IsThaiTIS(s[i + static_cast<std::size_t>(k)]);
+    for (int k = 1; k < l; ++k) high += 1, tis_thai += tis::IsThaiTIS620(s[i + static_cast<std::size_t>(k)]);
     i += static_cast<std::size_t>(l);
   }
   if (high > 0 && utf8) {
