@@ -364,6 +364,47 @@ def thai_layout_as_second_group(d, tispad):
     _thai_layout(d, tispad, "us,th", 1)
 
 
+def _question_letters(d, tispad, layouts, thai_group):
+    """After Ctrl+N on a changed document, the question's buttons are chosen by their
+    letters C, Y and N, with and without Alt, while the Thai layout is active."""
+    app = Tispad(d, tispad)
+    app.wait_main()
+    keyboard = harness.Keyboard(d)
+    # The keys by their place on a US keyboard (evdev keycodes), whatever they type here.
+    keyboard.KEYCODES = dict(keyboard.KEYCODES, y=29, c=54, Escape=9)
+    keyboard.set_layouts(layouts)
+    keyboard.lock_group(thai_group)
+    d.focus(app.main)
+    keyboard.type("ก", thai_group)
+    wait_for("the typed letter", lambda: app.content() == b"d", timeout=10)
+    for keys, answer in ((("c",), "cancel"), (("Alt", "c"), "cancel"), (("y",), "yes"), (("Alt", "y"), "yes"),
+                         (("n",), "no"), (("Alt", "n"), "no")):
+        if answer == "no":
+            keyboard.type("ก", thai_group)
+        keyboard.press("Control", "n")
+        box = app.wait_message("question", query_save_text("(無題)"))
+        keyboard.press(*keys)
+        if answer == "yes":
+            # Yes saves the untitled document first: Save As, cancelled, abandons the New.
+            app.wait_dialog("TIS ファイルとして保存する")
+            keyboard.press("Escape")
+        wait_for(f"the question to close after {'+'.join(keys)}", lambda: box not in app.windows(), timeout=10)
+        app.wait_no_dialog()
+        expected = b"" if answer == "no" else b"d"
+        check_bytes(f"the text after {'+'.join(keys)}", app.content(), expected)
+    close_and_expect_no_question(app)
+
+
+def question_letters_thai_layout_alone(d, tispad):
+    """setxkbmap th: the question's buttons by their letters."""
+    _question_letters(d, tispad, "th", 0)
+
+
+def question_letters_thai_layout_as_second_group(d, tispad):
+    """setxkbmap us,th with the Thai group locked: the same."""
+    _question_letters(d, tispad, "us,th", 1)
+
+
 def _drag_onto(d, app, kind, value):
     """Drags from a drag source program (kind "file" or "text") onto the text area."""
     source = d.spawn([harness.DRAG_SOURCE, "700", "500", kind, value], "drag source",
@@ -464,9 +505,11 @@ SCENARIOS = {f.__name__: f for f in [
     clipboard_copy_and_paste_tis,
     too_large_file_on_command_line, open_dialog_typed_path_twice, resize_minimise_restore, start_place_and_size_with_frame,
     thai_layout_alone, thai_layout_as_second_group, drop_text_then_a_file, mixed_line_ends,
+    question_letters_thai_layout_alone, question_letters_thai_layout_as_second_group,
     message_boxes_framed_as_dialogs]}
 WITH_WINDOW_MANAGER = {"resize_minimise_restore", "start_place_and_size_with_frame", "thai_layout_alone",
-                       "thai_layout_as_second_group", "message_boxes_framed_as_dialogs"}
+                       "thai_layout_as_second_group", "message_boxes_framed_as_dialogs",
+                       "question_letters_thai_layout_alone", "question_letters_thai_layout_as_second_group"}
 
 
 def main():
