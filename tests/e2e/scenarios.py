@@ -405,6 +405,53 @@ def question_letters_thai_layout_as_second_group(d, tispad):
     _question_letters(d, tispad, "us,th", 1)
 
 
+def _active_group(keyboard):
+    """The keyboard layout group the X server has active (XkbGetState)."""
+    import ctypes
+    state = (ctypes.c_ubyte * 32)()
+    with keyboard._connection() as x:
+        keyboard.x.XkbGetState.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_void_p]
+        keyboard.x.XkbGetState(x, 0x100, state)  # XkbUseCoreKbd; the group is the first field
+    return state[0]
+
+
+def alt_tap_and_alt_shift(d, tispad):
+    """A lone Alt tap highlights the menu bar; a letter that names no menu is then typed,
+    not lost, and the highlight goes. Alt+Shift switches the layout without touching the
+    menu bar. Under us,th with grp:alt_shift_toggle."""
+    app = Tispad(d, tispad)
+    app.wait_main()
+    keyboard = harness.Keyboard(d)
+    d.run(["setxkbmap", "-layout", "us,th", "-option", "grp:alt_shift_toggle"])
+    wait_for("the layouts us,th", lambda: keyboard.char_of(keyboard.KEYCODES["d"], 1) == "ก", timeout=10)
+    keyboard.lock_group(0)
+    d.focus(app.main)
+
+    def menu_bar():
+        shot = d.screenshot(app.main)
+        return shot[2][:screenshot_check.split_menu_and_text(shot)]
+
+    plain = menu_bar()
+    keyboard.press("Alt")
+    wait_for("the menu bar highlighted after a lone Alt tap", lambda: menu_bar() != plain, timeout=5)
+    keyboard.press("d")  # no menu's letter
+    wait_for("the letter typed after the Alt tap", lambda: app.content() == b"d", timeout=10)
+    wait_for("the menu bar's highlight gone", lambda: menu_bar() == plain, timeout=5)
+
+    for group in (1, 0):
+        keyboard.press("Alt", "Shift")
+        wait_for(f"layout group {group} after Alt+Shift", lambda: _active_group(keyboard) == group, timeout=5)
+        time.sleep(0.3)
+        check(menu_bar() == plain, f"the menu bar changed after Alt+Shift to group {group}")
+        keyboard.press("f")  # the File menu's letter, typed as text: ด in Thai, f in US
+        check(len(d.windows_of(app.proc.pid)) == 1, "a menu opened after Alt+Shift")
+    wait_for("both letters typed after the layout switches", lambda: app.content() == b"dff", timeout=10)
+    d.close_button(app.main)
+    app.wait_message("question", query_save_text("(無題)"))
+    keyboard.press("n")
+    app.wait_exit(timeout=10)
+
+
 def _drag_onto(d, app, kind, value):
     """Drags from a drag source program (kind "file" or "text") onto the text area."""
     source = d.spawn([harness.DRAG_SOURCE, "700", "500", kind, value], "drag source",
@@ -505,11 +552,12 @@ SCENARIOS = {f.__name__: f for f in [
     clipboard_copy_and_paste_tis,
     too_large_file_on_command_line, open_dialog_typed_path_twice, resize_minimise_restore, start_place_and_size_with_frame,
     thai_layout_alone, thai_layout_as_second_group, drop_text_then_a_file, mixed_line_ends,
-    question_letters_thai_layout_alone, question_letters_thai_layout_as_second_group,
+    question_letters_thai_layout_alone, question_letters_thai_layout_as_second_group, alt_tap_and_alt_shift,
     message_boxes_framed_as_dialogs]}
 WITH_WINDOW_MANAGER = {"resize_minimise_restore", "start_place_and_size_with_frame", "thai_layout_alone",
                        "thai_layout_as_second_group", "message_boxes_framed_as_dialogs",
-                       "question_letters_thai_layout_alone", "question_letters_thai_layout_as_second_group"}
+                       "question_letters_thai_layout_alone", "question_letters_thai_layout_as_second_group",
+                       "alt_tap_and_alt_shift"}
 
 
 def main():
