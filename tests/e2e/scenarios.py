@@ -10,6 +10,7 @@ with xclip and checks files byte for byte. Exit status 0 when it passed.
 
 import argparse
 import os
+import subprocess
 import sys
 import time
 import traceback
@@ -452,6 +453,118 @@ def alt_tap_and_alt_shift(d, tispad):
     app.wait_exit(timeout=10)
 
 
+# Typed through a Thai input method: Thai letters and digits, and the ASCII marks that
+# the input method commits as Thai punctuation.
+IM_SENTENCE = "พ.ศ. ๒๕๖๙, (ราคา) บาท"
+
+
+def _input_method_env(d):
+    """A session bus of the scenario's own for the input method and the program; the
+    environment that both run in."""
+    address = "unix:path=" + os.path.join(d.workdir, "im-bus")
+    d.spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address], "dbus-daemon",
+            log=os.path.join(d.workdir, "dbus.log"))
+    env = dict(d.env, DBUS_SESSION_BUS_ADDRESS=address)
+    wait_for("the session bus", lambda: os.path.exists(os.path.join(d.workdir, "im-bus")), timeout=10)
+    return env
+
+
+def _run_in(d, env, args, timeout=10.0):
+    """Runs a short tool with `env` to its end; gives its exit status and output."""
+    p = subprocess.run(args, env=env, cwd=d.workdir, stdin=subprocess.DEVNULL, capture_output=True,
+                       timeout=timeout, start_new_session=True)
+    return p.returncode, (p.stdout + p.stderr).decode(errors="replace")
+
+
+def _type_through_input_method(d, app, env, keys, path):
+    """Types the US keys `keys` (the input method turns them into the sentence), saves
+    with Ctrl+S and checks the file's TIS-620 bytes."""
+    keyboard = harness.Keyboard(d)
+    keyboard.type(keys, 0)
+    keyboard.press("Control", "s")
+    wait_file(path, IM_SENTENCE.encode("tis_620"))
+    app.wait_title("TisPad - IM.TXT")
+    close_and_expect_no_question(app)
+
+
+def _keys_for_mim(mim, text):
+    """The US keys that an m17n input method's one-key map turns into `text`; a space
+    is typed as itself."""
+    import re
+    table = {}
+    with open(mim, encoding="utf-8") as f:
+        for key, out in re.findall(r'^\s*\("((?:[^"\\]|\\.)+)" "((?:[^"\\]|\\.)+)"\)', f.read(), re.M):
+            key, out = (v.replace('\\"', '"').replace("\\\\", "\\") for v in (key, out))
+            table.setdefault(out, key)
+    missing = [c for c in text if c != " " and c not in table]
+    check(not missing, f"no key of {mim} gives {missing!r}")
+    return "".join(" " if c == " " else table[c] for c in text)
+
+
+def input_method_ibus_m17n_kesmanee(d, tispad):
+    """ibus with its m17n Thai engine (Kesmanee), started headless on the scenario's own
+    session bus: the sentence typed through it saves as its TIS-620 bytes."""
+    env = _input_method_env(d)
+    env.update(QT_IM_MODULE="ibus")
+    d.spawn(["ibus-daemon", "--panel=disable", "--emoji-extension=disable", "--config=disable", "--cache=none",
+             "--verbose"], "ibus-daemon", env=env, log=os.path.join(d.workdir, "ibus.log"))
+    wait_for("ibus", lambda: _run_in(d, env, ["ibus", "address"])[0] == 0 and
+             "m17n:th:kesmanee" in _run_in(d, env, ["ibus", "list-engine"])[1], timeout=30)
+    path = os.path.join(d.workdir, "IM.TXT")
+    app = Tispad(d, tispad, [path], extra_env=env)
+    app.wait_main()
+    d.focus(app.main)
+    # It sets the engine, though it exits with 1 when no input context has the focus yet.
+    _run_in(d, env, ["ibus", "engine", "m17n:th:kesmanee"])
+    wait_for("the Kesmanee engine", lambda: _run_in(d, env, ["ibus", "engine"])[1].strip() == "m17n:th:kesmanee",
+             timeout=10)
+    _type_through_input_method(d, app, env, _keys_for_mim("/usr/share/m17n/th-kesmanee.mim", IM_SENTENCE), path)
+
+
+FCITX5_PROFILE = """[Groups/0]
+Name=Default
+Default Layout=us
+DefaultIM=libthai
+
+[Groups/0/Items/0]
+Name=keyboard-us
+Layout=
+
+[Groups/0/Items/1]
+Name=libthai
+Layout=
+
+[GroupOrder]
+0=Default
+"""
+
+
+def input_method_fcitx5_libthai(d, tispad):
+    """fcitx5 with its LibThai engine (its Kedmanee keyboard), started headless on the
+    scenario's own session bus with only the add-ons it needs: the sentence typed
+    through it saves as its TIS-620 bytes."""
+    env = _input_method_env(d)
+    env.update(QT_IM_MODULE="fcitx")
+    config = os.path.join(d.workdir, "home", ".config", "fcitx5")
+    os.makedirs(config, exist_ok=True)
+    with open(os.path.join(config, "profile"), "w", encoding="utf-8") as f:
+        f.write(FCITX5_PROFILE)
+    d.spawn(["fcitx5", "--disable=all", "--enable=keyboard,dbus,dbusfrontend,xcb,libthai"], "fcitx5", env=env,
+            log=os.path.join(d.workdir, "fcitx5.log"))
+    wait_for("fcitx5", lambda: _run_in(d, env, ["fcitx5-remote"])[0] == 0, timeout=30)
+    path = os.path.join(d.workdir, "IM.TXT")
+    app = Tispad(d, tispad, [path], extra_env=env)
+    app.wait_main()
+    d.focus(app.main)
+    wait_for("the LibThai engine for the program", lambda: _run_in(d, env, ["fcitx5-remote", "-s", "libthai"])[0] == 0
+             and _run_in(d, env, ["fcitx5-remote", "-o"])[0] == 0
+             and _run_in(d, env, ["fcitx5-remote"])[1].strip() == "2", timeout=10)
+    # LibThai's Kedmanee keyboard puts the sentence's characters on the keys of m17n's,
+    # but for ๖, which it has on Shift+0 (and ๕ on both Shift+8 and Shift+9).
+    keys = "".join(")" if c == "๖" else _keys_for_mim("/usr/share/m17n/th-kesmanee.mim", c) for c in IM_SENTENCE)
+    _type_through_input_method(d, app, env, keys, path)
+
+
 def _drag_onto(d, app, kind, value):
     """Drags from a drag source program (kind "file" or "text") onto the text area."""
     source = d.spawn([harness.DRAG_SOURCE, "700", "500", kind, value], "drag source",
@@ -553,6 +666,7 @@ SCENARIOS = {f.__name__: f for f in [
     too_large_file_on_command_line, open_dialog_typed_path_twice, resize_minimise_restore, start_place_and_size_with_frame,
     thai_layout_alone, thai_layout_as_second_group, drop_text_then_a_file, mixed_line_ends,
     question_letters_thai_layout_alone, question_letters_thai_layout_as_second_group, alt_tap_and_alt_shift,
+    input_method_ibus_m17n_kesmanee, input_method_fcitx5_libthai,
     message_boxes_framed_as_dialogs]}
 WITH_WINDOW_MANAGER = {"resize_minimise_restore", "start_place_and_size_with_frame", "thai_layout_alone",
                        "thai_layout_as_second_group", "message_boxes_framed_as_dialogs",
