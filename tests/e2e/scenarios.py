@@ -231,6 +231,24 @@ def save_failure_told_on_standard_error(d, tispad):
     app.wait_exit(timeout=10)
 
 
+def utf8_file_hinted_on_standard_error(d, tispad):
+    """A UTF-8 file opens as any file does, with the unconvertible warning and nothing
+    more in the window; standard error says once what it looks like and how to convert it."""
+    path = os.path.join(d.workdir, "UTF8 NOTE.TXT")
+    write_file(path, "สวัสดีครับ\r\n".encode("utf-8"))
+    app = Tispad(d, tispad, [path])
+    box = app.wait_message("warning", MSG_UNCONVERTIBLE)
+    d.key(box, "Return")
+    app.wait_main()
+    app.wait_title("TisPad - UTF8 NOTE.TXT")
+    app.wait_no_dialog()
+    line = (f"tispad: {path} looks like UTF-8, not TIS-620; to convert it: "
+            f"tisconv -f utf8 -t tis620 '{path}' -o NEW.TXT\n")
+    check(app.output().count(line) == 1, f"standard error {app.output()!r}, expected {line!r} once")
+    check(app.output().count("UTF-8") == 1, f"standard error {app.output()!r} names UTF-8 more than once")
+    close_and_expect_no_question(app)
+
+
 def clipboard_copy_and_paste_tis(d, tispad):
     """F2 puts Thai Unicode on the clipboard; Thai put there by xclip comes in through F5."""
     app = Tispad(d, tispad)
@@ -666,7 +684,7 @@ SCENARIOS = {f.__name__: f for f in [
     too_large_file_on_command_line, open_dialog_typed_path_twice, resize_minimise_restore, start_place_and_size_with_frame,
     thai_layout_alone, thai_layout_as_second_group, drop_text_then_a_file, mixed_line_ends,
     question_letters_thai_layout_alone, question_letters_thai_layout_as_second_group, alt_tap_and_alt_shift,
-    input_method_ibus_m17n_kesmanee, input_method_fcitx5_libthai,
+    input_method_ibus_m17n_kesmanee, input_method_fcitx5_libthai, utf8_file_hinted_on_standard_error,
     message_boxes_framed_as_dialogs]}
 WITH_WINDOW_MANAGER = {"resize_minimise_restore", "start_place_and_size_with_frame", "thai_layout_alone",
                        "thai_layout_as_second_group", "message_boxes_framed_as_dialogs",
