@@ -228,6 +228,16 @@ TEST(TextArea, InputMethodCommitsInsertTheCodesThatDrawThem) {
     EXPECT_EQ(area.Text(), expected) << row.commit << ": " << Hex(area.Text());
   }
   EXPECT_TRUE(area.toPlainText().startsWith(QString::fromUtf8("พ．ศ．")));
+
+  // Text still being composed is shown, not yet a part of the text; its commit is.
+  QInputMethodEvent composing(QString::fromUtf8("ก."), {});
+  QApplication::sendEvent(&area, &composing);
+  EXPECT_EQ(area.Text(), expected);
+  EXPECT_EQ(area.textCursor().block().layout()->preeditAreaText(), QString::fromUtf8("ก."));
+  QInputMethodEvent committed;
+  committed.setCommitString(QString::fromUtf8("ก."));
+  QApplication::sendEvent(&area, &committed);
+  EXPECT_EQ(area.Text(), expected + "d*");
 }
 
 // The Insert key does not switch to overwriting: typing always inserts.
