@@ -2,9 +2,11 @@
 #include "files/file_io.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "platform/file_replacement.h"
 #include "platform/files.h"
+#include "files/utf8_hint.h"
 #include "resources/messages.h"
 
 namespace tis {
@@ -64,6 +66,9 @@ bool ReadFile(Editor& editor, const std::string& path) {
         desktop.messages.Warning(text::FormatText(text::kTooLarge, path));
         refused = true;
       } else {
+        // A UTF-8 file is loaded as TIS-620 all the same; only standard error says what
+        // it looks like and how to convert it.
+        if (LooksLikeUtf8Thai(bytes)) desktop.diagnostics.Report(Utf8Hint(path));
         const std::string converted = FromTIS(bytes, editor, editor.unconvertible());
         if (!bytes.empty() && converted.empty()) {
           desktop.messages.Warning(text::kNoThaiInFile);
@@ -92,7 +97,13 @@ bool WriteFile(Editor& editor, const std::string& path) {
     // Opening the file and deciding how it is written come first: a refused write
     // converts nothing. A FIFO or a device is no document file.
     platform::FileReplacement file(path, platform::FileReplacement::Devices::Refuse);
-    const std::string converted = ToTIS(desktop.textArea.Text(), editor, editor.unconvertible());
+    const std::string text = desktop.textArea.Text();
+    // One code is one byte of the file: a text longer than the largest file ReadFile
+    // accepts is not written, so that every file saved here opens here again.
+    if (text.size() > kMaxFileSize)
+      throw std::length_error("the text has " + std::to_string(text.size()) + " codes, more than the " +
+                              std::to_string(kMaxFileSize) + " bytes of the largest file that opens");
+    const std::string converted = ToTIS(text, editor, editor.unconvertible());
     // The converted text alone: no line break is added, so saving and reopening
     // gives the same document back.
     file.Write(converted);

@@ -32,6 +32,9 @@ packages=(
   time
   # a window manager, for the end-to-end test that minimises and restores the window
   openbox
+  # input methods typed through end to end, each on a session bus of the test's own:
+  # ibus with its m17n Thai (Kesmanee) engine, fcitx5 with its LibThai engine and Qt 6 module
+  dbus-daemon ibus ibus-m17n m17n-db fcitx5 fcitx5-libthai fcitx5-frontend-qt6
   # make fuzz: clang with libFuzzer (libclang_rt.fuzzer is in libclang-rt-14-dev)
   clang-14 libclang-rt-14-dev
 )

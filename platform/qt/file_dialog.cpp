@@ -101,8 +101,8 @@ FileDialog::FileDialog(QWidget* parent) : parent_(parent) {
 FileDialog::~FileDialog() = default;
 
 QFileDialog& FileDialog::dialog() {
-  // The Qt dialog is made at its first use: making it costs start-up time, and what a
-  // use leaves for the next (the file name above all) is kept here, not in it.
+  // The Qt dialog is made for each use: making it costs start-up time, and what a
+  // use leaves for the next (the file name and the folder) is kept here, not in it.
   if (dialog_) return *dialog_;
   dialog_ = std::make_unique<CheckedDialog>(parent_, [this] { return CheckSaveChoice(); });
   dialog_->setObjectName("CMDialog1");
@@ -220,6 +220,7 @@ void FileDialog::Show(DialogForm form) {
   qd.setOption(QFileDialog::ReadOnly, false);
   qd.selectNameFilter(descriptions_.value(0));
   ApplyPatterns(0);
+  if (!folder_.isEmpty()) qd.setDirectory(folder_);
   const QString name = FromPath(fileName_);
   if (name.isEmpty()) {
     // selectFile ignores the empty name: the name field would keep the last one.
@@ -233,6 +234,11 @@ void FileDialog::Show(DialogForm form) {
   for (QCompleter* completer : qd.findChildren<QCompleter*>())
     if (completer->popup()) completer->popup()->hide();
   const QStringList files = qd.selectedFiles();
+  folder_ = qd.directory().absolutePath();
+  // The dialog goes with its use: its file system model watches the folder it showed
+  // and every folder above it, and would read a busy folder again on each change there
+  // for as long as it lived.
+  dialog_.reset();
   if (!chosen || files.isEmpty()) throw Cancelled();
   fileName_ = RealPath(files.first(), fileName_);
 }

@@ -22,7 +22,9 @@ class FileDialog : public platform::FileDialog {
   std::string FileName() const override { return fileName_; }
   void Show(DialogForm form) override;
 
-  // The Qt dialog, made at its first use.
+  // The Qt dialog of the use under way, made when it is first needed. Each use ends by
+  // destroying it, so that nothing of it (above all its model's watches on the folder
+  // it showed and every folder above it) is left once it has returned.
   QFileDialog& dialog();
 
  private:
@@ -41,6 +43,8 @@ class FileDialog : public platform::FileDialog {
   std::string title_;
   unsigned flags_ = 0;
   std::string fileName_;
+  // The folder the last use showed when it closed, where the next one starts.
+  QString folder_;
 };
 
 }  // namespace platform::qt

@@ -164,6 +164,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     // The Quit's closes come while the application handles it, right after this filter.
     QTimer::singleShot(0, this, [this] { quitting_ = false; });
   }
+  if (e->type() == QEvent::KeyPress && watched == menuBar() && !tryingMenuBarKey_ && menuBar()->hasFocus() &&
+      !QApplication::activePopupWidget() && TypedAfterAltTap(*static_cast<QKeyEvent*>(e)))
+    return true;
   if (e->type() == QEvent::KeyPress && (watched == menuBar() || qobject_cast<QMenu*>(watched))) {
     auto* key = static_cast<QKeyEvent*>(e);
     const QString text = key->text();
@@ -180,6 +183,35 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     }
   }
   return QMainWindow::eventFilter(watched, e);
+}
+
+bool MainWindow::TypedAfterAltTap(QKeyEvent& key) {
+  // A lone Alt tap puts the menu bar in its keyboard mode, its first menu highlighted:
+  // a letter then opens the menu it names, by the key's place as Alt+letter does. A
+  // character that names no menu is not lost: the menu bar lets go and the text area
+  // types it. Space, Return and the arrows stay the menu bar's, as do Escape and Alt.
+  const QString text = key.text();
+  if ((key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) || text.isEmpty() ||
+      !text.at(0).isPrint() || text.at(0).isSpace())
+    return false;
+  // A letter of a layout that is not Latin is offered as the Latin key of its place.
+  int code = key.key();
+  QString offered = text;
+  if (text.at(0).unicode() > 0x7E && textArea_->readKey) {
+    if (const int latin = textArea_->readKey(key).menuKey) {
+      code = latin;
+      offered = QString(QChar(char16_t(latin))).toLower();
+    }
+  }
+  QKeyEvent tried(QEvent::KeyPress, code, key.modifiers(), offered, key.isAutoRepeat(), ushort(key.count()));
+  tryingMenuBarKey_ = true;
+  QCoreApplication::sendEvent(menuBar(), &tried);
+  tryingMenuBarKey_ = false;
+  if (tried.isAccepted()) return true;
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(menuBar(), &escape);
+  QCoreApplication::sendEvent(textArea_, &key);
+  return true;
 }
 
 // A file dropped onto the menu bar opens as one dropped onto the text area does.

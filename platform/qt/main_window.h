@@ -56,6 +56,9 @@ class MainWindow : public QMainWindow, public platform::MainWindow {
 
   // Asks the close query; without a handler the window may close.
   bool CloseQueryKeepsWindow();
+  // A printable key pressed while the menu bar is in its keyboard mode (after a lone Alt
+  // tap), no menu open: the menu it names opens, or the text area types it.
+  bool TypedAfterAltTap(QKeyEvent& key);
 
   WindowEvents* events_ = nullptr;
   TextArea* textArea_;
@@ -69,6 +72,7 @@ class MainWindow : public QMainWindow, public platform::MainWindow {
   bool closeApproved_ = false;  // "No" at the session's end, for the closes of its Quit
   bool quitting_ = false;       // the application is handling a Quit
   bool watchingQuit_ = false;
+  bool tryingMenuBarKey_ = false;  // a key is being offered to the menu bar in its keyboard mode
 };
 
 }  // namespace platform::qt

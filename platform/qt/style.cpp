@@ -3,6 +3,8 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QStyleOptionMenuItem>
+#include <QWidget>
 #include <functional>
 
 #include "platform/qt/appearance.h"
@@ -51,6 +53,23 @@ class DeferredIcon : public QIconEngine {
 // reading its image files there loaded every image format plugin at start-up.
 class Style : public QProxyStyle {
  public:
+  // In its keyboard mode (a lone Alt tap) the menu bar marks its current menu only as
+  // selected, which the Fusion style draws as nothing at all: it looks as if typing had
+  // stopped. It is drawn as the menu that is open is, highlighted.
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    if (element == CE_MenuBarItem && widget && widget->hasFocus() && (option->state & State_Selected) &&
+        !(option->state & State_Sunken)) {
+      if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+        QStyleOptionMenuItem shown(*item);
+        shown.state |= State_Sunken;
+        QProxyStyle::drawControl(element, &shown, painter, widget);
+        return;
+      }
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+  }
+
   QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override {
     if (icon != SP_ToolBarHorizontalExtensionButton) return QProxyStyle::standardIcon(icon, option, widget);
     return QIcon(new DeferredIcon([this, icon] { return QProxyStyle::standardIcon(icon, nullptr, nullptr); }));

@@ -263,10 +263,14 @@ void TextArea::keyPressEvent(QKeyEvent* e) {
 }
 
 void TextArea::inputMethodEvent(QInputMethodEvent* e) {
-  // An input method may hand over typed keys as committed text instead of key presses:
-  // they insert keymapped codes all the same.
+  // What an input method commits is the characters it means, whatever the layout under
+  // it: a Thai input method commits Thai, and its ASCII marks and digits are the Thai
+  // keyboard's own (the full stop of "พ.ศ."), not keys of the keymapped font. So each
+  // committed character inserts the code that draws it, where one exists, or else shows
+  // as one foreign code, as a character typed in a Thai layout does. The preedit text is
+  // shown as Qt shows it.
   const QString commit = e->commitString();
-  const QString text = Typed(commit, true);
+  const QString text = Typed(commit, false);
   if (text != commit) {
     QInputMethodEvent mapped(e->preeditString(), e->attributes());
     mapped.setCommitString(text, e->replacementStart(), e->replacementLength());

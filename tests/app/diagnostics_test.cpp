@@ -45,13 +45,14 @@ const Case kCases[] = {
        return dir;
      },
      expected::kWriteError, "cannot write <path>: Is a directory"},
-    {"WriteATextTooLongToConvert",
+    {"WriteATextLongerThanTheLargestFileThatOpens",
      [](fake::Desktop& d, const std::string& dir) {
-       d.textArea.SetText(std::string(expected::kLongestText + 1, 'd'));
+       d.textArea.SetText(std::string(32761, 'd'));
        tis::WriteFile(d.editor, dir + "/A.TXT");
        return dir + "/A.TXT";
      },
-     expected::kWriteError, "cannot write <path>: text longer than 32767 codes"},
+     expected::kWriteError,
+     "cannot write <path>: the text has 32761 codes, more than the 32760 bytes of the largest file that opens"},
     {"ReadAMissingFile",
      [](fake::Desktop& d, const std::string& dir) {
        tis::ReadFile(d.editor, dir + "/GONE.TXT");

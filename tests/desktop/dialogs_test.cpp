@@ -49,7 +49,7 @@ TEST(JapaneseDialogs, QuestionButtonsReadInJapanese) {
   });
   const platform::Answer answer = boxes.Question("q");
   ASSERT_TRUE(seen);
-  EXPECT_EQ(texts.join(" | ").toStdString(), "はい(&Y) | いいえ(&N) | キャンセル");
+  EXPECT_EQ(texts.join(" | ").toStdString(), "はい(&Y) | いいえ(&N) | キャンセル(&C)");
   EXPECT_EQ(answer, platform::Answer::Cancel);
 }
 

@@ -388,6 +388,9 @@ class Display:
         env.update(DISPLAY=self.name, QT_QPA_PLATFORM="xcb", HOME=home, XDG_RUNTIME_DIR=runtime,
                    XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    XDG_CACHE_HOME=os.path.join(home, ".cache"), LC_ALL="C.UTF-8", LANG="C.UTF-8")
+        # The session bus is the one at the run's own runtime folder, if a scenario starts
+        # one there: never one started on demand for the display, which writes in the home.
+        env.setdefault("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + os.path.join(runtime, "bus"))
         return env
 
     def _has_window_manager(self):

@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <cstdlib>
 #include <cstring>
@@ -58,7 +59,11 @@ int main(int argc, char** argv) {
                   question ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel : QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   box.setText(QString::fromUtf8(argv[3]));
-  if (question) box.setDefaultButton(QMessageBox::Yes);
+  if (question) {
+    box.setDefaultButton(QMessageBox::Yes);
+    // Each of the question's buttons carries its letter: Y, N and C.
+    box.button(QMessageBox::Cancel)->setText(QString::fromUtf8("キャンセル(&C)"));
+  }
   box.exec();
   return 0;
 }

@@ -10,6 +10,7 @@ with xclip and checks files byte for byte. Exit status 0 when it passed.
 
 import argparse
 import os
+import subprocess
 import sys
 import time
 import traceback
@@ -230,6 +231,24 @@ def save_failure_told_on_standard_error(d, tispad):
     app.wait_exit(timeout=10)
 
 
+def utf8_file_hinted_on_standard_error(d, tispad):
+    """A UTF-8 file opens as any file does, with the unconvertible warning and nothing
+    more in the window; standard error says once what it looks like and how to convert it."""
+    path = os.path.join(d.workdir, "UTF8 NOTE.TXT")
+    write_file(path, "สวัสดีครับ\r\n".encode("utf-8"))
+    app = Tispad(d, tispad, [path])
+    box = app.wait_message("warning", MSG_UNCONVERTIBLE)
+    d.key(box, "Return")
+    app.wait_main()
+    app.wait_title("TisPad - UTF8 NOTE.TXT")
+    app.wait_no_dialog()
+    line = (f"tispad: {path} looks like UTF-8, not TIS-620; to convert it: "
+            f"tisconv -f utf8 -t tis620 '{path}' -o NEW.TXT\n")
+    check(app.output().count(line) == 1, f"standard error {app.output()!r}, expected {line!r} once")
+    check(app.output().count("UTF-8") == 1, f"standard error {app.output()!r} names UTF-8 more than once")
+    close_and_expect_no_question(app)
+
+
 def clipboard_copy_and_paste_tis(d, tispad):
     """F2 puts Thai Unicode on the clipboard; Thai put there by xclip comes in through F5."""
     app = Tispad(d, tispad)
@@ -364,6 +383,206 @@ def thai_layout_as_second_group(d, tispad):
     _thai_layout(d, tispad, "us,th", 1)
 
 
+def _question_letters(d, tispad, layouts, thai_group):
+    """After Ctrl+N on a changed document, the question's buttons are chosen by their
+    letters C, Y and N, with and without Alt, while the Thai layout is active."""
+    app = Tispad(d, tispad)
+    app.wait_main()
+    keyboard = harness.Keyboard(d)
+    # The keys by their place on a US keyboard (evdev keycodes), whatever they type here.
+    keyboard.KEYCODES = dict(keyboard.KEYCODES, y=29, c=54, Escape=9)
+    keyboard.set_layouts(layouts)
+    keyboard.lock_group(thai_group)
+    d.focus(app.main)
+    keyboard.type("ก", thai_group)
+    wait_for("the typed letter", lambda: app.content() == b"d", timeout=10)
+    for keys, answer in ((("c",), "cancel"), (("Alt", "c"), "cancel"), (("y",), "yes"), (("Alt", "y"), "yes"),
+                         (("n",), "no"), (("Alt", "n"), "no")):
+        if answer == "no":
+            keyboard.type("ก", thai_group)
+        keyboard.press("Control", "n")
+        box = app.wait_message("question", query_save_text("(無題)"))
+        keyboard.press(*keys)
+        if answer == "yes":
+            # Yes saves the untitled document first: Save As, cancelled, abandons the New.
+            app.wait_dialog("TIS ファイルとして保存する")
+            keyboard.press("Escape")
+        wait_for(f"the question to close after {'+'.join(keys)}", lambda: box not in app.windows(), timeout=10)
+        app.wait_no_dialog()
+        expected = b"" if answer == "no" else b"d"
+        check_bytes(f"the text after {'+'.join(keys)}", app.content(), expected)
+    close_and_expect_no_question(app)
+
+
+def question_letters_thai_layout_alone(d, tispad):
+    """setxkbmap th: the question's buttons by their letters."""
+    _question_letters(d, tispad, "th", 0)
+
+
+def question_letters_thai_layout_as_second_group(d, tispad):
+    """setxkbmap us,th with the Thai group locked: the same."""
+    _question_letters(d, tispad, "us,th", 1)
+
+
+def _active_group(keyboard):
+    """The keyboard layout group the X server has active (XkbGetState)."""
+    import ctypes
+    state = (ctypes.c_ubyte * 32)()
+    with keyboard._connection() as x:
+        keyboard.x.XkbGetState.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_void_p]
+        keyboard.x.XkbGetState(x, 0x100, state)  # XkbUseCoreKbd; the group is the first field
+    return state[0]
+
+
+def alt_tap_and_alt_shift(d, tispad):
+    """A lone Alt tap highlights the menu bar; a letter that names no menu is then typed,
+    not lost, and the highlight goes. Alt+Shift switches the layout without touching the
+    menu bar. Under us,th with grp:alt_shift_toggle."""
+    app = Tispad(d, tispad)
+    app.wait_main()
+    keyboard = harness.Keyboard(d)
+    d.run(["setxkbmap", "-layout", "us,th", "-option", "grp:alt_shift_toggle"])
+    wait_for("the layouts us,th", lambda: keyboard.char_of(keyboard.KEYCODES["d"], 1) == "ก", timeout=10)
+    keyboard.lock_group(0)
+    d.focus(app.main)
+
+    def menu_bar():
+        shot = d.screenshot(app.main)
+        return shot[2][:screenshot_check.split_menu_and_text(shot)]
+
+    plain = menu_bar()
+    keyboard.press("Alt")
+    wait_for("the menu bar highlighted after a lone Alt tap", lambda: menu_bar() != plain, timeout=5)
+    keyboard.press("d")  # no menu's letter
+    wait_for("the letter typed after the Alt tap", lambda: app.content() == b"d", timeout=10)
+    wait_for("the menu bar's highlight gone", lambda: menu_bar() == plain, timeout=5)
+
+    for group in (1, 0):
+        keyboard.press("Alt", "Shift")
+        wait_for(f"layout group {group} after Alt+Shift", lambda: _active_group(keyboard) == group, timeout=5)
+        time.sleep(0.3)
+        check(menu_bar() == plain, f"the menu bar changed after Alt+Shift to group {group}")
+        keyboard.press("f")  # the File menu's letter, typed as text: ด in Thai, f in US
+        check(len(d.windows_of(app.proc.pid)) == 1, "a menu opened after Alt+Shift")
+    wait_for("both letters typed after the layout switches", lambda: app.content() == b"dff", timeout=10)
+    d.close_button(app.main)
+    app.wait_message("question", query_save_text("(無題)"))
+    keyboard.press("n")
+    app.wait_exit(timeout=10)
+
+
+# Typed through a Thai input method: Thai letters and digits, and the ASCII marks that
+# the input method commits as Thai punctuation.
+IM_SENTENCE = "พ.ศ. ๒๕๖๙, (ราคา) บาท"
+
+
+def _input_method_env(d):
+    """A session bus of the scenario's own for the input method and the program; the
+    environment that both run in."""
+    address = "unix:path=" + os.path.join(d.workdir, "im-bus")
+    d.spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address], "dbus-daemon",
+            log=os.path.join(d.workdir, "dbus.log"))
+    env = dict(d.env, DBUS_SESSION_BUS_ADDRESS=address)
+    wait_for("the session bus", lambda: os.path.exists(os.path.join(d.workdir, "im-bus")), timeout=10)
+    return env
+
+
+def _run_in(d, env, args, timeout=10.0):
+    """Runs a short tool with `env` to its end; gives its exit status and output."""
+    p = subprocess.run(args, env=env, cwd=d.workdir, stdin=subprocess.DEVNULL, capture_output=True,
+                       timeout=timeout, start_new_session=True)
+    return p.returncode, (p.stdout + p.stderr).decode(errors="replace")
+
+
+def _type_through_input_method(d, app, env, keys, path):
+    """Types the US keys `keys` (the input method turns them into the sentence), saves
+    with Ctrl+S and checks the file's TIS-620 bytes."""
+    keyboard = harness.Keyboard(d)
+    keyboard.type(keys, 0)
+    keyboard.press("Control", "s")
+    wait_file(path, IM_SENTENCE.encode("tis_620"))
+    app.wait_title("TisPad - IM.TXT")
+    close_and_expect_no_question(app)
+
+
+def _keys_for_mim(mim, text):
+    """The US keys that an m17n input method's one-key map turns into `text`; a space
+    is typed as itself."""
+    import re
+    table = {}
+    with open(mim, encoding="utf-8") as f:
+        for key, out in re.findall(r'^\s*\("((?:[^"\\]|\\.)+)" "((?:[^"\\]|\\.)+)"\)', f.read(), re.M):
+            key, out = (v.replace('\\"', '"').replace("\\\\", "\\") for v in (key, out))
+            table.setdefault(out, key)
+    missing = [c for c in text if c != " " and c not in table]
+    check(not missing, f"no key of {mim} gives {missing!r}")
+    return "".join(" " if c == " " else table[c] for c in text)
+
+
+def input_method_ibus_m17n_kesmanee(d, tispad):
+    """ibus with its m17n Thai engine (Kesmanee), started headless on the scenario's own
+    session bus: the sentence typed through it saves as its TIS-620 bytes."""
+    env = _input_method_env(d)
+    env.update(QT_IM_MODULE="ibus")
+    d.spawn(["ibus-daemon", "--panel=disable", "--emoji-extension=disable", "--config=disable", "--cache=none",
+             "--verbose"], "ibus-daemon", env=env, log=os.path.join(d.workdir, "ibus.log"))
+    wait_for("ibus", lambda: _run_in(d, env, ["ibus", "address"])[0] == 0 and
+             "m17n:th:kesmanee" in _run_in(d, env, ["ibus", "list-engine"])[1], timeout=30)
+    path = os.path.join(d.workdir, "IM.TXT")
+    app = Tispad(d, tispad, [path], extra_env=env)
+    app.wait_main()
+    d.focus(app.main)
+    # It sets the engine, though it exits with 1 when no input context has the focus yet.
+    _run_in(d, env, ["ibus", "engine", "m17n:th:kesmanee"])
+    wait_for("the Kesmanee engine", lambda: _run_in(d, env, ["ibus", "engine"])[1].strip() == "m17n:th:kesmanee",
+             timeout=10)
+    _type_through_input_method(d, app, env, _keys_for_mim("/usr/share/m17n/th-kesmanee.mim", IM_SENTENCE), path)
+
+
+FCITX5_PROFILE = """[Groups/0]
+Name=Default
+Default Layout=us
+DefaultIM=libthai
+
+[Groups/0/Items/0]
+Name=keyboard-us
+Layout=
+
+[Groups/0/Items/1]
+Name=libthai
+Layout=
+
+[GroupOrder]
+0=Default
+"""
+
+
+def input_method_fcitx5_libthai(d, tispad):
+    """fcitx5 with its LibThai engine (its Kedmanee keyboard), started headless on the
+    scenario's own session bus with only the add-ons it needs: the sentence typed
+    through it saves as its TIS-620 bytes."""
+    env = _input_method_env(d)
+    env.update(QT_IM_MODULE="fcitx")
+    config = os.path.join(d.workdir, "home", ".config", "fcitx5")
+    os.makedirs(config, exist_ok=True)
+    with open(os.path.join(config, "profile"), "w", encoding="utf-8") as f:
+        f.write(FCITX5_PROFILE)
+    d.spawn(["fcitx5", "--disable=all", "--enable=keyboard,dbus,dbusfrontend,xcb,libthai"], "fcitx5", env=env,
+            log=os.path.join(d.workdir, "fcitx5.log"))
+    wait_for("fcitx5", lambda: _run_in(d, env, ["fcitx5-remote"])[0] == 0, timeout=30)
+    path = os.path.join(d.workdir, "IM.TXT")
+    app = Tispad(d, tispad, [path], extra_env=env)
+    app.wait_main()
+    d.focus(app.main)
+    wait_for("the LibThai engine for the program", lambda: _run_in(d, env, ["fcitx5-remote", "-s", "libthai"])[0] == 0
+             and _run_in(d, env, ["fcitx5-remote", "-o"])[0] == 0
+             and _run_in(d, env, ["fcitx5-remote"])[1].strip() == "2", timeout=10)
+    # LibThai's Kedmanee keyboard puts the sentence's characters on the keys of m17n's,
+    # but for ๖, which it has on Shift+0 (and ๕ on both Shift+8 and Shift+9).
+    keys = "".join(")" if c == "๖" else _keys_for_mim("/usr/share/m17n/th-kesmanee.mim", c) for c in IM_SENTENCE)
+    _type_through_input_method(d, app, env, keys, path)
+
+
 def _drag_onto(d, app, kind, value):
     """Drags from a drag source program (kind "file" or "text") onto the text area."""
     source = d.spawn([harness.DRAG_SOURCE, "700", "500", kind, value], "drag source",
@@ -464,9 +683,13 @@ SCENARIOS = {f.__name__: f for f in [
     clipboard_copy_and_paste_tis,
     too_large_file_on_command_line, open_dialog_typed_path_twice, resize_minimise_restore, start_place_and_size_with_frame,
     thai_layout_alone, thai_layout_as_second_group, drop_text_then_a_file, mixed_line_ends,
+    question_letters_thai_layout_alone, question_letters_thai_layout_as_second_group, alt_tap_and_alt_shift,
+    input_method_ibus_m17n_kesmanee, input_method_fcitx5_libthai, utf8_file_hinted_on_standard_error,
     message_boxes_framed_as_dialogs]}
 WITH_WINDOW_MANAGER = {"resize_minimise_restore", "start_place_and_size_with_frame", "thai_layout_alone",
-                       "thai_layout_as_second_group", "message_boxes_framed_as_dialogs"}
+                       "thai_layout_as_second_group", "message_boxes_framed_as_dialogs",
+                       "question_letters_thai_layout_alone", "question_letters_thai_layout_as_second_group",
+                       "alt_tap_and_alt_shift"}
 
 
 def main():

@@ -16,7 +16,12 @@
 #include <QTreeView>
 #include <functional>
 
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
 
 #include "support/files.h"
 #include "platform/files.h"
@@ -253,6 +258,51 @@ TEST_F(FileDialogTest, NameThatIsNotUtf8NamesTheFileItShows) {
     });
     EXPECT_EQ(dialog.FileName(), row.chosen) << test_support::Hex(dialog.FileName());
   }
+}
+
+// The inotify watches this process holds, over all of its inotify descriptors.
+int InotifyWatches() {
+  int watches = 0;
+  DIR* fds = ::opendir("/proc/self/fd");
+  if (!fds) return -1;
+  while (const dirent* e = ::readdir(fds)) {
+    char target[64] = {};
+    const std::string fd = e->d_name;
+    if (::readlink(("/proc/self/fd/" + fd).c_str(), target, sizeof target - 1) <= 0) continue;
+    if (std::string(target) != "anon_inode:inotify") continue;
+    std::ifstream info("/proc/self/fdinfo/" + fd);
+    for (std::string line; std::getline(info, line);)
+      if (line.rfind("inotify wd:", 0) == 0) ++watches;
+  }
+  ::closedir(fds);
+  return watches;
+}
+
+// Once a use has returned, chosen or cancelled, the dialog watches nothing: a busy
+// folder it showed costs the idle editor nothing.
+TEST_F(FileDialogTest, NothingIsWatchedOnceAUseHasReturned) {
+  const std::string deep = dir / "one/two/three";
+  ASSERT_EQ(::system(("mkdir -p '" + deep + "'").c_str()), 0);
+  test_support::WriteBytes(deep + "/x.txt", "x");
+  const int before = InotifyWatches();
+  for (const bool accept : {false, true}) {
+    SCOPED_TRACE(accept ? "chosen" : "cancelled");
+    dialog.SetFileName(deep + "/x.txt");
+    int during = -1;
+    ShowAndClose(platform::DialogForm::Open, accept, [&](QFileDialog&) {
+      // The model watches the folder once it has listed it.
+      WaitFor([&] { return InotifyWatches() > before; }, 3000);
+      during = InotifyWatches();
+    });
+    EXPECT_GT(during, before) << "the shown dialog watches its folder, so the count sees watches";
+    EXPECT_EQ(InotifyWatches(), before);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(InotifyWatches(), before);
+  }
+  // The next use starts in the folder the last one showed, with no name given.
+  dialog.SetFileName("");
+  ShowAndClose(platform::DialogForm::SaveAs, false);
+  EXPECT_EQ(seen.listed, QStringList({"x.txt"}));
 }
 
 TEST_F(FileDialogTest, CancelThrowsCancelledAndKeepsTheName) {

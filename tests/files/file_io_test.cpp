@@ -280,16 +280,93 @@ INSTANTIATE_TEST_SUITE_P(
                         10, false},
         WriteFailureRow{"NameEndsInASlash", [](const test_support::TempDir& t) { return t.path() + "/"; }, 10,
                         false},
+        WriteFailureRow{"ContentOneOverTheLargestFileThatOpens",
+                        [](const test_support::TempDir& t) { return t / "A.TXT"; }, 32761, false},
         WriteFailureRow{"ContentOverTheConverterLimit", [](const test_support::TempDir& t) { return t / "A.TXT"; },
                         32768, false}),
     [](const testing::TestParamInfo<WriteFailureRow>& info) { return std::string(info.param.name); });
 
-TEST_F(FileIO, ContentOfExactlyTheConverterLimitIsWritten) {
+// The largest content that is written makes the largest file that opens again.
+TEST_F(FileIO, ContentOfTheLargestFileIsWrittenAndOpensAgain) {
   const std::string path = dir / "A.TXT";
-  d.textArea.SetText(test_support::ThaiKeymapped(32767));
+  const std::string text = test_support::ThaiKeymapped(32760);
+  d.textArea.SetText(text);
   EXPECT_FALSE(tis::WriteFile(d.editor, path));
-  EXPECT_EQ(ReadBytes(path).size(), 32767u);
+  EXPECT_EQ(ReadBytes(path).size(), 32760u);
+  d.textArea.SetText("other");
+  EXPECT_FALSE(tis::ReadFile(d.editor, path));
+  EXPECT_EQ(d.textArea.text, text);
 }
+
+// A text one code too long is not written, and the diagnostics say why.
+TEST_F(FileIO, ContentOneOverTheLargestFileTellsWhy) {
+  d.textArea.SetText(test_support::ThaiKeymapped(32761));
+  EXPECT_TRUE(tis::WriteFile(d.editor, dir / "A.TXT"));
+  ASSERT_EQ(d.diagnostics.reports.size(), 1u);
+  EXPECT_NE(d.diagnostics.reports[0].find("32761"), std::string::npos) << d.diagnostics.reports[0];
+  EXPECT_NE(d.diagnostics.reports[0].find("32760"), std::string::npos) << d.diagnostics.reports[0];
+}
+
+// ---------------------------------------------------------------------------------
+// A UTF-8 file is read as TIS-620 all the same, and only standard error says, once,
+// what it looks like and how to convert it.
+
+struct Utf8Row {
+  const char* name;
+  std::string bytes;
+  bool hinted;
+};
+
+void PrintTo(const Utf8Row& row, std::ostream* os) { *os << row.name; }
+
+class Utf8Hint : public FileIO, public testing::WithParamInterface<Utf8Row> {};
+
+TEST_P(Utf8Hint, ToldOnceOnStandardErrorOnly) {
+  const auto& row = GetParam();
+  const std::string path = dir / "it's here.txt";
+  WriteBytes(path, row.bytes);
+  tis::ReadFile(d.editor, path);
+  const Lines seen = Seen();
+
+  // The same bytes under a plain name, for what the window shows without any hint.
+  fake::Desktop plain;
+  tis::OnStartUp(plain.editor, "");
+  plain.log.entries.clear();
+  WriteBytes(dir / "P", row.bytes);
+  tis::ReadFile(plain.editor, dir / "P");
+  Lines plainSeen;
+  for (const auto& e : plain.log.entries)
+    if (e.rfind("caption: ", 0) != 0) plainSeen.push_back(e);
+  EXPECT_EQ(seen, plainSeen);
+
+  std::vector<std::string> hints;
+  for (const auto& r : d.diagnostics.reports)
+    if (r.find("UTF-8") != std::string::npos) hints.push_back(r);
+  if (!row.hinted) {
+    EXPECT_TRUE(hints.empty()) << hints[0];
+    return;
+  }
+  ASSERT_EQ(hints.size(), 1u);
+  EXPECT_NE(hints[0].find(path + " looks like UTF-8"), std::string::npos) << hints[0];
+  EXPECT_NE(hints[0].find("tisconv -f utf8 -t tis620 '" + dir.path() + "/it'\\''s here.txt'"), std::string::npos)
+      << hints[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadFile, Utf8Hint,
+    testing::Values(
+        // สวัสดี ครับ with a line break
+        Utf8Row{"Utf8Thai", "\xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\xAA\xE0\xB8\x94\xE0\xB8\xB5 "
+                            "\xE0\xB8\x84\xE0\xB8\xA3\xE0\xB8\xB1\xE0\xB8\x9A\r\n",
+                true},
+        Utf8Row{"Utf8ThaiAmongLatinAndJapanese", "caf\xC3\xA9 \xE3\x81\x82 \xE0\xB9\x91 \xF0\x9F\x98\x80", true},
+        Utf8Row{"Tis620Thai", ThaiFile(200), false},
+        Utf8Row{"Utf8WithoutThai", "caf\xC3\xA9 \xE3\x81\x82", false},
+        Utf8Row{"Utf8ThaiCutShortAtTheEnd", "\xE0\xB8\xAA\xE0\xB8", false},
+        Utf8Row{"Utf8ThaiAfterAnOverlongForm", "\xE0\x80\xAF\xE0\xB8\xAA", false},
+        Utf8Row{"Utf8ThaiAfterASurrogate", "\xED\xA0\x80\xE0\xB8\xAA", false},
+        Utf8Row{"Utf8ThaiAfterALoneContinuationByte", "\xB8\xE0\xB8\xAA", false}),
+    [](const testing::TestParamInfo<Utf8Row>& info) { return std::string(info.param.name); });
 
 // A child process reports the outcome of one WriteFile as a line of text: what the user
 // saw and what the diagnostics were told.

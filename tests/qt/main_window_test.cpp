@@ -422,6 +422,54 @@ TEST(MainWindow, ShortcutsAndAccessKeysWorkInAThaiLayout) {
   EXPECT_EQ(area.Text(), "");
 }
 
+// A lone Alt tap, as a keyboard makes it: Alt pressed (Alt held), then let go.
+void TapAlt() {
+  QWidget* focus = QApplication::focusWidget();
+  QTest::keyPress(focus, Qt::Key_Alt, Qt::AltModifier);
+  QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt, Qt::NoModifier);
+}
+
+// A lone Alt tap puts the menu bar in its keyboard mode with the File menu current; a
+// letter that names a menu opens it by the key's place, and one that names none is typed,
+// never lost. Alt tapped again, or Alt+Shift (a layout switch), leaves typing as it was.
+TEST(MainWindow, TypingAfterALoneAltTapIsNeverLost) {
+  Program p;
+  p.Show();
+  auto& area = p.window.textArea();
+  area.readKey = ThaiLayoutKey;
+  QMenuBar* bar = p.window.menuBar();
+
+  TapAlt();
+  ASSERT_TRUE(bar->hasFocus());
+  ASSERT_TRUE(bar->activeAction());
+  EXPECT_EQ(bar->activeAction()->menu()->objectName().toStdString(), "mnFile");
+  PressThai(QApplication::focusWidget(), "ก");  // the key D: no menu's letter
+  EXPECT_EQ(area.Text(), "d");
+  EXPECT_TRUE(area.hasFocus());
+  EXPECT_FALSE(bar->activeAction());
+
+  TapAlt();
+  PressThai(QApplication::focusWidget(), "ด");  // the key F: the File menu
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menu->objectName().toStdString(), "mnFile");
+  menu->close();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_TRUE(area.hasFocus());
+
+  TapAlt();
+  TapAlt();
+  EXPECT_TRUE(area.hasFocus());
+  QTest::keyPress(&area, Qt::Key_Alt, Qt::AltModifier);
+  QTest::keyPress(&area, Qt::Key_Shift, Qt::AltModifier | Qt::ShiftModifier);
+  QTest::keyRelease(&area, Qt::Key_Shift, Qt::AltModifier);
+  QTest::keyRelease(&area, Qt::Key_Alt, Qt::NoModifier);
+  EXPECT_TRUE(area.hasFocus());
+  PressThai(QApplication::focusWidget(), "ห");
+  EXPECT_EQ(area.Text(), "ds");
+  EXPECT_TRUE(p.commands.empty());
+}
+
 // While a file is read or written the main window shows the busy pointer, the text area
 // too; a message box shown meanwhile keeps its own pointer.
 TEST(MainWindow, TheBusyPointerCoversTheMainWindowOnly) {

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 #include "platform/qt/message_boxes.h"
 
@@ -61,6 +62,68 @@ TEST(MessageBoxes, QuestionIsAnExclamationWithYesNoCancel) {
     EXPECT_EQ(shown.text, "<b>a</b>\nb?");
     EXPECT_EQ(shown.format, Qt::PlainText);  // a file name is never read as markup
     EXPECT_EQ(answer, row.answer) << row.how;
+  }
+}
+
+// The Thai (Kedmanee) layout's letters on the US keys N, Y, C and Q, as a keymap gives
+// them; the reader stands in for the X server's keymap with no Latin layout.
+platform::qt::KeyMeaning ThaiLayoutKey(const QKeyEvent& e) {
+  const struct {
+    const char* thai;
+    int latin;
+  } keys[] = {{"ื", Qt::Key_N}, {"ั", Qt::Key_Y}, {"แ", Qt::Key_C}, {"ๆ", Qt::Key_Q}};
+  for (const auto& k : keys)
+    if (e.text() == QString::fromUtf8(k.thai)) return {false, k.latin};
+  return {false, 0};
+}
+
+// A question's buttons are chosen by their letters by the key's place, in a Thai layout
+// as in a Latin one, with and without Alt; a key that names no button answers nothing.
+TEST(MessageBoxes, QuestionButtonsByTheirLettersInEveryLayout) {
+  QWidget window;
+  const struct {
+    const char* text;  // what the key types
+    int key;           // Qt's key for it
+    Qt::KeyboardModifiers mods;
+    bool thaiLayout;
+    std::optional<platform::Answer> answer;  // none: the box is still open
+  } rows[] = {
+      {"ื", 0x0E37, Qt::NoModifier, true, platform::Answer::No},
+      {"ื", 0x0E37, Qt::AltModifier, true, platform::Answer::No},
+      {"ั", 0x0E31, Qt::NoModifier, true, platform::Answer::Yes},
+      {"ั", 0x0E31, Qt::AltModifier, true, platform::Answer::Yes},
+      {"แ", 0x0E41, Qt::NoModifier, true, platform::Answer::Cancel},
+      {"แ", 0x0E41, Qt::AltModifier, true, platform::Answer::Cancel},
+      {"ๆ", 0x0E46, Qt::AltModifier, true, std::nullopt},
+      {"ื", 0x0E37, Qt::ControlModifier, true, std::nullopt},
+      {"n", Qt::Key_N, Qt::NoModifier, false, platform::Answer::No},
+      {"y", Qt::Key_Y, Qt::AltModifier, false, platform::Answer::Yes},
+      {"c", Qt::Key_C, Qt::NoModifier, false, platform::Answer::Cancel},
+      {"c", Qt::Key_C, Qt::AltModifier, false, platform::Answer::Cancel},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.text) + (row.mods & Qt::AltModifier ? " with Alt" : "") +
+                 (row.mods & Qt::ControlModifier ? " with Ctrl" : ""));
+    platform::qt::MessageBoxes boxes(&window);
+    if (row.thaiLayout) boxes.readKey = ThaiLayoutKey;
+    bool open = false;
+    platform::Answer answer{};
+    WhileShown([&] { answer = boxes.Question("q"); },
+               [&](QMessageBox* box) {
+                 QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+                 QKeyEvent press(QEvent::KeyPress, row.key, row.mods, QString::fromUtf8(row.text));
+                 QApplication::sendEvent(target, &press);
+                 QKeyEvent release(QEvent::KeyRelease, row.key, row.mods, QString::fromUtf8(row.text));
+                 QApplication::sendEvent(target, &release);
+                 open = box->isVisible();
+                 if (open) box->reject();
+               });
+    if (row.answer) {
+      EXPECT_FALSE(open);
+      EXPECT_EQ(answer, *row.answer);
+    } else {
+      EXPECT_TRUE(open);
+    }
   }
 }
 

@@ -200,17 +200,23 @@ TEST(TextArea, ClassicEditingKeys) {
 
 namespace {
 
-// An input method that hands typed keys over as committed text inserts the same codes
-// as the keys themselves; other committed text stays visible as foreign codes.
-TEST(TextArea, InputMethodCommitsInsertKeymappedCodes) {
+// What an input method commits inserts the codes that draw those characters: Thai as
+// its keymapped code, ASCII marks as the Thai keyboard's marks the font has, whatever
+// the layout; an ASCII digit or letter, which no code draws, and any other character
+// stay visible as one foreign code each.
+TEST(TextArea, InputMethodCommitsInsertTheCodesThatDrawThem) {
   TextArea area;
   area.show();
   const struct {
     const char* commit;
     std::string codes;
   } rows[] = {
-      {"dW\"", "dW\""},
+      {"พ.ศ.", "r*L*"},
+      {" ๒๕๖๙, ", " #()|{ "},
+      {"(ราคา)", "Zik8kX"},
+      {"\"?!/", "WM!2"},
       {"ข", "-"},
+      {"1d", "\x7F\x7F"},
       {"あ", "\x7F"},
   };
   std::string expected;
@@ -221,7 +227,17 @@ TEST(TextArea, InputMethodCommitsInsertKeymappedCodes) {
     expected += row.codes;
     EXPECT_EQ(area.Text(), expected) << row.commit << ": " << Hex(area.Text());
   }
-  EXPECT_TRUE(area.toPlainText().startsWith(QString::fromUtf8("ก＂๑")));
+  EXPECT_TRUE(area.toPlainText().startsWith(QString::fromUtf8("พ．ศ．")));
+
+  // Text still being composed is shown, not yet a part of the text; its commit is.
+  QInputMethodEvent composing(QString::fromUtf8("ก."), {});
+  QApplication::sendEvent(&area, &composing);
+  EXPECT_EQ(area.Text(), expected);
+  EXPECT_EQ(area.textCursor().block().layout()->preeditAreaText(), QString::fromUtf8("ก."));
+  QInputMethodEvent committed;
+  committed.setCommitString(QString::fromUtf8("ก."));
+  QApplication::sendEvent(&area, &committed);
+  EXPECT_EQ(area.Text(), expected + "d*");
 }
 
 // The Insert key does not switch to overwriting: typing always inserts.
