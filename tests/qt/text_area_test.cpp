@@ -17,6 +17,7 @@
 #include <memory>
 #include <random>
 
+#include "platform/qt/qt_text.h"
 #include "platform/qt/text_area.h"
 #include "platform/text_mapping.h"
 #include "support/hex.h"
@@ -299,9 +300,9 @@ TEST(TextArea, EachPasteIsOneUndoStep) {
 
 namespace {
 
-// A lone line feed and a lone carriage return each break the line where they stand, and
-// the codes read back as loaded, with line ends that count one code each.
-TEST(TextArea, LoneLineEndsShowAsLineBreaksAndReadBack) {
+// Every line end, whatever its bytes, is a paragraph of its own, and the codes read back
+// as loaded, a lone line end counting one code.
+TEST(TextArea, EveryLineEndIsAParagraphBreakAndReadsBack) {
   TextArea area;
   area.resize(400, 300);
   area.show();
@@ -310,11 +311,14 @@ TEST(TextArea, LoneLineEndsShowAsLineBreaksAndReadBack) {
   area.SetText(codes);
   QApplication::processEvents();
   EXPECT_EQ(area.Text(), codes) << Hex(area.Text());
-  ASSERT_EQ(area.document()->blockCount(), 3);
-  // "k", "f", "h" and the empty rest before the CR LF, each on a line of its own.
-  const QTextBlock middle = area.document()->findBlockByNumber(1);
-  ASSERT_TRUE(middle.layout());
-  EXPECT_EQ(middle.layout()->lineCount(), 4);
+  const char* lines[] = {"d", "k", "f", "h", "", "j"};
+  ASSERT_EQ(area.document()->blockCount(), int(std::size(lines)));
+  for (int i = 0; i < int(std::size(lines)); ++i) {
+    const QTextBlock block = area.document()->findBlockByNumber(i);
+    EXPECT_EQ(platform::CodesForAreaText(platform::qt::ToU32(block.text())), lines[i]) << "line " << i;
+    ASSERT_TRUE(block.layout());
+    EXPECT_EQ(block.layout()->lineCount(), 1) << "line " << i;
+  }
   area.SetSelection(4, 1);
   EXPECT_EQ(area.SelectedText(), "\n");
   area.SetSelection(6, 1);
@@ -322,6 +326,9 @@ TEST(TextArea, LoneLineEndsShowAsLineBreaksAndReadBack) {
   area.SetSelection(3, 8);
   EXPECT_EQ(area.SelectionLength(), 8u);
   EXPECT_EQ(area.SelectedText(), "k\nf\rh\r\r\n");
+  // Inside the pair 13, 10 is after it.
+  area.SetSelection(10, 0);
+  EXPECT_EQ(area.SelectionStart(), 11u);
 }
 
 // Editing beside a lone carriage return leaves it one, and what is typed or pasted beside
