@@ -162,12 +162,14 @@ TEST(TextArea, PasteWithAnEmptyClipboardDoesNothing) {
 TEST(TextArea, PlainCopyAndPasteMoveTheCodesUnchanged) {
   TextArea area;
   area.show();
-  const std::string codes = "muj\r\n\x80\xFF\x7F\t";
+  const std::string codes = "muj\r\n\x80\xFF\x7F\tf\nh\rk\r\r\n";
   area.SetText(codes);
   area.SetSelection(0, area.Length());
   area.Copy();
-  // Other programs see the keymapped codes as ASCII text.
-  EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("muj\n"));
+  // Other programs see the keymapped codes as ASCII text, every line end as "\n".
+  const QString text = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(text.startsWith("muj\n")) << text.toStdString();
+  EXPECT_TRUE(text.endsWith("\tf\nh\nk\n\n")) << text.toStdString();
   area.SetText("");
   area.Paste();
   EXPECT_EQ(area.Text(), codes) << Hex(area.Text());
