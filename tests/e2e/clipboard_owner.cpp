@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+// A clipboard owner that does not play fair, for the end-to-end tests:
+//   clipboard_owner silent   owns the clipboard and never answers a request
+//   clipboard_owner stall    lists text types, then starts an incremental transfer of
+//                            each and never sends a piece
+//   clipboard_owner junk     lists 10,000 types of no meaning besides the text types, and
+//                            answers every request with 32-bit numbers
+// It prints "owned" once the clipboard is its own, and runs until it is killed.
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+xcb_connection_t* connection;
+
+xcb_atom_t Atom(const std::string& name) {
+  auto* reply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.c_str()), nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
+  std::free(reply);
+  return atom;
+}
+
+void Notify(const xcb_selection_request_event_t* request, xcb_atom_t property) {
+  xcb_selection_notify_event_t notify{};
+  notify.response_type = XCB_SELECTION_NOTIFY;
+  notify.time = request->time;
+  notify.requestor = request->requestor;
+  notify.selection = request->selection;
+  notify.target = request->target;
+  notify.property = property;
+  xcb_send_event(connection, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+  xcb_flush(connection);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode != "silent" && mode != "stall" && mode != "junk") {
+    std::fprintf(stderr, "usage: clipboard_owner silent|stall|junk\n");
+    return 2;
+  }
+  connection = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(connection)) return 1;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  const xcb_window_t window = xcb_generate_id(connection);
+  xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                    XCB_COPY_FROM_PARENT, 0, nullptr);
+  const xcb_atom_t clipboard = Atom("CLIPBOARD"), targets = Atom("TARGETS"), incr = Atom("INCR");
+  std::vector<xcb_atom_t> offered = {targets, Atom("UTF8_STRING"), Atom("text/plain;charset=utf-8"), XCB_ATOM_STRING,
+                                     Atom("text/plain;charset=TIS-620"), Atom("application/x-tispad-codes")};
+  if (mode == "junk") {
+    std::vector<xcb_intern_atom_cookie_t> cookies;
+    for (int i = 0; i < 10000; ++i) {
+      const std::string name = "junk/type-" + std::to_string(i);
+      cookies.push_back(xcb_intern_atom(connection, 0, uint16_t(name.size()), name.c_str()));
+    }
+    for (auto cookie : cookies) {
+      auto* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+      if (reply) offered.push_back(reply->atom);
+      std::free(reply);
+    }
+  }
+  xcb_set_selection_owner(connection, window, clipboard, XCB_CURRENT_TIME);
+  auto* owner = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, clipboard), nullptr);
+  if (!owner || owner->owner != window) return 1;
+  std::free(owner);
+  std::printf("owned\n");
+  std::fflush(stdout);
+
+  while (xcb_generic_event_t* e = xcb_wait_for_event(connection)) {
+    if ((e->response_type & 0x7F) == XCB_SELECTION_REQUEST && mode != "silent") {
+      const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(e);
+      const xcb_atom_t property = request->property ? request->property : request->target;
+      if (request->target == targets) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, property, XCB_ATOM_ATOM, 32,
+                            uint32_t(offered.size()), offered.data());
+      } else if (mode == "stall") {
+        const uint32_t size = 100000;
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, property, incr, 32, 1, &size);
+      } else {
+        const uint32_t junk[4] = {1, 2, 3, 4};
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, property, XCB_ATOM_INTEGER, 32, 4,
+                            junk);
+      }
+      Notify(request, property);
+    }
+    std::free(e);
+  }
+  return 0;
+}
