@@ -119,6 +119,16 @@ TextArea::TextArea(QWidget* parent) : QPlainTextEdit(parent) {
   connect(this, &QPlainTextEdit::textChanged, this, [this] {
     if (!quiet_ && onChanged) onChanged();
   });
+  // The paragraph under the cursor keeps its shaped text and character attributes after
+  // each layout: Qt otherwise drops them, and finds them again, line breaks of all its
+  // Thai by dictionary included, for every paint of the cursor and every move of it.
+  connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { KeepLayoutOfCursorBlock(); });
+}
+
+void TextArea::KeepLayoutOfCursorBlock() {
+  // Kept for every paragraph the cursor has been in: a few bytes a character.
+  const QTextBlock block = textCursor().block();
+  if (block.isValid() && block.layout()) block.layout()->setCacheEnabled(true);
 }
 
 QFont TextArea::AreaFont() {
@@ -277,13 +287,15 @@ void TextArea::SetSelection(std::size_t start, std::size_t length) {
 }
 
 template <class Edit>
-void TextArea::AsOneEdit(Edit&& edit) {
+void TextArea::AsOneEdit(QTextCursor& cursor, Edit&& edit) {
   // Only edits through cursors of the document itself run inside the block: the widget's
   // own handling reads the layout, which is out of date until the block ends.
   QTextCursor group(document());
   group.beginEditBlock();
+  const int from = cursor.selectionStart();
   edit();
-  JoinLoneLineEnds();
+  // Line ends come together only where the edit was.
+  JoinLoneLineEnds(std::min(from, cursor.position()), std::max(from, cursor.position()));
   group.endEditBlock();
 }
 
@@ -292,7 +304,7 @@ void TextArea::JoinAfterQtEdit(int revisionBefore) {
   // Made part of the edit just done where it was an edit block, a step of its own else.
   QTextCursor group(document());
   group.joinPreviousEditBlock();
-  JoinLoneLineEnds();
+  JoinLoneLineEnds(0, document()->characterCount());
   group.endEditBlock();
 }
 
@@ -304,9 +316,11 @@ bool TextArea::HasLoneEndsToJoin() const {
   return false;
 }
 
-void TextArea::JoinLoneLineEnds() {
+void TextArea::JoinLoneLineEnds(int from, int to) {
   // An empty block between a lone 13 and a lone 10 holds the codes 13, 10.
-  for (QTextBlock block = document()->begin().next(); block.isValid(); block = block.next()) {
+  QTextBlock block = document()->findBlock(from);
+  if (block.previous().isValid()) block = block.previous();
+  for (; block.isValid() && block.position() <= to + 1; block = block.next()) {
     if (block.length() != 1 || EndBefore(block) != kLoneCarriageReturnEnd) continue;
     const QTextBlock next = block.next();
     if (!next.isValid() || EndBefore(next) != kLoneLineFeedEnd) continue;
@@ -322,7 +336,7 @@ void TextArea::Cut() {
   QTextCursor cursor = textCursor();
   if (!cursor.hasSelection()) return;
   copy();
-  AsOneEdit([&] { cursor.removeSelectedText(); });
+  AsOneEdit(cursor, [&] { cursor.removeSelectedText(); });
   setTextCursor(cursor);
 }
 
@@ -344,7 +358,7 @@ void TextArea::DeleteKey(QTextCursor::MoveOperation move) {
     }
   }
   if (!cursor.hasSelection()) return;
-  AsOneEdit([&] { cursor.removeSelectedText(); });
+  AsOneEdit(cursor, [&] { cursor.removeSelectedText(); });
   setTextCursor(cursor);
   ensureCursorVisible();
 }
@@ -373,7 +387,7 @@ void TextArea::keyPressEvent(QKeyEvent* e) {
     // Return and keypad Enter, with Shift or without, insert the pair 13, 10: no soft
     // line separator, and no mark of the line end beside the cursor.
     QTextCursor cursor = textCursor();
-    AsOneEdit([&] { cursor.insertBlock(QTextBlockFormat(), LineEndFormat(kPairEnd)); });
+    AsOneEdit(cursor, [&] { cursor.insertBlock(QTextBlockFormat(), LineEndFormat(kPairEnd)); });
     setTextCursor(cursor);
     ensureCursorVisible();
     e->accept();
@@ -484,7 +498,7 @@ void TextArea::InsertPasted(const std::string& codes) {
   // One edit block per paste, so that Undo takes back this paste alone and not the
   // pastes before it too.
   QTextCursor cursor = textCursor();
-  AsOneEdit([&] {
+  AsOneEdit(cursor, [&] {
     if (cursor.hasSelection()) cursor.removeSelectedText();
     InsertCodes(cursor, codes);
   });

@@ -10,6 +10,7 @@
 
 #include <QFont>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <functional>
 #include <string>
@@ -86,18 +87,20 @@ class TextArea : public QPlainTextEdit, public platform::TextArea {
   void InsertCodes(QTextCursor& cursor, std::string_view codes);
   // Inserts pasted codes in place of the selection, as one undo step.
   void InsertPasted(const std::string& codes);
-  // Runs an edit, through cursors of the document, as one undo step together with the
-  // joining of the line ends it brings together.
+  // Runs an edit through `cursor` as one undo step together with the joining of the
+  // line ends it brings together where it was.
   template <class Edit>
-  void AsOneEdit(Edit&& edit);
-  // Where a lone 13 now stands directly before a lone 10, the two become the one line
-  // end 13, 10 that their codes are, in the edit under way.
-  void JoinLoneLineEnds();
+  void AsOneEdit(QTextCursor& cursor, Edit&& edit);
+  // Where a lone 13 now stands directly before a lone 10, between widget positions
+  // `from` and `to`, the two become the one line end 13, 10 that their codes are, in
+  // the edit under way.
+  void JoinLoneLineEnds(int from, int to);
   bool HasLoneEndsToJoin() const;
   // After an edit of Qt's own handling (an input method, a drag moved inside the area).
   void JoinAfterQtEdit(int revisionBefore);
   // Deletes the selection, else from the cursor by `move`, as one undo step.
   void DeleteKey(QTextCursor::MoveOperation move);
+  void KeepLayoutOfCursorBlock();
   bool quiet_ = false;  // true while SetText reports its one change itself
   // What the drag under way carried when it entered.
   struct Drag {
