@@ -4,10 +4,12 @@
 #include <poll.h>
 #include <xcb/xcb.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QWidget>
 #include <QTimer>
 #include <atomic>
 #include <cstdlib>
@@ -208,6 +210,22 @@ ClipboardRead ReadFromQt(const char* exactType) {
   return read;
 }
 
+// While the clipboard is read, a window takes no request to close, as while a message
+// box of a command is open: the command that reads runs to its end first.
+class RefusedCloses : public QObject {
+ public:
+  RefusedCloses() { qApp->installEventFilter(this); }
+  ~RefusedCloses() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::Close || !watched->isWidgetType() || !static_cast<QWidget*>(watched)->isWindow())
+      return false;
+    e->ignore();
+    return true;
+  }
+};
+
 }  // namespace
 
 ClipboardRead ReadClipboard(const char* exactType, std::chrono::milliseconds limit) {
@@ -231,6 +249,7 @@ ClipboardRead ReadClipboard(const char* exactType, std::chrono::milliseconds lim
     shared->read = std::move(read);
     shared->done = true;
   });
+  const RefusedCloses refusedCloses;
   QTimer poll;
   poll.setInterval(5);
   QObject::connect(&poll, &QTimer::timeout, &loop, [&] {

@@ -218,9 +218,12 @@ def _unanswering_owner(d, tispad, mode):
     wait_for("the owner to take the clipboard", lambda: b"owned" in read_file(log), timeout=10)
     started = time.monotonic()
     d.key(app.main, "F5")
+    # A close asked for while it waits is refused, as while a message box is open.
+    d.close_button(app.main)
     box = app.wait_dialog("TisPad", timeout=CLIPBOARD_GIVE_UP + 5)
     took = time.monotonic() - started
     check(took <= CLIPBOARD_GIVE_UP, f"Paste TIS took {took:.1f} s to give up")
+    print(f"Paste TIS gave up in {took:.2f} s")
     app.check_box(box, "warning", MSG_CLIPBOARD_TOO_LARGE)
     d.key(box, "Return")
     app.wait_no_dialog()
@@ -231,6 +234,7 @@ def _unanswering_owner(d, tispad, mode):
     dialog = app.wait_dialog(OPEN_TITLE, timeout=CLIPBOARD_GIVE_UP + 5)
     took = time.monotonic() - started
     check(took <= CLIPBOARD_GIVE_UP, f"Paste took {took:.1f} s to give up")
+    print(f"Paste gave up in {took:.2f} s")
     d.key(dialog, "Escape")
     app.wait_no_dialog()
     check_bytes("the text after both", app.content(), from_tis(data))
