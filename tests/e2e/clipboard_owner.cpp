@@ -5,11 +5,15 @@
 //                            each and never sends a piece
 //   clipboard_owner junk     lists 10,000 types of no meaning besides the text types, and
 //                            answers every request with 32-bit numbers
+//   clipboard_owner pieces FILE
+//                            offers FILE's bytes as UTF-8 text, sent incrementally in
+//                            pieces of 1,000 bytes, as owners do with large texts
 // It prints "owned" once the clipboard is its own, and runs until it is killed.
 #include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,9 +45,17 @@ void Notify(const xcb_selection_request_event_t* request, xcb_atom_t property) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode != "silent" && mode != "stall" && mode != "junk") {
-    std::fprintf(stderr, "usage: clipboard_owner silent|stall|junk\n");
+  if (mode != "silent" && mode != "stall" && mode != "junk" && !(mode == "pieces" && argc > 2)) {
+    std::fprintf(stderr, "usage: clipboard_owner silent|stall|junk|pieces FILE\n");
     return 2;
+  }
+  std::string text;
+  if (mode == "pieces") {
+    FILE* f = std::fopen(argv[2], "rb");
+    if (!f) return 1;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    std::fclose(f);
   }
   connection = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(connection)) return 1;
@@ -52,8 +64,15 @@ int main(int argc, char** argv) {
   xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                     XCB_COPY_FROM_PARENT, 0, nullptr);
   const xcb_atom_t clipboard = Atom("CLIPBOARD"), targets = Atom("TARGETS"), incr = Atom("INCR");
-  std::vector<xcb_atom_t> offered = {targets, Atom("UTF8_STRING"), Atom("text/plain;charset=utf-8"), XCB_ATOM_STRING,
+  const xcb_atom_t utf8 = Atom("UTF8_STRING");
+  std::vector<xcb_atom_t> offered = {targets, utf8, Atom("text/plain;charset=utf-8"), XCB_ATOM_STRING,
                                      Atom("text/plain;charset=TIS-620"), Atom("application/x-tispad-codes")};
+  if (mode == "pieces") offered = {targets, utf8};
+  // The transfer in pieces under way: to which window and property, and how far.
+  xcb_window_t piecesTo = XCB_NONE;
+  xcb_atom_t piecesProperty = XCB_NONE;
+  std::size_t sent = 0;
+  bool finished = false;
   if (mode == "junk") {
     std::vector<xcb_intern_atom_cookie_t> cookies;
     for (int i = 0; i < 10000; ++i) {
@@ -74,7 +93,39 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   while (xcb_generic_event_t* e = xcb_wait_for_event(connection)) {
-    if ((e->response_type & 0x7F) == XCB_SELECTION_REQUEST && mode != "silent") {
+    if ((e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY && piecesTo != XCB_NONE) {
+      // The requestor took the last piece: the next one, and after the last an empty one.
+      const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+      if (notify->window == piecesTo && notify->atom == piecesProperty && notify->state == XCB_PROPERTY_DELETE &&
+          !finished) {
+        const std::size_t n = std::min<std::size_t>(1000, text.size() - sent);
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, piecesTo, piecesProperty, utf8, 8, uint32_t(n),
+                            text.data() + sent);
+        sent += n;
+        finished = n == 0;
+        xcb_flush(connection);
+      }
+    } else if ((e->response_type & 0x7F) == XCB_SELECTION_REQUEST && mode == "pieces") {
+      const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(e);
+      const xcb_atom_t property = request->property ? request->property : request->target;
+      if (request->target == targets) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, property, XCB_ATOM_ATOM, 32,
+                            uint32_t(offered.size()), offered.data());
+        Notify(request, property);
+      } else if (request->target == utf8) {
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(connection, request->requestor, XCB_CW_EVENT_MASK, &events);
+        const uint32_t size = uint32_t(text.size());
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, property, incr, 32, 1, &size);
+        piecesTo = request->requestor;
+        piecesProperty = property;
+        sent = 0;
+        finished = false;
+        Notify(request, property);
+      } else {
+        Notify(request, XCB_NONE);
+      }
+    } else if ((e->response_type & 0x7F) == XCB_SELECTION_REQUEST && mode != "silent") {
       const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(e);
       const xcb_atom_t property = request->property ? request->property : request->target;
       if (request->target == targets) {

@@ -241,6 +241,23 @@ def _unanswering_owner(d, tispad, mode):
     close_and_expect_no_question(app)
 
 
+def clipboard_owner_sends_in_pieces(d, tispad):
+    """A long Thai text that its owner sends in pieces (an incremental transfer) comes in
+    whole through Paste TIS."""
+    tis = bytes.fromhex("CA C7 D1 CA B4 D5 20 C0 D2 C9 D2 E4 B7 C2 0D 0A") * 1500
+    text_path = os.path.join(d.workdir, "pieces.txt")
+    write_file(text_path, thai_unicode(tis).encode("utf-8"))
+    app = Tispad(d, tispad)
+    app.wait_main()
+    log = os.path.join(d.workdir, "owner.log")
+    d.spawn([CLIPBOARD_OWNER, "pieces", text_path], "clipboard owner", log=log)
+    wait_for("the owner to take the clipboard", lambda: b"owned" in read_file(log), timeout=10)
+    d.key(app.main, "F5")
+    check_bytes("the text area after Paste TIS", app.content(), from_tis(tis))
+    check(not app.dialogs(), "Paste TIS of a text sent in pieces showed a message")
+    close_discarding(app)
+
+
 def clipboard_owner_never_answers(d, tispad):
     _unanswering_owner(d, tispad, "silent")
 
@@ -256,7 +273,7 @@ def clipboard_owner_offers_ten_thousand_junk_types(d, tispad):
 SCENARIOS = {f.__name__: f for f in [
     line_ends_of_one_file_not_carried_into_the_next, command_line_files_open_at_their_first_line,
     joined_line_end_shown_as_saved, every_enter_key_gives_the_pair, copy_of_lf_file_reads_as_text,
-    copy_and_paste_every_code_pair, clipboard_owner_never_answers, clipboard_owner_stalls_an_incremental_transfer,
+    copy_and_paste_every_code_pair, clipboard_owner_sends_in_pieces, clipboard_owner_never_answers, clipboard_owner_stalls_an_incremental_transfer,
     clipboard_owner_offers_ten_thousand_junk_types]}
 
 
