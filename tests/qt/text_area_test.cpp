@@ -9,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
@@ -215,6 +216,9 @@ TEST(TextArea, InputMethodCommitsInsertKeymappedCodes) {
       {"dW\"", "dW\""},
       {"ข", "-"},
       {"あ", "\x7F"},
+      // A line end is no key: only the Enter keys insert one.
+      {"\n", "\x7F"},
+      {"\r", "\x7F"},
   };
   std::string expected;
   for (const auto& row : rows) {
@@ -451,6 +455,45 @@ TEST(TextArea, AMarkAtTheStartOfALineIsDrawnWhole) {
         if (qGray(shot.pixel(x, y)) < 160) left = std::min(left, x);
     EXPECT_LT(left, shot.width()) << codes << ": nothing drawn";
     EXPECT_GT(left, 0) << codes << ": the mark touches the left edge";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A text loaded, a New (the empty text) or a Paste TIS carries nothing of the text before:
+// no line-end mark, no undo step, no scroll position; the caret is at the start.
+TEST(TextArea, ALoadCarriesNothingOfTheTextBefore) {
+  TextArea area;
+  area.resize(300, 120);
+  area.show();
+  std::string many;
+  for (int i = 0; i < 60; ++i) many += "dk\r";
+  area.SetText(many);
+  QTest::keyClick(&area, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(&area, "f");
+  QApplication::processEvents();
+  ASSERT_GT(area.verticalScrollBar()->value(), 0);
+  ASSERT_TRUE(area.document()->isUndoAvailable());
+  for (const std::string& next : {std::string("d\nk\nf"), std::string(""), std::string("h\nj")}) {
+    if (next == "h\nj") {
+      QTest::keyClick(&area, Qt::Key_End, Qt::ControlModifier);
+      area.ReplaceAllUndoable(next);
+    } else {
+      area.SetText(next);
+      EXPECT_FALSE(area.document()->isUndoAvailable()) << Hex(next);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(area.Text(), next) << Hex(next);
+    EXPECT_EQ(area.verticalScrollBar()->value(), 0) << Hex(next);
+    EXPECT_EQ(area.textCursor().position(), 0) << Hex(next);
+    // Typed after the load, a line end and a key are what they are.
+    QTest::keyClick(&area, Qt::Key_Return);
+    QTest::keyClicks(&area, "m");
+    EXPECT_EQ(area.Text(), "\r\nm" + next) << Hex(area.Text());
+    area.SetText(many);
+    QTest::keyClick(&area, Qt::Key_End, Qt::ControlModifier);
   }
 }
 
