@@ -2,6 +2,7 @@
 #include "platform/qt/text_area.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QKeyEvent>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <utility>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -556,24 +558,34 @@ void TextArea::dropEvent(QDropEvent* e) {
 }
 
 void TextArea::contextMenuEvent(QContextMenuEvent* e) {
-  // The menu's own entries are Qt's; Cut, Paste and Delete go the ways of the keys, so
-  // that a paste reads the clipboard within its limit of time and what they remove
-  // joins the line ends it brings together.
-  std::unique_ptr<QMenu> menu(createStandardContextMenu(e->pos()));
-  if (QAction* cut = menu->findChild<QAction*>("edit-cut")) {
-    cut->disconnect();
-    connect(cut, &QAction::triggered, this, [this] { Cut(); });
-  }
-  if (QAction* paste = menu->findChild<QAction*>("edit-paste")) {
-    paste->disconnect();
-    paste->setEnabled(!isReadOnly());
-    connect(paste, &QAction::triggered, this, [this] { Paste(); });
-  }
-  if (QAction* remove = menu->findChild<QAction*>("edit-delete")) {
-    remove->disconnect();
-    connect(remove, &QAction::triggered, this, [this] { DeleteKey(QTextCursor::NextCharacter); });
-  }
-  menu->exec(e->globalPos());
+  // Qt's own menu reads the clipboard, with no limit in time, to tell whether Paste may
+  // be chosen: this one, with the same entries, reads it only when Paste is chosen, and
+  // its Cut, Paste and Delete go the ways of the keys.
+  const auto text = [](const char* source, QKeySequence::StandardKey key) {
+    QString shown = QCoreApplication::translate("QWidgetTextControl", source);
+    const QKeySequence sequence(key);
+    if (!sequence.isEmpty()) shown += QLatin1Char('\t') + sequence.toString(QKeySequence::NativeText);
+    return shown;
+  };
+  QMenu menu(this);
+  const bool selection = textCursor().hasSelection();
+  const auto add = [&](const char* source, QKeySequence::StandardKey key, const char* name, bool enabled,
+                       const std::function<void()>& run) {
+    QAction* action = menu.addAction(text(source, key));
+    action->setObjectName(QLatin1String(name));
+    action->setEnabled(enabled);
+    connect(action, &QAction::triggered, this, run);
+  };
+  add("&Undo", QKeySequence::Undo, "edit-undo", document()->isUndoAvailable(), [this] { undo(); });
+  add("&Redo", QKeySequence::Redo, "edit-redo", document()->isRedoAvailable(), [this] { redo(); });
+  menu.addSeparator();
+  add("Cu&t", QKeySequence::Cut, "edit-cut", selection, [this] { Cut(); });
+  add("&Copy", QKeySequence::Copy, "edit-copy", selection, [this] { copy(); });
+  add("&Paste", QKeySequence::Paste, "edit-paste", true, [this] { Paste(); });
+  add("Delete", QKeySequence::UnknownKey, "edit-delete", selection, [this] { DeleteKey(QTextCursor::NextCharacter); });
+  menu.addSeparator();
+  add("Select All", QKeySequence::SelectAll, "select-all", !document()->isEmpty(), [this] { selectAll(); });
+  menu.exec(e->globalPos());
 }
 
 }  // namespace platform::qt

@@ -237,6 +237,14 @@ def _unanswering_owner(d, tispad, mode):
     print(f"Paste gave up in {took:.2f} s")
     d.key(dialog, "Escape")
     app.wait_no_dialog()
+    # The context menu opens at once: it reads the clipboard only when Paste is chosen.
+    started = time.monotonic()
+    d.key(app.main, "Menu")
+    menu = wait_for("the context menu", lambda: app.dialogs(), timeout=CLIPBOARD_GIVE_UP + 5)[0]
+    took = time.monotonic() - started
+    check(took <= 1.0, f"the context menu took {took:.1f} s to open")
+    d.key(menu, "Escape")
+    app.wait_no_dialog()
     check_bytes("the text after both", app.content(), from_tis(data))
     close_and_expect_no_question(app)
 

@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTimer>
+#include <QContextMenuEvent>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
@@ -495,6 +497,40 @@ TEST(TextArea, ALoadCarriesNothingOfTheTextBefore) {
     area.SetText(many);
     QTest::keyClick(&area, Qt::Key_End, Qt::ControlModifier);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The area's context menu: the entries of Qt's own, Paste always offered (it reads the
+// clipboard only when chosen), and its Paste inserting the clipboard's codes.
+TEST(TextArea, ContextMenuOffersPasteAndPastesCodes) {
+  TextArea area;
+  area.resize(300, 200);
+  area.show();
+  area.SetText("dk");
+  area.SetSelection(0, 1);
+  QGuiApplication::clipboard()->setText("f");
+  QStringList entries;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator()) continue;
+      entries << action->objectName() + (action->isEnabled() ? "+" : "-");
+      if (action->objectName() == "edit-paste") paste = action;
+    }
+    ASSERT_TRUE(paste);
+    paste->trigger();
+    menu->close();
+  });
+  QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(5, 5), area.viewport()->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(area.viewport(), &open);
+  EXPECT_EQ(entries.join(" ").toStdString(),
+            "edit-undo- edit-redo- edit-cut+ edit-copy+ edit-paste+ edit-delete+ select-all+");
+  EXPECT_EQ(area.Text(), "fk") << Hex(area.Text());
 }
 
 }  // namespace
