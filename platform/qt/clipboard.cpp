@@ -36,7 +36,8 @@ constexpr std::size_t kMaxTransfer = 16u << 20;
 // answers for the selections it owns, alone.
 class X11Read {
  public:
-  X11Read(std::string exactType, Clock::time_point deadline) : exactType_(std::move(exactType)), deadline_(deadline) {}
+  X11Read(std::string selection, std::string exactType, Clock::time_point deadline)
+      : selection_(std::move(selection)), exactType_(std::move(exactType)), deadline_(deadline) {}
   ~X11Read() {
     if (connection_) xcb_disconnect(connection_);
   }
@@ -53,7 +54,7 @@ class X11Read {
     const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-    const xcb_atom_t clipboard = Atom("CLIPBOARD"), targets = Atom("TARGETS"), utf8 = Atom("UTF8_STRING"),
+    const xcb_atom_t clipboard = Atom(selection_.c_str()), targets = Atom("TARGETS"), utf8 = Atom("UTF8_STRING"),
                      utf8Plain = Atom("text/plain;charset=utf-8"), exact = Atom(exactType_.c_str());
     incr_ = Atom("INCR");
     property_ = Atom("TISPAD_CLIPBOARD_READ");
@@ -186,7 +187,7 @@ class X11Read {
     }
   }
 
-  std::string exactType_;
+  std::string selection_, exactType_;
   Clock::time_point deadline_;
   xcb_connection_t* connection_ = nullptr;
   xcb_window_t window_ = 0;
@@ -195,10 +196,10 @@ class X11Read {
 
 // Qt's own view of the clipboard: what the process itself put there, or the clipboard
 // of a platform other than X11.
-ClipboardRead ReadFromQt(const char* exactType) {
+ClipboardRead ReadFromQt(const char* exactType, QClipboard::Mode mode) {
   ClipboardRead read;
   QClipboard* clipboard = QGuiApplication::clipboard();
-  const QMimeData* mime = clipboard ? clipboard->mimeData() : nullptr;
+  const QMimeData* mime = clipboard ? clipboard->mimeData(mode) : nullptr;
   if (!mime) return read;
   if (mime->hasFormat(exactType)) {
     read.hasExact = true;
@@ -228,10 +229,12 @@ class RefusedCloses : public QObject {
 
 }  // namespace
 
-ClipboardRead ReadClipboard(const char* exactType, std::chrono::milliseconds limit) {
+ClipboardRead ReadClipboard(const char* exactType, QClipboard::Mode mode, std::chrono::milliseconds limit) {
   QClipboard* clipboard = QGuiApplication::clipboard();
-  if (QGuiApplication::platformName() != QLatin1String("xcb") || (clipboard && clipboard->ownsClipboard()))
-    return ReadFromQt(exactType);
+  const bool selection = mode == QClipboard::Selection;
+  if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+      (clipboard && (selection ? clipboard->ownsSelection() : clipboard->ownsClipboard())))
+    return ReadFromQt(exactType, mode);
   // The read runs on a thread of its own while the window goes on repainting here; what
   // the user types meanwhile waits until it is over.
   struct Shared {
@@ -242,8 +245,8 @@ ClipboardRead ReadClipboard(const char* exactType, std::chrono::milliseconds lim
   auto shared = std::make_shared<Shared>();
   const Clock::time_point deadline = Clock::now() + limit;
   QEventLoop loop;
-  std::thread worker([shared, deadline, type = std::string(exactType)] {
-    X11Read reader(type, deadline);
+  std::thread worker([shared, deadline, type = std::string(exactType), name = selection ? "PRIMARY" : "CLIPBOARD"] {
+    X11Read reader(name, type, deadline);
     ClipboardRead read = reader.Run();
     std::lock_guard lock(shared->mutex);
     shared->read = std::move(read);

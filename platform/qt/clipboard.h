@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QClipboard>
 #include <QString>
 #include <chrono>
 
@@ -26,9 +27,11 @@ struct ClipboardRead {
   QString text;
 };
 
-// Reads the clipboard's data of type `exactType` when it offers that, else its text.
+// Reads the clipboard's data of type `exactType` when it offers that, else its text; the
+// X selection (what the middle button pastes) instead with QClipboard::Selection.
 // An empty clipboard, or one without text, is no failure: hasExact and hasText false.
-ClipboardRead ReadClipboard(const char* exactType, std::chrono::milliseconds limit = kClipboardReadLimit);
+ClipboardRead ReadClipboard(const char* exactType, QClipboard::Mode mode = QClipboard::Clipboard,
+                            std::chrono::milliseconds limit = kClipboardReadLimit);
 
 class Clipboard : public platform::Clipboard {
  public:

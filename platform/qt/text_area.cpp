@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "platform/qt/text_area.h"
 
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QMenu>
@@ -508,8 +511,9 @@ void TextArea::InsertPasted(const std::string& codes) {
   ensureCursorVisible();
 }
 
-void TextArea::Paste() {
-  const ClipboardRead read = ReadClipboard(kCodesMimeType);
+void TextArea::Paste() { InsertRead(ReadClipboard(kCodesMimeType)); }
+
+void TextArea::InsertRead(const ClipboardRead& read) {
   if (read.failed) return;
   if (read.hasExact) return InsertPasted(read.exact.toStdString());
   // Nothing to insert from a clipboard without text.
@@ -555,6 +559,17 @@ void TextArea::dropEvent(QDropEvent* e) {
   QTimer::singleShot(0, this, [this, path = drag.file] {
     if (onFileDropped) onFileDropped(path);
   });
+}
+
+void TextArea::mouseReleaseEvent(QMouseEvent* e) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (e->button() != Qt::MiddleButton || isReadOnly() || !clipboard || !clipboard->supportsSelection())
+    return QPlainTextEdit::mouseReleaseEvent(e);
+  // The middle button pastes the X selection where it is let go, read within the same
+  // limit of time as the clipboard.
+  setTextCursor(cursorForPosition(e->position().toPoint()));
+  e->accept();
+  InsertRead(ReadClipboard(kCodesMimeType, QClipboard::Selection));
 }
 
 void TextArea::contextMenuEvent(QContextMenuEvent* e) {

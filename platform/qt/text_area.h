@@ -20,6 +20,8 @@
 
 namespace platform::qt {
 
+struct ClipboardRead;
+
 // The format under which plain Copy publishes the exact codes, beside the text.
 inline constexpr char kCodesMimeType[] = "application/x-tispad-codes";
 
@@ -81,12 +83,15 @@ class TextArea : public QPlainTextEdit, public platform::TextArea {
   void dragMoveEvent(QDragMoveEvent* e) override;
   void dropEvent(QDropEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
   // Inserts codes at the cursor, each line end as a break that records its bytes.
   void InsertCodes(QTextCursor& cursor, std::string_view codes);
   // Inserts pasted codes in place of the selection, as one undo step.
   void InsertPasted(const std::string& codes);
+  // Inserts what a read of the clipboard gave; nothing when it failed or gave no text.
+  void InsertRead(const ClipboardRead& read);
   // Runs an edit through `cursor` as one undo step together with the joining of the
   // line ends it brings together where it was.
   template <class Edit>

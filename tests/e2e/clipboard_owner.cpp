@@ -8,7 +8,8 @@
 //   clipboard_owner pieces FILE
 //                            offers FILE's bytes as UTF-8 text, sent incrementally in
 //                            pieces of 1,000 bytes, as owners do with large texts
-// It prints "owned" once the clipboard is its own, and runs until it is killed.
+// It takes the X selection (what the middle button pastes) as well, the same way, prints
+// "owned" once both are its own, and runs until it is killed.
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -85,10 +86,12 @@ int main(int argc, char** argv) {
       std::free(reply);
     }
   }
-  xcb_set_selection_owner(connection, window, clipboard, XCB_CURRENT_TIME);
-  auto* owner = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, clipboard), nullptr);
-  if (!owner || owner->owner != window) return 1;
-  std::free(owner);
+  for (const xcb_atom_t selection : {clipboard, xcb_atom_t(XCB_ATOM_PRIMARY)}) {
+    xcb_set_selection_owner(connection, window, selection, XCB_CURRENT_TIME);
+    auto* owner = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
+    if (!owner || owner->owner != window) return 1;
+    std::free(owner);
+  }
   std::printf("owned\n");
   std::fflush(stdout);
 

@@ -237,6 +237,17 @@ def _unanswering_owner(d, tispad, mode):
     print(f"Paste gave up in {took:.2f} s")
     d.key(dialog, "Escape")
     app.wait_no_dialog()
+    # The middle button's paste of the X selection, which the owner holds too.
+    x, y, w, h = d.geometry(app.main)
+    started = time.monotonic()
+    d.run(["xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "2"], timeout=10)
+    d.key(app.main, "ctrl+o")
+    dialog = app.wait_dialog(OPEN_TITLE, timeout=CLIPBOARD_GIVE_UP + 5)
+    took = time.monotonic() - started
+    check(took <= CLIPBOARD_GIVE_UP, f"the middle button's paste took {took:.1f} s to give up")
+    print(f"the middle button's paste gave up in {took:.2f} s")
+    d.key(dialog, "Escape")
+    app.wait_no_dialog()
     # The context menu opens at once: it reads the clipboard only when Paste is chosen.
     started = time.monotonic()
     d.key(app.main, "Menu")
