@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The clipboard's Unicode view on any code sequence: codes to Unicode and back is the
-// identity; any Unicode text reads as codes whose Unicode view reads the same again.
+// The clipboard's Unicode view on any code sequence: codes to Unicode and back gives every
+// code back, each line end (13 10, a lone 10, a lone 13) as the pair 13 10; any Unicode
+// text reads as codes whose Unicode view reads the same again, line ends as pairs.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,9 +10,26 @@
 #include "fuzz/check.h"
 #include "platform/clipboard_mapping.h"
 
+namespace {
+
+std::string PairLineEnds(std::string_view codes) {
+  std::string out;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    if (codes[i] != '\r' && codes[i] != '\n') {
+      out += codes[i];
+      continue;
+    }
+    out += "\r\n";
+    if (codes[i] == '\r' && i + 1 < codes.size() && codes[i + 1] == '\n') ++i;
+  }
+  return out;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view codes(reinterpret_cast<const char*>(data), size);
-  FUZZ_CHECK(platform::ClipboardCodesFromUnicode(platform::UnicodeFromClipboardCodes(codes)) == codes);
+  FUZZ_CHECK(platform::ClipboardCodesFromUnicode(platform::UnicodeFromClipboardCodes(codes)) == PairLineEnds(codes));
 
   std::u32string text;
   for (std::size_t i = 0; i + 4 <= size; i += 4) {
@@ -23,6 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string read = platform::ClipboardCodesFromUnicode(text);
   FUZZ_CHECK(read.size() <= 2 * text.size());
-  FUZZ_CHECK(platform::ClipboardCodesFromUnicode(platform::UnicodeFromClipboardCodes(read)) == read);
+  FUZZ_CHECK(platform::ClipboardCodesFromUnicode(platform::UnicodeFromClipboardCodes(read)) == PairLineEnds(read));
   return 0;
 }

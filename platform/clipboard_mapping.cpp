@@ -9,10 +9,6 @@
 namespace platform {
 namespace {
 
-// A lone 13 or 10 shows as its control picture.
-constexpr char32_t kCarriageReturnSymbol = PlaceholderFor('\r');
-constexpr char32_t kLineFeedSymbol = PlaceholderFor('\n');
-
 // The vendor codes of the positional-variant characters U+F700..U+F71A, in order.
 constexpr std::array<unsigned char, 27> kVariantCodes = {
     0x80,                          // U+F700 THO THAN without its tail
@@ -43,7 +39,8 @@ constexpr std::array<char32_t, 256> BuildCodeToUnicode() {
   // A code without a character shows as the text area's placeholder of it.
   for (int c = 0x80; c < 0x100; ++c)
     if (u[c] == tis::kNoCharacter) u[c] = PlaceholderFor(static_cast<std::uint8_t>(c));
-  u['\n'] = kLineFeedSymbol;  // a lone 10; the pair 13, 10 is '\n'
+  u['\n'] = U'\n';  // every line end, 13 10 included, is '\n'
+  u['\r'] = U'\n';
   return u;
 }
 constexpr std::array<char32_t, 256> kCodeToUnicode = BuildCodeToUnicode();
@@ -63,8 +60,6 @@ unsigned char CodeForUnicode(char32_t ch) {
   if (ch < 0x80) return static_cast<unsigned char>(ch);
   if (ch >= 0x0E00 && ch < 0x0E80) return kThaiBlockToCode[ch - 0x0E00];
   if (ch >= 0xF700 && ch < 0xF700 + kVariantCodes.size()) return kVariantCodes[ch - 0xF700];
-  if (ch == kLineFeedSymbol) return '\n';
-  if (ch == kCarriageReturnSymbol) return '\r';
   // The other characters of the upper half, placeholders of codes without a character
   // among them: another placeholder is no letter.
   for (int c = 0x80; c < 0x100; ++c)
@@ -92,19 +87,12 @@ std::string ClipboardCodesFromUnicode(std::u32string_view text) {
 }
 
 std::u32string UnicodeFromClipboardCodes(std::string_view codes) {
-  const auto pairAt = [&](std::size_t i) { return i + 1 < codes.size() && codes[i] == '\r' && codes[i + 1] == '\n'; };
   std::u32string text;
   text.reserve(codes.size());
   for (std::size_t i = 0; i < codes.size(); ++i) {
     const auto c = static_cast<unsigned char>(codes[i]);
-    if (pairAt(i)) {
-      text.push_back(U'\n');
-      ++i;
-    } else if (c == '\r') {
-      text.push_back(pairAt(i + 1) ? kCarriageReturnSymbol : U'\r');
-    } else {
-      text.push_back(kCodeToUnicode[c]);
-    }
+    text.push_back(kCodeToUnicode[c]);
+    if (c == '\r' && i + 1 < codes.size() && codes[i + 1] == '\n') ++i;  // one line end
   }
   return text;
 }

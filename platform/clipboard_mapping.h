@@ -14,17 +14,12 @@
 
 namespace platform {
 
-// The Unicode view is exact: UnicodeFromClipboardCodes followed by
-// ClipboardCodesFromUnicode gives every code sequence back unchanged, line ends and
-// codes without a character included, while foreign text with LF or CR LF line ends
-// still reads as 13, 10. So the view of a line end is the pair's alone:
-//   - 13, 10 is '\n' (a Linux program's line end);
-//   - a lone 13 is '\r', but U+240D SYMBOL FOR CARRIAGE RETURN when the pair 13, 10
-//     comes next (where '\r' would join the '\n' into one line end);
-//   - a lone 10 is U+240A SYMBOL FOR LINE FEED ('\n' is the pair);
-//   - a code without a character (0xDB..0xDE, 0xFF) is the private-use placeholder
-//     U+F780 + (code - 0x80) that the text area shows for it.
-// Those two symbols and five placeholders read back as their codes.
+// The Unicode view is the text other programs read naturally: every line end, the pair
+// 13, 10, a lone 10 or a lone 13, is '\n', and a code without a character (0xDB..0xDE,
+// 0xFF) is the private-use placeholder U+F780 + (code - 0x80) that the text area shows
+// for it, which reads back as that code. So UnicodeFromClipboardCodes followed by
+// ClipboardCodesFromUnicode gives every code back but the line ends, which come back as
+// the pair 13, 10; the exact bytes travel under the editor's own clipboard types.
 
 // Unicode clipboard text to 8-bit codes.
 std::string ClipboardCodesFromUnicode(std::u32string_view text);

@@ -7,11 +7,11 @@
 //     question mark, at their fullwidth forms U+FF00 + (t - 0x20): the keymapped font
 //     draws their own ASCII code points as the Thai of those keys, its '"' as THAI
 //     DIGIT ONE, and draws the fullwidth forms as the ASCII marks);
-//   - the pair 13, 10: a line break ('\n', a new block of the widget);
-//   - a lone 10: U+2028 LINE SEPARATOR, which the widget breaks the line at inside a block;
-//   - a lone 13: kLoneCarriageReturn, which the widget holds as a U+2028 marked by its
-//     character format (U+2028 is the only character it breaks a line at inside a block,
-//     so the two lone line ends differ only by that mark);
+//   - the pair 13, 10: a line break ('\n');
+//   - a lone 10: kLoneLineFeed (U+2028 LINE SEPARATOR);
+//   - a lone 13: kLoneCarriageReturn;
+//     the text area makes each of the three a paragraph break of its own, which records
+//     which of them it is (platform/qt/text_area.h);
 //   - tab: a tab;
 //   - every other code: its placeholder (below): control pictures U+24xx for the
 //     control codes, U+2421 SYMBOL FOR DELETE for 127, private-use U+F780..U+F7FF for

@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The text area txEditArea: a QPlainTextEdit whose content, as the commands see it, is
 // 8-bit codes. Inside the widget each code is held as the character it stands for
-// (platform/text_mapping.h), so Qt shapes, wraps and moves over Thai as Thai.
+// (platform/text_mapping.h), so Qt shapes, wraps and moves over Thai as Thai. Every line
+// end, the pair 13, 10, a lone 10 or a lone 13, is a paragraph (block) break; the
+// character format of the break's separator records which bytes it stands for, so a
+// file with Linux or old Mac line ends reads back byte for byte and every paragraph is
+// as short as the text's lines.
 #pragma once
 
 #include <QFont>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <functional>
 #include <string>
 
@@ -13,6 +19,8 @@
 #include "platform/qt/keyboard.h"
 
 namespace platform::qt {
+
+struct ClipboardRead;
 
 // The format under which plain Copy publishes the exact codes, beside the text.
 inline constexpr char kCodesMimeType[] = "application/x-tispad-codes";
@@ -53,9 +61,11 @@ class TextArea : public QPlainTextEdit, public platform::TextArea {
   std::string SelectedText() const override;
   void SetSelection(std::size_t start, std::size_t length) override;
   void Undo() override { undo(); }
-  void Cut() override { cut(); }
+  void Cut() override;
   void Copy() override { copy(); }
-  void Paste() override { paste(); }
+  // Inserts the clipboard's codes at the cursor; nothing when the clipboard holds no
+  // text or its owner does not give it out in time.
+  void Paste() override;
 
   // Codes before widget position `position`.
   std::size_t CodesBefore(int position) const;
@@ -72,12 +82,30 @@ class TextArea : public QPlainTextEdit, public platform::TextArea {
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dragMoveEvent(QDragMoveEvent* e) override;
   void dropEvent(QDropEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
-  // The document's raw text with each lone carriage return as kLoneCarriageReturn.
-  QString AreaText() const;
-  // Inserts area text at the cursor, each lone carriage return as a marked U+2028.
-  void InsertArea(QTextCursor& cursor, const QString& area);
+  // Inserts codes at the cursor, each line end as a break that records its bytes.
+  void InsertCodes(QTextCursor& cursor, std::string_view codes);
+  // Inserts pasted codes in place of the selection, as one undo step.
+  void InsertPasted(const std::string& codes);
+  // Inserts what a read of the clipboard gave; nothing when it failed or gave no text.
+  void InsertRead(const ClipboardRead& read);
+  // Runs an edit through `cursor` as one undo step together with the joining of the
+  // line ends it brings together where it was.
+  template <class Edit>
+  void AsOneEdit(QTextCursor& cursor, Edit&& edit);
+  // Where a lone 13 now stands directly before a lone 10, between widget positions
+  // `from` and `to`, the two become the one line end 13, 10 that their codes are, in
+  // the edit under way.
+  void JoinLoneLineEnds(int from, int to);
+  bool HasLoneEndsToJoin() const;
+  // After an edit of Qt's own handling (an input method, a drag moved inside the area).
+  void JoinAfterQtEdit(int revisionBefore);
+  // Deletes the selection, else from the cursor by `move`, as one undo step.
+  void DeleteKey(QTextCursor::MoveOperation move);
+  void KeepLayoutOfCursorBlock();
   bool quiet_ = false;  // true while SetText reports its one change itself
   // What the drag under way carried when it entered.
   struct Drag {

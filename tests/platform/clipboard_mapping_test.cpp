@@ -10,15 +10,30 @@ namespace {
 using platform::ClipboardCodesFromUnicode;
 using platform::UnicodeFromClipboardCodes;
 
-// The Unicode view gives every code sequence back: each code alone, every pair of
-// codes, and every sequence of three from the codes next to which line ends change.
-TEST(ClipboardMapping, EveryCodeSequenceComesBack) {
+// The codes with each line end, 13 10, a lone 10 or a lone 13, as the pair 13, 10.
+std::string PairLineEnds(const std::string& codes) {
+  std::string out;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    if (codes[i] != '\r' && codes[i] != '\n') {
+      out += codes[i];
+      continue;
+    }
+    out += "\r\n";
+    if (codes[i] == '\r' && i + 1 < codes.size() && codes[i + 1] == '\n') ++i;
+  }
+  return out;
+}
+
+// The Unicode view gives every code sequence back, its line ends as 13 10: each code
+// alone, every pair of codes, and every sequence of three from the codes next to which
+// line ends change.
+TEST(ClipboardMapping, EveryCodeSequenceComesBackWithPairLineEnds) {
   const auto back = [](const std::string& codes) { return ClipboardCodesFromUnicode(UnicodeFromClipboardCodes(codes)); };
   for (int a = 0; a < 256; ++a) {
     for (int b = -1; b < 256; ++b) {
       std::string codes(1, static_cast<char>(a));
       if (b >= 0) codes += static_cast<char>(b);
-      ASSERT_EQ(back(codes), codes) << test_support::Hex(codes);
+      ASSERT_EQ(back(codes), PairLineEnds(codes)) << test_support::Hex(codes);
     }
   }
   const std::string near = "\r\n\xA1\xFF";
@@ -26,7 +41,7 @@ TEST(ClipboardMapping, EveryCodeSequenceComesBack) {
     for (char b : near)
       for (char c : near) {
         const std::string codes{a, b, c};
-        ASSERT_EQ(back(codes), codes) << test_support::Hex(codes);
+        ASSERT_EQ(back(codes), PairLineEnds(codes)) << test_support::Hex(codes);
       }
   EXPECT_EQ(UnicodeFromClipboardCodes("\xA1\xFB\x85\x97\xA0"), U"ก๛…—\u00A0");
 }
@@ -35,20 +50,20 @@ TEST(ClipboardMapping, PositionalVariantsBecomeTheirVendorCodes) {
   EXPECT_EQ(ClipboardCodesFromUnicode(U"\uF700\uF705\uF70A\uF713\uF71A"), "\x80\x86\x8B\x9B\xFE");
 }
 
-// Foreign text's line ends, LF or CR LF, read as the pair 13, 10; the pair shows as LF.
-// A lone 10, and a lone 13 just before a pair, show as their symbols, as "\n" and
-// "\r\n" are taken.
+// Every line end shows as "\n", which other programs read as one; foreign text's line
+// ends, LF or CR LF, read as the pair 13, 10.
 TEST(ClipboardMapping, LineEnds) {
   EXPECT_EQ(ClipboardCodesFromUnicode(U"ก\nข\r\nค"), "\xA1\r\n\xA2\r\n\xA4");
   struct Row {
     std::string codes;
     std::u32string text;
   };
-  for (const Row& row : {Row{"\xA1\r\n\xA2", U"ก\nข"}, Row{"\r\r\n", U"\u240D\n"}, Row{"\n", U"\u240A"},
-                         Row{"\r\xA1\r", U"\rก\r"}, Row{"\n\r", U"\u240A\r"}, Row{"\r\r", U"\r\r"}}) {
+  for (const Row& row : {Row{"\xA1\r\n\xA2", U"ก\nข"}, Row{"\r\r\n", U"\n\n"}, Row{"\n", U"\n"},
+                         Row{"\r\xA1\r", U"\nก\n"}, Row{"\n\r", U"\n\n"}, Row{"\r\r", U"\n\n"},
+                         Row{"\xA1\n\xA2\n", U"ก\nข\n"}})
     EXPECT_EQ(UnicodeFromClipboardCodes(row.codes), row.text) << test_support::Hex(row.codes);
-    EXPECT_EQ(ClipboardCodesFromUnicode(row.text), row.codes) << test_support::Hex(row.codes);
-  }
+  // The control pictures are characters of their own, not line ends.
+  EXPECT_EQ(ClipboardCodesFromUnicode(U"\u240A\u240D"), "\x7F\x7F");
 }
 
 TEST(ClipboardMapping, CharactersWithoutACodeAreNeverLetters) {
@@ -65,7 +80,7 @@ TEST(ClipboardMapping, CharactersWithoutACodeAreNeverLetters) {
 TEST(ClipboardMapping, EveryCharacterIsItsOwnCodeOrTheForeignCode) {
   int own = 0;
   for (char32_t ch = 0; ch <= 0x10FFFF; ++ch) {
-    if (ch == U'\r' || ch == U'\n' || ch == 0x240D) continue;  // the forms of line ends and 13
+    if (ch == U'\r' || ch == U'\n') continue;  // the line ends
     const std::string code = ClipboardCodesFromUnicode(std::u32string(1, ch));
     ASSERT_EQ(code.size(), 1u) << std::hex << "U+" << unsigned(ch);
     if (static_cast<unsigned char>(code[0]) == platform::kForeignCode && ch != platform::kForeignCode) continue;
@@ -73,8 +88,8 @@ TEST(ClipboardMapping, EveryCharacterIsItsOwnCodeOrTheForeignCode) {
     EXPECT_EQ(UnicodeFromClipboardCodes(code), std::u32string(1, ch)) << std::hex << "U+" << unsigned(ch);
   }
   // ASCII but line breaks, 87 Thai, 9 punctuation, 27 positional variants, the five
-  // codes without a character, the lone line feed.
-  EXPECT_EQ(own, 126 + 87 + 9 + 27 + 5 + 1);
+  // codes without a character.
+  EXPECT_EQ(own, 126 + 87 + 9 + 27 + 5);
 }
 
 TEST(ClipboardMapping, EveryPositionalVariantIsAVendorCode) {

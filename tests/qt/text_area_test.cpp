@@ -9,6 +9,9 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QTimer>
+#include <QContextMenuEvent>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
@@ -17,6 +20,7 @@
 #include <memory>
 #include <random>
 
+#include "platform/qt/qt_text.h"
 #include "platform/qt/text_area.h"
 #include "platform/text_mapping.h"
 #include "support/hex.h"
@@ -161,12 +165,14 @@ TEST(TextArea, PasteWithAnEmptyClipboardDoesNothing) {
 TEST(TextArea, PlainCopyAndPasteMoveTheCodesUnchanged) {
   TextArea area;
   area.show();
-  const std::string codes = "muj\r\n\x80\xFF\x7F\t";
+  const std::string codes = "muj\r\n\x80\xFF\x7F\tf\nh\rk\r\r\n";
   area.SetText(codes);
   area.SetSelection(0, area.Length());
   area.Copy();
-  // Other programs see the keymapped codes as ASCII text.
-  EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("muj\n"));
+  // Other programs see the keymapped codes as ASCII text, every line end as "\n".
+  const QString text = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(text.startsWith("muj\n")) << text.toStdString();
+  EXPECT_TRUE(text.endsWith("\tf\nh\nk\n\n")) << text.toStdString();
   area.SetText("");
   area.Paste();
   EXPECT_EQ(area.Text(), codes) << Hex(area.Text());
@@ -218,6 +224,9 @@ TEST(TextArea, InputMethodCommitsInsertTheCodesThatDrawThem) {
       {"ข", "-"},
       {"1d", "\x7F\x7F"},
       {"あ", "\x7F"},
+      // A line end is no key: only the Enter keys insert one.
+      {"\n", "\x7F"},
+      {"\r", "\x7F"},
   };
   std::string expected;
   for (const auto& row : rows) {
@@ -315,9 +324,9 @@ TEST(TextArea, EachPasteIsOneUndoStep) {
 
 namespace {
 
-// A lone line feed and a lone carriage return each break the line where they stand, and
-// the codes read back as loaded, with line ends that count one code each.
-TEST(TextArea, LoneLineEndsShowAsLineBreaksAndReadBack) {
+// Every line end, whatever its bytes, is a paragraph of its own, and the codes read back
+// as loaded, a lone line end counting one code.
+TEST(TextArea, EveryLineEndIsAParagraphBreakAndReadsBack) {
   TextArea area;
   area.resize(400, 300);
   area.show();
@@ -326,11 +335,14 @@ TEST(TextArea, LoneLineEndsShowAsLineBreaksAndReadBack) {
   area.SetText(codes);
   QApplication::processEvents();
   EXPECT_EQ(area.Text(), codes) << Hex(area.Text());
-  ASSERT_EQ(area.document()->blockCount(), 3);
-  // "k", "f", "h" and the empty rest before the CR LF, each on a line of its own.
-  const QTextBlock middle = area.document()->findBlockByNumber(1);
-  ASSERT_TRUE(middle.layout());
-  EXPECT_EQ(middle.layout()->lineCount(), 4);
+  const char* lines[] = {"d", "k", "f", "h", "", "j"};
+  ASSERT_EQ(area.document()->blockCount(), int(std::size(lines)));
+  for (int i = 0; i < int(std::size(lines)); ++i) {
+    const QTextBlock block = area.document()->findBlockByNumber(i);
+    EXPECT_EQ(platform::CodesForAreaText(platform::qt::ToU32(block.text())), lines[i]) << "line " << i;
+    ASSERT_TRUE(block.layout());
+    EXPECT_EQ(block.layout()->lineCount(), 1) << "line " << i;
+  }
   area.SetSelection(4, 1);
   EXPECT_EQ(area.SelectedText(), "\n");
   area.SetSelection(6, 1);
@@ -338,6 +350,9 @@ TEST(TextArea, LoneLineEndsShowAsLineBreaksAndReadBack) {
   area.SetSelection(3, 8);
   EXPECT_EQ(area.SelectionLength(), 8u);
   EXPECT_EQ(area.SelectedText(), "k\nf\rh\r\r\n");
+  // Inside the pair 13, 10 is after it.
+  area.SetSelection(10, 0);
+  EXPECT_EQ(area.SelectionStart(), 11u);
 }
 
 // Editing beside a lone carriage return leaves it one, and what is typed or pasted beside
@@ -459,6 +474,79 @@ TEST(TextArea, AMarkAtTheStartOfALineIsDrawnWhole) {
     EXPECT_LT(left, shot.width()) << codes << ": nothing drawn";
     EXPECT_GT(left, 0) << codes << ": the mark touches the left edge";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A text loaded, a New (the empty text) or a Paste TIS carries nothing of the text before:
+// no line-end mark, no undo step, no scroll position; the caret is at the start.
+TEST(TextArea, ALoadCarriesNothingOfTheTextBefore) {
+  TextArea area;
+  area.resize(300, 120);
+  area.show();
+  std::string many;
+  for (int i = 0; i < 60; ++i) many += "dk\r";
+  area.SetText(many);
+  QTest::keyClick(&area, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(&area, "f");
+  QApplication::processEvents();
+  ASSERT_GT(area.verticalScrollBar()->value(), 0);
+  ASSERT_TRUE(area.document()->isUndoAvailable());
+  for (const std::string& next : {std::string("d\nk\nf"), std::string(""), std::string("h\nj")}) {
+    if (next == "h\nj") {
+      QTest::keyClick(&area, Qt::Key_End, Qt::ControlModifier);
+      area.ReplaceAllUndoable(next);
+    } else {
+      area.SetText(next);
+      EXPECT_FALSE(area.document()->isUndoAvailable()) << Hex(next);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(area.Text(), next) << Hex(next);
+    EXPECT_EQ(area.verticalScrollBar()->value(), 0) << Hex(next);
+    EXPECT_EQ(area.textCursor().position(), 0) << Hex(next);
+    // Typed after the load, a line end and a key are what they are.
+    QTest::keyClick(&area, Qt::Key_Return);
+    QTest::keyClicks(&area, "m");
+    EXPECT_EQ(area.Text(), "\r\nm" + next) << Hex(area.Text());
+    area.SetText(many);
+    QTest::keyClick(&area, Qt::Key_End, Qt::ControlModifier);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The area's context menu: the entries of Qt's own, Paste always offered (it reads the
+// clipboard only when chosen), and its Paste inserting the clipboard's codes.
+TEST(TextArea, ContextMenuOffersPasteAndPastesCodes) {
+  TextArea area;
+  area.resize(300, 200);
+  area.show();
+  area.SetText("dk");
+  area.SetSelection(0, 1);
+  QGuiApplication::clipboard()->setText("f");
+  QStringList entries;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator()) continue;
+      entries << action->objectName() + (action->isEnabled() ? "+" : "-");
+      if (action->objectName() == "edit-paste") paste = action;
+    }
+    ASSERT_TRUE(paste);
+    paste->trigger();
+    menu->close();
+  });
+  QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(5, 5), area.viewport()->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(area.viewport(), &open);
+  EXPECT_EQ(entries.join(" ").toStdString(),
+            "edit-undo- edit-redo- edit-cut+ edit-copy+ edit-paste+ edit-delete+ select-all+");
+  EXPECT_EQ(area.Text(), "fk") << Hex(area.Text());
 }
 
 }  // namespace
