@@ -5,7 +5,7 @@
 
 #include "platform/file_replacement.h"
 #include "platform/files.h"
-#include "resources/messages.h"
+#include "resources/runtime/messages.h"
 
 namespace tis {
 

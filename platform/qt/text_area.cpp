@@ -17,7 +17,7 @@
 #include "platform/clipboard_mapping.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text_mapping.h"
-#include "resources/messages.h"
+#include "resources/runtime/messages.h"
 
 namespace platform::qt {
 namespace {
