@@ -157,8 +157,10 @@ set -e
 for name in nocheck full; do
   rc_var=${name}_rc
   if [ "${!rc_var}" -ne 0 ]; then
-    echo "--- the $name build (its end):" >&2
-    tail -n 40 "$work/$name.log" >&2
+    echo "--- the $name build: its errors, then its end" >&2
+    grep -E -A3 'CMake Error|not found|Could NOT|The following tests FAILED|Failed|unmet|Unmet' "$work/$name.log" | head -n 60 >&2 || true
+    echo "..." >&2
+    tail -n 20 "$work/$name.log" >&2
   else
     echo "the $name build: $(grep -c '\.deb$' "$work/$name.log") packages"
   fi

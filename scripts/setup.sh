@@ -22,7 +22,7 @@ packages=(
   fonts-tlwg-garuda-ttf fonts-ipafont-gothic python3 python3-fonttools
   # tests: an X server and the tools that drive it like a user, and a session bus of
   # each test's own
-  dbus-daemon xvfb xauth xdotool xclip x11-utils x11-apps imagemagick desktop-file-utils util-linux
+  dbus-daemon xvfb xauth xdotool xclip x11-utils x11-apps imagemagick desktop-file-utils xdg-utils util-linux
   # keyboard layouts switched and keys pressed by keycode (setxkbmap, XTEST)
   x11-xkb-utils libxtst6
   # tests of the manual pages, the AppStream metadata and the scalable icon
