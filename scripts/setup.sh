@@ -30,8 +30,8 @@ packages=(
   # building and checking the Debian packages (scripts/check-packages.sh), and the build
   # in a clean Debian 12 chroot (scripts/check-clean-build.sh)
   build-essential debhelper lintian debootstrap
-  # benchmarks: peak memory of a run
-  time
+  # benchmarks: peak memory of a run; GNU parallel, for the test of a corpus cut in parts
+  time parallel
   # a window manager, for the end-to-end test that minimises and restores the window
   openbox
   # make fuzz: clang with libFuzzer (libclang_rt.fuzzer is in libclang-rt-14-dev)
