@@ -63,6 +63,7 @@ cleanup() {
   rm -rf --one-file-system "$work"
 }
 trap cleanup EXIT
+trap 'exit 143' TERM INT
 
 # The tracked files as they are now, as the source tree and as a git repository to clone.
 step "A clean tree of the tracked files"
