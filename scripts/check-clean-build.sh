@@ -10,7 +10,9 @@
 #      unset; in another copy, side by side, `apt-get build-dep` and dpkg-buildpackage
 #      with its tests, the same way;
 #   3. in the second copy, a new user in the sudo group clones the tree with git and runs
-#      the README's test command, `bash scripts/setup.sh && make test`.
+#      the README's test command, `bash scripts/setup.sh && make test`;
+#   4. in a third copy, beside the builds, the README's install without the tests:
+#      `bash scripts/setup.sh --build && make install` as root.
 #
 #   scripts/check-clean-build.sh
 #
@@ -132,6 +134,15 @@ build_script='
     dpkg-buildpackage -us -uc -b
   ls /build/*.deb
 '
+install_script='
+  set -euo pipefail
+  apt-get update -q
+  cd /build/tispad
+  bash scripts/setup.sh --build
+  make install PREFIX=/opt/tispad-install JOBS=$1
+  test -x /opt/tispad-install/bin/tispad && test -x /opt/tispad-install/bin/tisconv
+  echo "installed: $(cd /opt/tispad-install && find . -type f | wc -l) files"
+'
 readme_script='
   set -euo pipefail
   # What the README asks for before its commands: git to clone, sudo for a user.
@@ -144,18 +155,23 @@ readme_script='
   su - tester -c "git clone -q /tispad.git tispad && cd tispad && bash scripts/setup.sh && make test JOBS=$1"
 '
 
-step "Two chroots side by side: the nocheck build, and the build with its tests"
+step "Three chroots side by side: the nocheck build, the build with its tests, setup.sh --build and make install"
 unpack nocheck
 unpack full
+unpack install
 set +e
+in_chroot install bash -c "$install_script" bash "$jobs" > "$work/install.log" 2>&1 &
+install_pid=$!
 in_chroot nocheck bash -c "$build_script" bash nocheck "$jobs" > "$work/nocheck.log" 2>&1 &
 nocheck_pid=$!
 in_chroot full bash -c "$build_script" bash "" "$jobs" > "$work/full.log" 2>&1
 full_rc=$?
 wait "$nocheck_pid"
 nocheck_rc=$?
+wait "$install_pid"
+install_rc=$?
 set -e
-for name in nocheck full; do
+for name in nocheck full install; do
   rc_var=${name}_rc
   if [ "${!rc_var}" -ne 0 ]; then
     echo "--- the $name build: its errors, then its end" >&2
@@ -163,11 +179,12 @@ for name in nocheck full; do
     echo "..." >&2
     tail -n 20 "$work/$name.log" >&2
   else
-    echo "the $name build: $(grep -c '\.deb$' "$work/$name.log") packages"
+    echo "the $name build: $(grep -c '\.deb$' "$work/$name.log") packages; $(grep '^installed:' "$work/$name.log" || true)"
   fi
 done
 [ "$nocheck_rc" -eq 0 ] || fail "the build with DEB_BUILD_PROFILES=nocheck failed"
 [ "$full_rc" -eq 0 ] || fail "the build with its tests failed"
+[ "$install_rc" -eq 0 ] || fail "scripts/setup.sh --build && make install failed"
 
 step "The README's test command as a new user with sudo, in the chroot of the full build"
 set +e
