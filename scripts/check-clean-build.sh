@@ -193,4 +193,4 @@ readme_rc=$?
 set -e
 tail -n 5 "$work/readme.log"
 [ "$readme_rc" -eq 0 ] || { tail -n 60 "$work/readme.log" >&2; fail "the README's test command failed as a new user"; }
-echo "clean build: both builds and the README's test command passed"
+echo "clean build: both builds, the install and the README's test command passed"
