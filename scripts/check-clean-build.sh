@@ -41,6 +41,8 @@ mirror=${mirror:-http://deb.debian.org/debian}
 
 mkdir -p "$cache/archives/partial"  # the packages of debootstrap
 base="$cache/$suite-minbase.tar"
+# Made again once a month, so that what each run must upgrade stays small.
+[ -z "$(find "$base" -mtime +30 2>/dev/null)" ] || rm -f "$base"
 if [ ! -s "$base" ]; then
   step "Making the minimal Debian 12 chroot (kept as $base)"
   fresh=$(mktemp -d "$cache/debootstrap.XXXXXX")
