@@ -9,7 +9,7 @@
 #include "edit/edit_commands.h"
 #include "files/file_commands.h"
 #include "files/new_document.h"
-#include "resources/messages.h"
+#include "resources/runtime/messages.h"
 
 namespace tis {
 

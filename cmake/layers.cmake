@@ -18,28 +18,29 @@ set(TISPAD_LAYERS
   "convert:"
   # The finder of keymapped Thai inside text that also holds real ASCII.
   "mixed: convert"
-  # The user's texts (messages.h), which include nothing.
-  "resources:"
+  # What the programs compile in of resources/: the user's texts (messages.h) and the
+  # icon's XPM. They include nothing. resources/ itself has no entry, so that an include
+  # of a header directly under it is refused.
+  "resources/runtime:"
   # The desktop interfaces, file access and the mappings of the text area and clipboard.
   "platform: convert"
   # Their Qt implementation: the only code that includes Qt.
-  "platform/qt: platform convert resources resources/icon"
+  "platform/qt: platform convert resources/runtime"
   # The document record, its named changes, the caption, the editor object.
-  "document: platform convert resources"
+  "document: platform convert resources/runtime"
   # The commands.
-  "files: document platform convert resources"
-  "edit: document platform convert resources"
+  "files: document platform convert resources/runtime"
+  "edit: document platform convert resources/runtime"
   # The menu table and the dispatch of its commands, start-up and close.
-  "app: files edit document platform convert resources"
+  "app: files edit document platform convert resources/runtime"
   # main.cpp: the program.
-  ".: app files edit document platform platform/qt convert resources"
+  ".: app files edit document platform platform/qt convert resources/runtime"
   # The batch converter: the converters' tables, the file replacement and the finder of
   # keymapped Thai in mixed text.
   "tisconv: mixed platform convert"
-  # Build-time generators: the font's and the user guide's tables, the icon.
-  "resources/font: platform convert"
-  "resources/desktop: convert"
-  "resources/icon: resources/icon"
+  # Build-time generators: the font's character map and the user guide's keyboard table
+  # from convert/, the icon's PNG from its XPM. No folder of the programs may include them.
+  "resources/generators: convert resources/runtime"
   # Programs and tests around the product.
   "bench: *"
   "fuzz: *"

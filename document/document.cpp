@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "resources/messages.h"
+#include "resources/runtime/messages.h"
 
 namespace tis {
 

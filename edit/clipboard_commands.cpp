@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "convert/converters.h"
-#include "resources/messages.h"
+#include "resources/runtime/messages.h"
 
 namespace tis {
 

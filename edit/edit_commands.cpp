@@ -3,7 +3,7 @@
 
 #include <exception>
 
-#include "resources/messages.h"
+#include "resources/runtime/messages.h"
 
 namespace tis {
 

@@ -6,7 +6,7 @@
 #include "files/file_io.h"
 #include "files/new_document.h"
 #include "platform/files.h"
-#include "resources/messages.h"
+#include "resources/runtime/messages.h"
 
 namespace tis {
 

@@ -7,7 +7,7 @@
 #include "platform/file_replacement.h"
 #include "platform/files.h"
 #include "files/utf8_hint.h"
-#include "resources/messages.h"
+#include "resources/runtime/messages.h"
 
 namespace tis {
 

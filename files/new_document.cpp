@@ -2,7 +2,7 @@
 #include "files/new_document.h"
 
 #include "files/file_commands.h"
-#include "resources/messages.h"
+#include "resources/runtime/messages.h"
 
 namespace tis {
 

@@ -9,14 +9,6 @@
 namespace platform {
 namespace {
 
-// An ASCII entry whose own code point the keymapped font draws as another key's Thai
-// is held at its fullwidth form, which the font draws as the ASCII mark.
-constexpr char32_t AreaCharForTIS(std::uint8_t t) {
-  if (t >= 0x80) return tis::UnicodeForTIS620(t);
-  if (tis::kTables.KeyToTIS(t) == t) return char32_t(t);
-  return kFullwidthBase + (t - 0x20);
-}
-
 constexpr std::array<char32_t, 256> BuildCodeToArea() {
   std::array<char32_t, 256> area{};
   for (int c = 0; c < 256; ++c) area[c] = PlaceholderFor(static_cast<std::uint8_t>(c));
@@ -24,7 +16,7 @@ constexpr std::array<char32_t, 256> BuildCodeToArea() {
   area['\n'] = kLoneLineFeed;
   area['\r'] = kLoneCarriageReturn;
   for (int c = tis::kFirstKeyCode; c <= tis::kLastKeyCode; ++c)
-    area[c] = AreaCharForTIS(tis::kTables.KeyToTIS(static_cast<std::uint8_t>(c)));
+    area[c] = tis::ShownCharForKey(static_cast<std::uint8_t>(c));
   return area;
 }
 constexpr std::array<char32_t, 256> kCodeToArea = BuildCodeToArea();
@@ -101,7 +93,7 @@ char32_t AreaCharForTypedChar(char32_t typed, bool keymappedLayout) {
     if (keymappedLayout) return kCodeToArea[typed];
     // The character a code draws as that ASCII mark, or else the fullwidth form that no
     // code stands for.
-    return AreaCharForTIS(static_cast<std::uint8_t>(typed));
+    return tis::ShownCharForTIS(static_cast<std::uint8_t>(typed));
   }
   // A line end only ever comes from the Enter key, as the pair 13, 10.
   if (typed == 0x2028 || typed == 0x2029 || typed == kLoneCarriageReturn) return kReplacementChar;

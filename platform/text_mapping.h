@@ -24,6 +24,8 @@
 #include <string>
 #include <string_view>
 
+#include "convert/glyph_map.h"
+
 namespace platform {
 
 inline constexpr std::uint8_t kForeignCode = 0x7F;
@@ -31,31 +33,17 @@ inline constexpr char32_t kLineBreak = U'\n';
 inline constexpr char32_t kLoneLineFeed = 0x2028;
 // A noncharacter, so that nothing from outside can stand for it.
 inline constexpr char32_t kLoneCarriageReturn = 0xFDD0;
-inline constexpr char32_t kFullwidthBase = 0xFF00;  // + (ASCII code - 0x20)
+inline constexpr char32_t kFullwidthBase = tis::kFullwidthBase;  // + (ASCII code - 0x20)
 // What a typed character that no code stands for shows as when nothing better shows it.
 inline constexpr char32_t kReplacementChar = 0xFFFD;
 
 // The placeholders: code points that show a code which stands for no character of its
-// own. The bundled font draws each as a box with the code's two hex digits. Tab, 10 and
-// 13 have pictures too, though the area holds them otherwise; the clipboard's Unicode
-// view shows a lone 10 and 13 by them.
-struct PlaceholderRange {
-  char32_t first;          // the code point of firstCode
-  std::uint8_t firstCode;
-  int count;
-};
-inline constexpr PlaceholderRange kPlaceholderRanges[] = {
-    {0x2400, 0x00, 32},   // control pictures U+2400..U+241F for the control codes
-    {0x2421, 0x7F, 1},    // SYMBOL FOR DELETE for 127
-    {0xF780, 0x80, 128},  // private use U+F780..U+F7FF for 128..255
-};
-
-// The placeholder of code c; 0 for the codes 32..126, which have none.
-constexpr char32_t PlaceholderFor(std::uint8_t c) {
-  for (const PlaceholderRange& r : kPlaceholderRanges)
-    if (c >= r.firstCode && c < r.firstCode + r.count) return r.first + (c - r.firstCode);
-  return 0;
-}
+// own (convert/glyph_map.h), which the bundled font draws as boxes. Tab, 10 and 13 have
+// pictures too, though the area holds them otherwise; the clipboard's Unicode view shows
+// a lone 10 and 13 by them.
+using tis::PlaceholderRange;
+using tis::kPlaceholderRanges;
+using tis::PlaceholderFor;
 
 // The code an area character stands for; kForeignCode when none does. The line break
 // ('\n', U+2029) is two codes: AreaTextToCodes turns it into 13, 10.

@@ -23,9 +23,9 @@ apt_get() { "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -q "$@"; 
 
 work=$(mktemp -d)
 chmod 755 "$work"  # the build's tests run some programs as nobody
-xvfb_pid= tispad_pid= wm_pid= installed=
+xvfb_pid= tispad_pid= wm_pid= bus_pid= installed=
 cleanup() {
-  for pid in $tispad_pid $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+  for pid in $tispad_pid $wm_pid $bus_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
   if [ -n "$installed" ]; then
     apt_get purge "${packages[@]}" >/dev/null 2>&1 || true
   fi
@@ -66,6 +66,27 @@ lintian --fail-on error "$changes"
 # Every path under /usr, /etc and /opt (caches and package records live in /var).
 snapshot() { find /usr /etc /opt -xdev 2>/dev/null | LC_ALL=C sort > "$1"; }
 
+# Another editor of plain text, as a desktop has one: its entry in a data folder after the
+# system's, so that the system's entries come first wherever xdg-mime looks.
+other="$work/other-editor"
+mkdir -p "$other/applications"
+cat > "$other/applications/tispad-check-other-editor.desktop" <<'END'
+[Desktop Entry]
+Type=Application
+Name=Another Editor
+Exec=true %f
+MimeType=text/plain;
+END
+update-desktop-database "$other/applications"
+default_text_editor() {
+  env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u XDG_CONFIG_HOME HOME="$work/xdg-home" \
+    XDG_DATA_HOME="$work/xdg-home/share" XDG_DATA_DIRS="/usr/local/share:/usr/share:$other" \
+    xdg-mime query default text/plain
+}
+mkdir -p "$work/xdg-home"
+default_before=$(default_text_editor)
+[ -n "$default_before" ] || fail "xdg-mime finds no default for text/plain even with another editor"
+
 step "apt-get install, once to bring in the dependencies"
 installed=yes
 apt_get install --no-install-recommends "${debs[@]}"
@@ -87,9 +108,19 @@ for page in tispad tisconv; do
 done
 font=/usr/share/fonts/truetype/tispad/ThaiKeymappedNaro.ttf
 [ "$(fc-match -f '%{file}' 'Thai Keymapped Naro')" = "$font" ] || fail "fc-match does not find $font"
-for pattern in sans-serif:lang=th serif:lang=th monospace:lang=th serif:lang=en monospace:lang=ja; do
+# Never a fallback: not for a family or a language, nor for a character only it has
+# (control pictures, its private-use placeholders, fullwidth marks), nor in a sorted list.
+for pattern in sans-serif:lang=th serif:lang=th monospace:lang=th serif:lang=en monospace:lang=ja \
+               sans-serif serif monospace :charset=2400-241f sans-serif:charset=2400-241f \
+               :charset=2421 :charset=f7ff sans-serif:charset=f780-f7ff :charset=ff02 sans-serif:charset=e01; do
   [ "$(fc-match -f '%{file}' "$pattern")" != "$font" ] || fail "fc-match $pattern gives the keymapped font"
+  ! fc-match -s -f '%{file}\n' "$pattern" | grep -qxF "$font" || fail "fc-match -s $pattern lists the keymapped font"
 done
+# The desktop keeps its own default editor for plain text.
+default_after=$(default_text_editor)
+[ "$default_after" = "$default_before" ] \
+  || fail "xdg-mime query default text/plain gives $default_after, before the install $default_before"
+echo "default for text/plain: $default_after, as before the install"
 printf '\xA1\xD2\r\n' > "$work/sample.TXT"  # KO KAI, SARA AA
 [ "$(tisconv -f TIS-620 -t UTF-8 "$work/sample.TXT")" = "$(printf '\xE0\xB8\x81\xE0\xB8\xB2\r')" ] \
   || fail "the installed tisconv converts wrongly"
@@ -110,7 +141,26 @@ read -r -a command <<< "$(sed -n 's/^Exec=//p' "$entry" | head -n 1)"
 for i in "${!command[@]}"; do
   [ "${command[$i]}" = "%f" ] && command[$i]="$work/sample.TXT"
 done
-(cd "$work" && exec "${command[@]}") >"$work/tispad.log" 2>&1 &
+# A session bus of its own that activates nothing, and a home of its own: the toolkit
+# then neither autolaunches a bus nor leaves anything behind.
+cat > "$work/bus.conf" <<END
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$work</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
+</busconfig>
+END
+dbus-daemon --config-file="$work/bus.conf" --nofork --nopidfile --print-address=4 4>"$work/bus" 2>"$work/bus.log" &
+bus_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/bus" ] && break
+  sleep 0.05
+done
+[ -s "$work/bus" ] || fail "the session bus did not start: $(cat "$work/bus.log")"
+mkdir -p "$work/home"
+(cd "$work" && DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus") HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
+   XDG_CACHE_HOME="$work/cache" exec "${command[@]}") >"$work/tispad.log" 2>&1 &
 tispad_pid=$!
 window=
 for _ in $(seq 100); do

@@ -22,9 +22,11 @@ work=$(mktemp -d)
 xvfb_pid=
 wm_pid=
 app_pid=
+bus_pid=
 cleanup() {
   if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; fi
   if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
+  if [ -n "$bus_pid" ]; then kill "$bus_pid" 2>/dev/null || true; wait "$bus_pid" 2>/dev/null || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
@@ -44,6 +46,33 @@ if [ ! -s "$work/display" ]; then
 fi
 export DISPLAY=":$(cat "$work/display")"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+# A session bus of its own that activates no service: the toolkit then neither
+# autolaunches a bus (which would write into the home folder and stay running) nor starts
+# an accessibility bus. Home, configuration and caches are folders of this run.
+cat > "$work/bus.conf" <<END
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$work</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
+</busconfig>
+END
+dbus-daemon --config-file="$work/bus.conf" --nofork --nopidfile --print-address=4 4>"$work/bus" 2>"$work/bus.log" &
+bus_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/bus" ] && break
+  sleep 0.05
+done
+if [ ! -s "$work/bus" ]; then
+  echo "screenshot.sh: the session bus did not start:" >&2
+  cat "$work/bus.log" >&2
+  exit 1
+fi
+DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus")
+export DBUS_SESSION_BUS_ADDRESS
+mkdir -p "$work/home" "$work/cache"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/cache"
 
 # A window manager gives the window its frame and the caption.
 HOME="$work" XDG_CONFIG_HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &

@@ -20,16 +20,18 @@ packages=(
   # the Thai source font of the bundled keymapped font, a Japanese UI font
   qt6-qpa-plugins libthai0 qt6-translations-l10n fontconfig
   fonts-tlwg-garuda-ttf fonts-ipafont-gothic python3 python3-fonttools
-  # tests: an X server and the tools that drive it like a user
-  xvfb xauth xdotool xclip x11-utils x11-apps imagemagick desktop-file-utils util-linux
+  # tests: an X server and the tools that drive it like a user, and a session bus of
+  # each test's own
+  dbus-daemon xvfb xauth xdotool xclip x11-utils x11-apps imagemagick desktop-file-utils xdg-utils util-linux
   # keyboard layouts switched and keys pressed by keycode (setxkbmap, XTEST)
   x11-xkb-utils libxtst6
   # tests of the manual pages, the AppStream metadata and the scalable icon
   man-db appstream librsvg2-bin fonts-dejavu-core
-  # building and checking the Debian packages (scripts/check-packages.sh)
-  debhelper lintian
-  # benchmarks: peak memory of a run
-  time
+  # building and checking the Debian packages (scripts/check-packages.sh), and the build
+  # in a clean Debian 12 chroot (scripts/check-clean-build.sh)
+  build-essential debhelper lintian debootstrap
+  # benchmarks: peak memory of a run; GNU parallel, for the test of a corpus cut in parts
+  time parallel
   # a window manager, for the end-to-end test that minimises and restores the window
   openbox
   # input methods typed through end to end, each on a session bus of the test's own:
@@ -43,7 +45,7 @@ packages=(
 # fontTools, the icons by a Python script.
 build_packages=(
   cmake ninja-build g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-  fonts-tlwg-garuda-ttf python3 python3-fonttools libthai-dev libthai-data
+  libxkbcommon-x11-dev fonts-tlwg-garuda-ttf python3 python3-fonttools libthai-dev libthai-data
 )
 case "${1-}" in
   "") ;;

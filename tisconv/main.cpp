@@ -40,7 +40,7 @@ constexpr std::size_t kBlockSize = 1024 * 1024;
 constexpr std::size_t kBlockAtSize = 128 * 1024;
 
 constexpr char kHelp[] =
-    "Usage: tisconv -f FROM -t TO [-o OUT] [--strict] [FILE...]\n"
+    "Usage: tisconv -f FROM -t TO [-o OUT] [--strict] [--newline=NL] [--explain] [FILE...]\n"
     "       tisconv -l\n"
     "Converts Thai text between three forms, code by code:\n"
     "  keymap           keymapped codes: Thai at the ASCII codes 32..126 of the keys\n"

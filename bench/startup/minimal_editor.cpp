@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The floor for the start-up figures: a Qt 6 program that only shows a QMainWindow with a
 // QPlainTextEdit holding the text of a TIS-620 file, at the editor's place and size and in
-// the editor's font (registered from FONT_FILE when it is not installed).
+// the editor's font (registered from FONT_FILE when one is given), and nothing else.
 //   bench_minimal_editor FILE [FONT_FILE]
 #include <QApplication>
 #include <QFile>
@@ -28,10 +28,11 @@ int main(int argc, char** argv) {
   }
   QMainWindow window;
   auto* edit = new QPlainTextEdit;
-  const QString family = QStringLiteral("Thai Keymapped Naro");
-  if (argc > 2 && !QFontDatabase::families().contains(family))
-    QFontDatabase::addApplicationFont(QString::fromLocal8Bit(argv[2]));
-  QFont font(family);
+  // The font file is registered as given, with no look-up of the installed families
+  // first (that alone reads every font's record): the floor does nothing the window does
+  // not need.
+  if (argc > 2) QFontDatabase::addApplicationFont(QString::fromLocal8Bit(argv[2]));
+  QFont font(QStringLiteral("Thai Keymapped Naro"));
   font.setPointSizeF(15.75);
   edit->setFont(font);
   edit->setPlainText(text);

@@ -12,12 +12,19 @@ editor's place, size and font) and with other editors where they are installed
     In each round tispad and the floor start one after the other, in an order that
     alternates from round to round, and the round's figure is the ratio of the two; the
     median and range of the ratios over the rounds are printed, with whether the goal is
-    met. The peers are paired with the floor the same way, over fewer rounds.
+    met. The peers are paired with the floor the same way, over as many rounds, and given
+    the same job: the same text, in a UTF-8 file, which they read as text. The floor
+    only shows its window with that text at the same size and in the same font. Each
+    window's damage is watched from its creation, before it maps.
 (b) Open, Save and Paste TIS of a 32760-code text through tispad's real window: from the
     key press (XTEST) to the caption restored after the conversion's progress captions,
     in the X server's own time stamps.
-Events come straight from the X server (MapNotify, DamageNotify, PropertyNotify)
-through libX11 and libXdamage, so no polling blurs the figures.
+Events come straight from the X server (CreateNotify, MapNotify, DamageNotify,
+PropertyNotify) through libX11 and libXdamage, so no polling blurs the figures.
+
+Everything runs as a normal user: started as root, the benchmark copies the programs and
+itself to a temporary folder and runs again as the user nobody. Every program runs on the
+private X server and session bus of the test harness, and nothing is left running after.
 """
 
 import argparse
@@ -40,7 +47,7 @@ FILE_SIZE = 32760
 # Thai text with marks, digits and line breaks, in TIS-620: "สวัสดี ภาษาไทย" / "ที่นี่ ครู ๑๒๓".
 LINE = bytes.fromhex("CA C7 D1 CA B4 D5 20 C0 D2 C9 D2 E4 B7 C2 20 B7 D5 E8 B9 D5 E8 20 A4 C3 D9 20 F1 F2 F3 0D 0A")
 
-MAP_NOTIFY, PROPERTY_NOTIFY = 19, 28
+CREATE_NOTIFY, MAP_NOTIFY, PROPERTY_NOTIFY = 16, 19, 28
 GOAL = 1.05          # the floor's time and memory
 QUIET = 0.3          # seconds without damage after which the window counts as painted
 XDAMAGE_REPORT_RAW_RECTANGLES = 0
@@ -58,6 +65,13 @@ class _Map(ctypes.Structure):
                                 ("override_redirect", ctypes.c_int)]
 
 
+class _Create(ctypes.Structure):
+    _fields_ = _Any._fields_ + [("parent", ctypes.c_ulong), ("window", ctypes.c_ulong),
+                                ("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                                ("height", ctypes.c_int), ("border_width", ctypes.c_int),
+                                ("override_redirect", ctypes.c_int)]
+
+
 class _Property(ctypes.Structure):
     _fields_ = _Any._fields_ + [("window", ctypes.c_ulong), ("atom", ctypes.c_ulong),
                                 ("time", ctypes.c_ulong), ("state", ctypes.c_int)]
@@ -68,8 +82,8 @@ class _Damage(ctypes.Structure):
 
 
 class _Event(ctypes.Union):
-    _fields_ = [("any", _Any), ("map", _Map), ("property", _Property), ("damage", _Damage),
-                ("pad", ctypes.c_long * 24)]
+    _fields_ = [("any", _Any), ("create", _Create), ("map", _Map), ("property", _Property),
+                ("damage", _Damage), ("pad", ctypes.c_long * 24)]
 
 
 class XWatch:
@@ -126,6 +140,26 @@ class XWatch:
                                                 ctypes.POINTER(ctypes.c_int)]
         self.xd.XDamageQueryVersion(self.d, ctypes.byref(major), ctypes.byref(minor))
         self.damage_notify = event_base.value  # XDamageNotify is the extension's first event
+        # Damage objects on the top-level windows made since the last drain, created when
+        # each window is created, and the time of each window's last damage.
+        self.damages = {}
+        self.damaged = {}
+
+    def _note(self, ev):
+        """Starts watching a new top-level window's damage; notes the time of a damage."""
+        if ev.any.type == CREATE_NOTIFY and ev.create.parent == self.root and not ev.create.override_redirect:
+            self.damages[ev.create.window] = self.xd.XDamageCreate(self.d, ev.create.window,
+                                                                    XDAMAGE_REPORT_RAW_RECTANGLES)
+            self.x.XFlush(self.d)
+        elif ev.any.type == self.damage_notify:
+            self.damaged[ev.damage.drawable] = time.monotonic()
+
+    def _forget_damages(self):
+        for damage in self.damages.values():
+            self.xd.XDamageDestroy(self.d, damage)
+        self.x.XFlush(self.d)
+        self.damages.clear()
+        self.damaged.clear()
 
     def next_event(self, deadline):
         ev = _Event()
@@ -135,11 +169,13 @@ class XWatch:
                 raise Failure("no event from the X server in time")
             select.select([self.x.XConnectionNumber(self.d)], [], [], left)
         self.x.XNextEvent(self.d, ctypes.byref(ev))
+        self._note(ev)
         return ev
 
     def drain(self):
         while self.x.XPending(self.d):
             self.x.XNextEvent(self.d, ctypes.byref(_Event()))
+        self._forget_damages()
 
     def wait_map(self, timeout=20):
         """The time at which the next top-level window is mapped, and the window."""
@@ -150,11 +186,8 @@ class XWatch:
                 return time.monotonic(), ev.map.window
 
     def last_damage(self, wid, since, timeout=15):
-        """Seconds from `since` to the last damage of window wid in the burst that follows
-        its mapping: the last one before QUIET seconds without any."""
-        damage = self.xd.XDamageCreate(self.d, wid, XDAMAGE_REPORT_RAW_RECTANGLES)
-        self.x.XFlush(self.d)
-        last = None
+        """Seconds from `since` to the last damage of window wid, watched since the window
+        was created: the last one before QUIET seconds without any."""
         deadline = time.monotonic() + timeout
         try:
             while time.monotonic() < deadline:
@@ -164,11 +197,12 @@ class XWatch:
                         break
                 ev = _Event()
                 self.x.XNextEvent(self.d, ctypes.byref(ev))
-                if ev.any.type == self.damage_notify and ev.damage.drawable == wid:
-                    last = time.monotonic()
+                self._note(ev)
+            if wid not in self.damages:
+                raise Failure(f"window {wid:#x} was not seen being created")
+            last = self.damaged.get(wid)
         finally:
-            self.xd.XDamageDestroy(self.d, damage)
-            self.x.XFlush(self.d)
+            self._forget_damages()
         return (last or since) - since
 
     def title(self, wid):
@@ -307,15 +341,65 @@ def operations(d, watch, tispad, path, runs):
     return {k: statistics.median(v) for k, v in figures.items()}
 
 
+def as_normal_user(args):
+    """Started as root: copies what the run needs to a folder every user may read and runs
+    this benchmark again there as nobody; gives its exit status. None when not root."""
+    if os.geteuid() != 0:
+        return None
+    import pwd
+    import tempfile
+    user = pwd.getpwnam("nobody")
+    here = os.path.dirname(os.path.abspath(__file__))
+    copy = tempfile.mkdtemp(prefix="tispad-bench-")
+    try:
+        os.chmod(copy, 0o755)
+        for sub in ("bench/startup", "tests/e2e", "bin/fonts"):
+            os.makedirs(os.path.join(copy, sub))
+        shutil.copy(os.path.abspath(__file__), os.path.join(copy, "bench/startup"))
+        shutil.copy(os.path.join(here, "..", "..", "tests", "e2e", "harness.py"), os.path.join(copy, "tests/e2e"))
+        tispad = shutil.copy(args.tispad, os.path.join(copy, "bin"))
+        # The program finds its bundled font beside itself.
+        beside = os.path.join(os.path.dirname(os.path.abspath(args.tispad)), "fonts")
+        if os.path.isdir(beside):
+            for name in os.listdir(beside):
+                shutil.copy(os.path.join(beside, name), os.path.join(copy, "bin/fonts"))
+        minimal = shutil.copy(args.minimal, os.path.join(copy, "bin"))
+        command = [sys.executable, os.path.join(copy, "bench/startup", os.path.basename(__file__)),
+                   "--tispad", tispad, "--minimal", minimal, "--rounds", str(args.rounds),
+                   "--peer-rounds", str(args.peer_rounds), "--runs", str(args.runs)]
+        if args.font:
+            command += ["--font", shutil.copy(args.font, os.path.join(copy, "bin"))]
+        for top, dirs, files in os.walk(copy):
+            for name in dirs + files:
+                os.chmod(os.path.join(top, name), 0o755)
+        print(f"(run as the user nobody: started as root)", flush=True)
+        return subprocess.run(["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--init-groups",
+                               "--"] + command, cwd="/", env=dict(os.environ, HOME=copy, TMPDIR="/tmp")).returncode
+    finally:
+        shutil.rmtree(copy, ignore_errors=True)
+
+
+def utf8_copy(path):
+    """The text of the TIS-620 file `path` as UTF-8, in a file beside it: what the peers open."""
+    text = "".join(chr(0x0E00 + b - 0xA0) if b >= 0xA1 else chr(b) for b in open(path, "rb").read())
+    out = os.path.splitext(path)[0] + "-utf8.txt"
+    with open(out, "w", encoding="utf-8", newline="") as f:
+        f.write(text)
+    return out
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tispad", required=True)
     parser.add_argument("--minimal", required=True)
     parser.add_argument("--font", help="the bundled keymapped font, for the floor program")
     parser.add_argument("--rounds", type=int, default=11)
-    parser.add_argument("--peer-rounds", type=int, default=3)
+    parser.add_argument("--peer-rounds", type=int, default=11)
     parser.add_argument("--runs", type=int, default=3, help="of each operation")
     args = parser.parse_args()
+    status = as_normal_user(args)
+    if status is not None:
+        return status
     tispad, minimal = os.path.abspath(args.tispad), os.path.abspath(args.minimal)
     peers = [(name, path) for name, path in (("FeatherPad", shutil.which("featherpad")),
                                              ("l3afpad", shutil.which("l3afpad"))) if path]
@@ -331,16 +415,18 @@ def main():
             start_once(d, watch, command)
         ratios, own = paired(d, watch, [tispad, path], floor, args.rounds)
         peer_rows = []
+        text = utf8_copy(path)
         for name, program in peers:
-            start_once(d, watch, [program, path])
-            peer_rows.append((name, *paired(d, watch, [program, path], floor, args.peer_rounds)))
+            start_once(d, watch, [program, text])
+            peer_rows.append((name, *paired(d, watch, [program, text], floor, args.peer_rounds)))
         ops = operations(d, watch, tispad, path, args.runs)
     load_after = os.getloadavg()
 
     print(f"Start-up with a {FILE_SIZE}-byte TIS-620 file, Xvfb without a window manager; per-round ratio "
           f"to the floor program (same size and font), median (range) over {args.rounds} rounds")
     print(f"  machine: {platform.machine()}, {os.cpu_count()} cores, load average {load_before[0]:.1f} "
-          f"at the start, {load_after[0]:.1f} at the end")
+          f"at the start, {load_after[0]:.1f} at the end; run as uid {os.geteuid()}")
+    print("  the peers open the same text as a UTF-8 file")
     print(f"  {'':14}{'mapped':>24}{'last paint':>24}{'peak RSS':>24}")
     print(f"  {'tispad':14}{fmt(ratios[0]):>24}{fmt(ratios[1]):>24}{fmt(ratios[2]):>24}")
     print(f"  {'':14}{own[0]:>21.1f} ms{own[1]:>21.1f} ms{own[2] / 1024:>20.1f} MiB")

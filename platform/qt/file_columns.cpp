@@ -5,7 +5,7 @@
 #include <QLocale>
 
 #include "platform/qt/qt_text.h"
-#include "resources/messages.h"
+#include "resources/runtime/messages.h"
 
 namespace platform::qt {
 

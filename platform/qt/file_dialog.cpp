@@ -21,7 +21,7 @@
 #include "platform/files.h"
 #include "platform/qt/file_columns.h"
 #include "platform/qt/qt_text.h"
-#include "resources/messages.h"
+#include "resources/runtime/messages.h"
 
 namespace platform::qt {
 

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "platform/qt/appearance.h"
-#include "resources/icon/tispad.xpm"
+#include "resources/runtime/tispad.xpm"
 
 namespace platform::qt {
 

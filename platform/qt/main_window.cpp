@@ -19,7 +19,7 @@
 
 #include "platform/qt/accessibility.h"
 #include "platform/qt/qt_text.h"
-#include "resources/messages.h"
+#include "resources/runtime/messages.h"
 
 namespace platform::qt {
 namespace {

@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "platform/qt/qt_text.h"
-#include "resources/messages.h"
+#include "resources/runtime/messages.h"
 
 namespace platform::qt {
 namespace {

@@ -27,7 +27,7 @@
 #include "platform/qt/clipboard.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text_mapping.h"
-#include "resources/messages.h"
+#include "resources/runtime/messages.h"
 
 namespace platform::qt {
 namespace {

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
 """The manual pages as man shows them: each renders without a warning, and the options
-of tisconv(1) are those of `tisconv --help`, each with the same value name.
+of tisconv(1) are those of `tisconv --help`, each with the same value name, and each in
+the usage lines of --help and in the SYNOPSIS.
 
     check_man_pages.py TISCONV tispad.1 tisconv.1; exit status 1 on failure."""
 
@@ -50,6 +51,20 @@ def main(tisconv, pages):
             failures.append(f"tisconv --help has {tag!r}, {page} has not")
         for tag in sorted(set(in_page) - set(in_help)):
             failures.append(f"{page} has {tag!r}, tisconv --help has not")
+        # Every option but --help and --version is in the usage lines of --help and in
+        # the SYNOPSIS, by its short or its long name.
+        usage = help_text.split("\n\n")[0].split("Converts")[0]
+        synopsis = re.search(r"^SYNOPSIS\n(.*?)^\S", text, re.S | re.M)
+        synopsis = synopsis.group(1) if synopsis else ""
+        for tag in in_help:
+            names = [n.split("=")[0] for n in tag.split(", ")]
+            if "--help" in names or "--version" in names:
+                continue
+            mentioned = lambda where: any(re.search(rf"(?<![\w-]){re.escape(n)}(?![\w-])", where) for n in names)
+            if not mentioned(usage):
+                failures.append(f"the usage lines of tisconv --help leave out {tag!r}")
+            if not mentioned(synopsis):
+                failures.append(f"the SYNOPSIS of {page} leaves out {tag!r}")
     for failure in failures:
         print(failure, file=sys.stderr)
     return 1 if failures else 0

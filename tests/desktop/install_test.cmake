@@ -67,10 +67,23 @@ endforeach()
 
 # The entry starts the installed program and names the installed icon.
 file(STRINGS ${entry} lines)
-foreach(expected_line "Exec=tispad %f" "Icon=tispad" "MimeType=text/plain;")
+foreach(expected_line "Exec=tispad %f" "Icon=tispad")
   list(FIND lines "${expected_line}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "${entry} lacks the line: ${expected_line}")
+  endif()
+endforeach()
+# It claims no file type: offered in "Open with", never the default of plain text.
+foreach(line IN LISTS lines)
+  if(line MATCHES "^MimeType")
+    message(FATAL_ERROR "${entry} claims file types: ${line}")
+  endif()
+endforeach()
+# The metadata provides this package's program only, and no file type either.
+foreach(unexpected "<binary>tisconv</binary>" "<mediatype>")
+  string(FIND "${text}" "${unexpected}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "${metainfo} provides ${unexpected}")
   endif()
 endforeach()
 

@@ -1,11 +1,18 @@
 # SPDX-License-Identifier: MIT
 """Drives the real tispad in a private Xvfb, the way a user does.
 
-Every process started here (the X server, the program, xclip's clipboard holder, a
-window manager) runs in a process group of its own, dies with this process
-(PR_SET_PDEATHSIG) and is killed by group on every way out, so that no test leaves a
-process or a display behind. Every wait has a deadline; a whole test has one too
-(TestTimeout), so a hung program fails the test instead of hanging it.
+Every process started here (the X server, a session bus, the program, xclip's
+clipboard holder, a window manager) runs in a process group of its own, dies with this
+process (PR_SET_PDEATHSIG) and is killed by group on every way out, so that no test
+leaves a process or a display behind; at the end the test fails when a group, the bus
+or any process handed to this one is still there. Every wait has a deadline; a whole
+test has one too (TestTimeout), so a hung program fails the test instead of hanging it.
+
+Each test is hermetic: its own X server, its own session bus (a private dbus-daemon
+that activates no service, so the toolkit neither autolaunches a bus of its own in the
+home folder nor starts an accessibility bus), its own home, runtime and cache folders
+(fontconfig's per-user cache among them), whoever runs it and wherever the machine's
+desktop packages are.
 
 Standard library only: X requests that no command-line tool offers (the close button's
 WM_DELETE_WINDOW message) go through libX11 with ctypes.
@@ -40,6 +47,53 @@ def _die_with_parent():
     os.setsid()
     libc = ctypes.CDLL(None, use_errno=True)
     libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+
+
+def _children():
+    """The pids of this process's living children (its own and those handed to it)."""
+    pids = []
+    with contextlib.suppress(OSError):
+        for task in os.listdir("/proc/self/task"):
+            with contextlib.suppress(OSError):
+                with open(f"/proc/self/task/{task}/children") as f:
+                    pids += [int(p) for p in f.read().split()]
+    alive = []
+    for pid in pids:
+        with contextlib.suppress(OSError):
+            with open(f"/proc/{pid}/stat") as f:
+                if f.read().rpartition(")")[2].split()[0] != "Z":
+                    alive.append(pid)
+    return alive
+
+
+def _command(pid):
+    with contextlib.suppress(OSError):
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            return f.read().replace(b"\0", b" ").decode(errors="replace").strip()
+    return "?"
+
+
+def _bus_answers(address):
+    """True when something still accepts connections at a unix: bus address."""
+    import socket
+    for part in address.split(";"):
+        kind, _, rest = part.partition(":")
+        fields = dict(kv.split("=", 1) for kv in rest.split(",") if "=" in kv)
+        if kind != "unix":
+            continue
+        if "path" in fields:
+            target = fields["path"]
+        elif "abstract" in fields:
+            target = "\0" + fields["abstract"]
+        else:
+            continue
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+            try:
+                s.connect(target)
+                return True
+            except OSError:
+                pass
+    return False
 
 
 def hexdump(data, limit=64):
@@ -343,6 +397,7 @@ class Display:
             os.close(read_end)
         self.name = ":" + number.decode().strip()
         self.env = self._clean_env()
+        self._start_bus()
         if self.window_manager:
             self.spawn(self.window_manager, "window manager", log=os.path.join(self.workdir, "wm.log"))
             wait_for("the window manager", self._has_window_manager, timeout=10)
@@ -379,33 +434,103 @@ class Display:
 
     def _clean_env(self):
         env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("QT_", "WAYLAND_", "XDG_SESSION", "DBUS_SESSION"))
+               if not k.startswith(("QT_", "WAYLAND_", "XDG_", "DBUS_", "AT_SPI", "GTK_IM", "XMODIFIERS"))
                and k not in ("DISPLAY", "XAUTHORITY", "SESSION_MANAGER", "DESKTOP_SESSION")}
         home = os.path.join(self.workdir, "home")
         runtime = os.path.join(self.workdir, "runtime")
+        # Outside the home folder, so that a cache written (fontconfig's, where the
+        # system's is stale or not writable) never counts as a file the program wrote.
+        cache = os.path.join(self.workdir, "cache")
         os.makedirs(home, exist_ok=True)
         os.makedirs(runtime, mode=0o700, exist_ok=True)
+        os.makedirs(cache, exist_ok=True)
         env.update(DISPLAY=self.name, QT_QPA_PLATFORM="xcb", HOME=home, XDG_RUNTIME_DIR=runtime,
                    XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                   XDG_CACHE_HOME=os.path.join(home, ".cache"), LC_ALL="C.UTF-8", LANG="C.UTF-8")
-        # The session bus is the one at the run's own runtime folder, if a scenario starts
-        # one there: never one started on demand for the display, which writes in the home.
-        env.setdefault("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + os.path.join(runtime, "bus"))
+                   XDG_CACHE_HOME=cache, XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+                   LC_ALL="C.UTF-8", LANG="C.UTF-8")
         return env
+
+    # A session bus with no services to activate: the programs find a bus (so nothing
+    # autolaunches one) and nothing else starts on it.
+    BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={dir}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+    def _start_bus(self):
+        runtime = self.env["XDG_RUNTIME_DIR"]
+        config = os.path.join(self.workdir, "bus.conf")
+        with open(config, "w") as f:
+            f.write(self.BUS_CONFIG.format(dir=runtime))
+        read_end, write_end = os.pipe()
+        try:
+            p = subprocess.Popen(["dbus-daemon", f"--config-file={config}", "--nofork", "--nopidfile",
+                                  f"--print-address={write_end}"],
+                                 env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                 stderr=open(os.path.join(self.workdir, "bus.log"), "ab"),
+                                 pass_fds=(write_end,), preexec_fn=_die_with_parent, close_fds=True)
+        finally:
+            os.close(write_end)
+        self._groups.insert(1, (p, "session bus"))
+        self.bus = p
+        address = b""
+        deadline = time.monotonic() + 10
+        try:
+            while not address.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                if left <= 0 or not select.select([read_end], [], [], left)[0]:
+                    raise Failure("the session bus did not report its address within 10 s")
+                chunk = os.read(read_end, 256)
+                if not chunk:
+                    raise Failure(f"the session bus ended before it reported its address (exit {p.poll()})")
+                address += chunk
+        finally:
+            os.close(read_end)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address.decode().strip()
 
     def _has_window_manager(self):
         out = self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check_rc=False)
         return b"window id" in out
 
     def stop(self):
-        for p, _ in reversed(self._groups):
+        """Kills every group; gives what is still there afterwards (empty when nothing is)."""
+        groups = list(self._groups)
+        for p, _ in reversed(groups):
             self._kill(p)
         self._groups.clear()
         # Holders that outlived their parent were handed to this process (a subreaper):
-        # reap them, so that not even a zombie stays.
+        # kill and reap them, so that not even a zombie stays.
+        left = []
+        for pid in _children():
+            left.append(f"process {pid} ({_command(pid)}) was still running")
+            with contextlib.suppress(ProcessLookupError):
+                os.kill(pid, signal.SIGKILL)
+        deadline = time.monotonic() + 5
         with contextlib.suppress(ChildProcessError):
-            while os.waitpid(-1, os.WNOHANG)[0]:
-                pass
+            while True:
+                if not os.waitpid(-1, os.WNOHANG)[0]:
+                    if not _children() or time.monotonic() > deadline:
+                        break
+                    time.sleep(0.01)
+        for p, name in groups:
+            if self._group_alive(p):
+                left.append(f"the process group of {name} ({p.pid}) is still there")
+        bus = getattr(self, "bus", None)
+        if bus is not None and bus.poll() is None:
+            left.append(f"the session bus ({bus.pid}) is still running")
+        address = (self.env or {}).get("DBUS_SESSION_BUS_ADDRESS", "")
+        if address and _bus_answers(address):
+            left.append(f"the session bus {address} still answers")
+        return left
 
     # -- windows, keys, clipboard -----------------------------------------------------
 
@@ -701,18 +826,23 @@ def session(name, whole_timeout=90, window_manager=None):
     ctypes.CDLL(None).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
     workdir = tempfile.mkdtemp(prefix=f"tispad-e2e-{name}-")
     display = Display(workdir, window_manager=window_manager)
+    passed = False
     try:
         display.start()
         try:
             yield display
+            passed = True
         except BaseException:
             _keep_failure_screen(display, name)
             raise
     finally:
         signal.alarm(0)
-        display.stop()
+        left = display.stop()
         signal.signal(signal.SIGALRM, old_alarm)
         if os.environ.get("TISPAD_E2E_KEEP"):
             print(f"work folder kept: {workdir}", file=sys.stderr)
         else:
             subprocess.run(["rm", "-rf", "--", workdir], check=False)
+    # A test that passed still fails when it left something running.
+    if passed and left:
+        raise Failure(f"{name}: left behind after the end: " + "; ".join(left))

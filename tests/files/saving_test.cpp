@@ -20,7 +20,7 @@
 #include "support/files.h"
 #include "support/traced_child.h"
 #include "platform/file_replacement.h"
-#include "resources/messages.h"
+#include "resources/runtime/messages.h"
 
 namespace {
 

@@ -33,6 +33,11 @@ foreach(generic sans-serif serif monospace)
   list(APPEND patterns ${generic})
 endforeach()
 list(APPEND patterns ":lang=th" ":lang=en" ":lang=ja")
+# Characters that only the keymapped font has (control pictures, the private-use
+# placeholders, fullwidth marks) and Thai: asked for by charset, with and without a family.
+foreach(charset 2400-241f 2421 f7ff f780-f7ff ff02 e01-e3a)
+  list(APPEND patterns ":charset=${charset}" "sans-serif:charset=${charset}" "monospace:charset=${charset}")
+endforeach()
 foreach(pattern ${patterns} "${family}")
   execute_process(COMMAND fc-match --format=%{family[0]}|%{file} "${pattern}"
     RESULT_VARIABLE result OUTPUT_VARIABLE match ERROR_VARIABLE error)
@@ -45,6 +50,18 @@ foreach(pattern ${patterns} "${family}")
     endif()
   elseif(match MATCHES "^${family}\\|")
     list(APPEND failures "fc-match '${pattern}' offers the keymapped font (${match})")
+  endif()
+endforeach()
+
+# Nor is it in a fallback list: the sorted matches that programs fall back along.
+foreach(pattern sans-serif serif monospace sans-serif:lang=th :lang=th :charset=2400-241f :charset=f7ff)
+  execute_process(COMMAND fc-match -s --format=%{family[0]}|%{file}\n "${pattern}"
+    RESULT_VARIABLE result OUTPUT_VARIABLE sorted ERROR_VARIABLE error)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "fc-match -s '${pattern}' failed (${result}): ${error}")
+  endif()
+  if(sorted MATCHES "(^|\n)${family}\\|")
+    list(APPEND failures "fc-match -s '${pattern}' lists the keymapped font among its fallbacks")
   endif()
 endforeach()
 

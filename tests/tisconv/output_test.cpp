@@ -47,13 +47,27 @@ bool PrepareStreams(const test_support::TempDir& streams, const std::string& inp
   return !asNobody || (test_support::NobodyIds(uid, gid) && test_support::DropPrivileges(uid, gid));
 }
 
-void Exec(const std::vector<std::string>& args) {
-  std::vector<std::string> all{TISCONV_PROGRAM};
+// The program as nobody runs it: a copy in a temporary folder that every user may enter,
+// since the build folder may lie where only its owner can (a clone in /root, say).
+const std::string& ProgramForNobody() {
+  static test_support::TempDir folder;
+  static const std::string program = [] {
+    const std::string copy = folder / "tisconv";
+    std::filesystem::copy_file(TISCONV_PROGRAM, copy);
+    ::chmod(folder.path().c_str(), 0755);
+    ::chmod(copy.c_str(), 0755);
+    return copy;
+  }();
+  return program;
+}
+
+void Exec(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<std::string> all{program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
-  ::execv(TISCONV_PROGRAM, argv.data());
+  ::execv(program.c_str(), argv.data());
   ::_exit(127);
 }
 
@@ -61,10 +75,11 @@ RunResult Tisconv(const std::vector<std::string>& args, const std::string& input
             bool asNobody = false) {
   test_support::TempDir streams;
   if (asNobody) ::chmod(streams.path().c_str(), 0777);
+  const std::string program = asNobody ? ProgramForNobody() : std::string(TISCONV_PROGRAM);
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (!PrepareStreams(streams, input, closed, asNobody)) ::_exit(126);
-    Exec(args);
+    Exec(program, args);
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
@@ -159,6 +174,11 @@ class OutputAsUsers : public testing::Test {
     if (::geteuid() != 0) GTEST_SKIP() << "the cases are set up by root";
     ASSERT_TRUE(test_support::NobodyIds(uid, gid));
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    // The temporary folder must be one nobody can enter, or nothing here can be tried.
+    const auto reached = test_support::InChild([&] { return test_support::DropPrivileges(uid, gid); },
+                                               [&] { return std::string(::access(dir.path().c_str(), X_OK) == 0 ? "yes" : "no"); });
+    if (reached != "yes")
+      GTEST_SKIP() << "nobody cannot enter " << dir.path() << ": set TMPDIR to a folder every user may enter";
   }
   test_support::TempDir dir;
   uid_t uid = 0;
@@ -279,7 +299,7 @@ TEST(Output, KillAtAnyMomentLeavesTheOldOrTheNewContentAndNothingElse) {
   const std::string out = dir / "OUT";
   const auto body = [&] {
     if (!PrepareStreams(streams, "dk", {}, false)) ::_exit(126);
-    Exec(Args({"-o", out}));
+    Exec(TISCONV_PROGRAM, Args({"-o", out}));
   };
   WriteBytes(out, "old");
   int stops = 0, first = -1;

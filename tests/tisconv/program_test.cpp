@@ -475,7 +475,8 @@ INSTANTIATE_TEST_SUITE_P(Program, Messages, testing::ValuesIn(kMessageCases),
 TEST(Program, HelpAndVersion) {
   const Result help = Convert({"--help"}, "");
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("Usage: tisconv -f FROM -t TO [-o OUT] [--strict] [FILE...]"), std::string::npos);
+  EXPECT_NE(help.out.find("Usage: tisconv -f FROM -t TO [-o OUT] [--strict] [--newline=NL] [--explain] [FILE...]"),
+            std::string::npos);
   EXPECT_NE(help.out.find("OUT is flushed to the disk before it replaces"), std::string::npos);
   const Result version = Convert({"--version"}, "");
   EXPECT_EQ(version.status, 0);

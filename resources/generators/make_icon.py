@@ -3,7 +3,7 @@
 """Draws the TisPad icon: the 32 x 32 16-colour XPM that the program shows, and the
 icon theme's PNGs at other sizes and its scalable SVG, all from one design.
 
-    make_icon.py                     rewrites tispad.xpm beside this script
+    make_icon.py                     rewrites ../runtime/tispad.xpm, the XPM the program compiles in
     make_icon.py --xpm FILE          writes the 32 x 32 XPM to FILE
     make_icon.py --theme DIR SIZE... writes DIR/SIZExSIZE/apps/tispad.png for each SIZE
                                      and DIR/scalable/apps/tispad.svg
@@ -288,7 +288,7 @@ def write(path, content):
 
 def main(args):
     if not args:
-        write(os.path.join(os.path.dirname(os.path.abspath(__file__)), "tispad.xpm"), xpm())
+        write(os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "runtime", "tispad.xpm"), xpm())
     elif args[0] == "--xpm" and len(args) == 2:
         write(args[1], xpm())
     elif args[0] == "--theme" and len(args) >= 3 and all(a.isdigit() and int(a) > 0 for a in args[2:]):

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <cstdio>
 
-#include "resources/icon/tispad.xpm"
+#include "resources/runtime/tispad.xpm"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

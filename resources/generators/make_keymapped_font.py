@@ -5,7 +5,7 @@
     make_keymapped_font.py SOURCE.ttf CHARMAP.txt OUTPUT.ttf
 
 CHARMAP.txt is what the font draws at each code point it adds, as printed by
-charmap.cpp from the converters' tables and the text area's mapping (this script
+charmap.cpp from the converters' tables and glyph map of convert/ (this script
 holds no table of its own), one line per code point, in hex:
     glyph P U   draw P as the source draws the character U
     box P C     draw P as a box with the two hex digits of code C

@@ -8,23 +8,22 @@
 //               forms of the ASCII marks) as that code's character;
 //   box P C     draw code point P as a box with the two hex digits of code C: the text
 //               area's placeholders.
-// Everything comes from the converters' tables and the text area's own mapping, so the
-// font, the converters and the text area can never disagree.
+// Everything comes from the converters' tables and the glyph map of convert/, which the
+// text area's mapping reads too, so the font, the converters and the text area can never
+// disagree.
 #include <cstdio>
-#include <string>
 
+#include "convert/glyph_map.h"
 #include "convert/tables.h"
-#include "convert/unicode.h"
-#include "platform/text_mapping.h"
 
 int main() {
   for (int k = tis::kFirstKeyCode; k <= tis::kLastKeyCode; ++k) {
     const char32_t drawn = tis::UnicodeForTIS620(tis::kTables.KeyToTIS(static_cast<std::uint8_t>(k)));
     std::printf("glyph %04X %04X\n", unsigned(k), unsigned(drawn));
-    const char32_t held = platform::AreaTextForCodes(std::string(1, static_cast<char>(k))).at(0);
+    const char32_t held = tis::ShownCharForKey(static_cast<std::uint8_t>(k));
     if (held != char32_t(k) && held != drawn) std::printf("glyph %04X %04X\n", unsigned(held), unsigned(drawn));
   }
-  for (const platform::PlaceholderRange& range : platform::kPlaceholderRanges)
+  for (const tis::PlaceholderRange& range : tis::kPlaceholderRanges)
     for (int i = 0; i < range.count; ++i)
       std::printf("box %04X %02X\n", unsigned(range.first) + unsigned(i), unsigned(range.firstCode) + unsigned(i));
   return std::fflush(stdout) == 0 ? 0 : 1;

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr std::string_view kBegin =
-    "<!-- keyboard-table: generated from the character table by resources/desktop/keyboard_table.cpp;"
+    "<!-- keyboard-table: generated from the character table by resources/generators/keyboard_table.cpp;"
     " rewrite with: cmake --build build --target update_keyboard_table -->\n";
 constexpr std::string_view kEnd = "<!-- /keyboard-table -->";
 
