@@ -770,11 +770,9 @@ void Splitter::Readings(std::string_view line, std::vector<ChunkReadings>& chunk
   }
 }
 
-std::string Splitter::Describe(std::string_view line, const Run& run) {
+std::string Splitter::Describe(std::string_view line, const Run& run, std::size_t k) {
   // Both readings of the run, as a piece of its chunk.
   const bool thai = run.thai;
-  std::size_t k = 0;
-  while (k + 1 < used_ && chunks_[k].end <= run.begin) ++k;
   StartChunk(line, chunks_[k].begin, chunks_[k].end);
   const std::size_t b = run.begin - chunks_[k].begin, e = run.end - chunks_[k].begin;
   float t[ThaiFeatureCount], a[AsciiFeatureCount] = {};
@@ -817,10 +815,17 @@ std::string Splitter::Describe(std::string_view line, const Run& run) {
 std::string Splitter::Explain(std::string_view line) {
   std::vector<Run> runs;
   Decide(line, runs, {});
+  return Explain(line, runs);
+}
+
+std::string Splitter::Explain(std::string_view line, const std::vector<Run>& runs) {
+  // The runs come in the order of the chunks they are cut from: one walk over both.
   std::string why;
+  std::size_t k = 0;
   for (const Run& r : runs) {
+    while (k + 1 < used_ && chunks_[k].end <= r.begin) ++k;
     if (!why.empty()) why.append(" | ");
-    why.append(Describe(line, r));
+    why.append(Describe(line, r, k));
   }
   return why;
 }

@@ -60,6 +60,8 @@ class Splitter {
   // The same runs, each described with the evidence that decided it, on one line:
   //   Thai "dkiN" (...) | ASCII "Firefox" (...)
   std::string Explain(std::string_view line);
+  // The same for the runs that the last Split gave for `line`, without deciding again.
+  std::string Explain(std::string_view line, const std::vector<Run>& runs);
 
   // Chunks whose readings came from the cache, and all chunks split so far.
   std::uint64_t cacheHits() const { return cache_hits_; }
@@ -108,7 +110,8 @@ class Splitter {
   void Collect(std::string_view line, std::vector<Chunk>& chunks, std::size_t& used);
   bool ByShape(std::string_view text) const;
   void StartChunk(std::string_view line, std::size_t begin, std::size_t end);
-  std::string Describe(std::string_view line, const Run& run);
+  // Describes `run`, a run of chunks_[k].
+  std::string Describe(std::string_view line, const Run& run, std::size_t k);
 
   ThaiEvidence thai_;
   LatinEvidence latin_;
