@@ -11,7 +11,9 @@
 #include <new>
 #include <sys/mman.h>
 
+#include "mixed/abbreviations.h"
 #include "mixed/char_set.h"
+#include "mixed/format_codes.h"
 #include "mixed/weights.h"
 
 namespace mixed {
@@ -35,7 +37,15 @@ bool IsChunkCode(unsigned char c) { return c > 0x20 && c < 0x7F; }
 // What the chunks' scan needs to know of each code.
 // A number starts with a digit or a sign before one; a URL with a scheme or www. starts
 // with h, f or w and holds a solidus or a full stop.
-enum : std::uint8_t { kInChunk = 1, kStartsNumber = 2, kFullStop = 4, kAtOrSolidus = 8, kStartsUrl = 16 };
+// A format code starts with one of % $ < & {, or after an opening sign.
+enum : std::uint8_t {
+  kInChunk = 1,
+  kStartsNumber = 2,
+  kFullStop = 4,
+  kAtOrSolidus = 8,
+  kStartsUrl = 16,
+  kStartsCode = 32
+};
 constexpr std::array<std::uint8_t, 256> CodeKinds() {
   std::array<std::uint8_t, 256> kinds{};
   for (int c = 0x21; c < 0x7F; ++c) {
@@ -43,6 +53,7 @@ constexpr std::array<std::uint8_t, 256> CodeKinds() {
     if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '$' || c == '#') k |= kStartsNumber;
     if (c == 'h' || c == 'f' || c == 'w') k |= kStartsUrl;
     if (c == '.') k |= kFullStop;
+    if (MayStartFormatCode(static_cast<char>(c)) || c == '(' || c == '"' || c == '\'' || c == '[') k |= kStartsCode;
     if (c == '@' || c == '/') k |= kAtOrSolidus;
     kinds[static_cast<std::size_t>(c)] = k;
   }
@@ -152,7 +163,8 @@ struct Splitter::Chunk {
   std::uint64_t hash = 0;          // of its codes, for the cache
   std::uint64_t head[3] = {};      // its first codes as the cache keeps them
   std::uint8_t kept[2][2][4];      // of best[][] as the cache keeps them: cuts, pieces, readings
-  bool by_shape = false;           // a number, URL or e-mail address: ASCII, standing aside
+  bool by_shape = false;           // a number, URL, e-mail address or format code: ASCII, standing aside
+  bool abbreviation = false;       // a Thai abbreviation: its letters Thai, its ASCII full stops ASCII
   Choice best[2][2];               // the cheapest with its [first piece Thai][last piece Thai]
   float aside = kNever;            // the cost of standing aside, where it may
 };
@@ -388,7 +400,9 @@ float Splitter::SegmentCost(std::size_t begin, std::size_t end, bool thai) {
   }
   float f[std::max<int>(ThaiFeatureCount, AsciiFeatureCount)];
   float cost;
-  if (thai) {
+  if (thai && OverlapsFormatCode(begin, end)) {
+    cost = kNever;  // a format code is ASCII by its shape
+  } else if (thai) {
     thai_.Features(begin, end, f);
     cost = Dot(weights_.data() + ThaiOffset(end - begin), f, ThaiFeatureCount);
   } else {
@@ -463,6 +477,13 @@ void Splitter::ForEachOption(OnOption on_option) const {
   Inside inside[kMostInside];
   int ni = 0;
   for (std::uint32_t k = 0; k < n && ni < kMostInside; ++k) {
+    if (MayStartFormatCode(text[k])) {
+      if (const auto length = static_cast<std::uint32_t>(FormatCodeAt(text, k))) {
+        inside[ni++] = {k, k + length};
+        k += length - 1;
+        continue;
+      }
+    }
     if (k > 0 && k + 1 < n && MayStandInside(text, k)) {
       inside[ni++] = {k, k + 1};
       continue;
@@ -518,6 +539,21 @@ void Splitter::StartChunk(std::string_view line, std::size_t begin, std::size_t 
   ++chunk_number_;
   segments_used_ = 0;
   chunk_stands_aside_ = false;
+  format_codes_used_ = 0;
+  for (std::size_t k = 0; k < chunk_text_.size(); ++k) {
+    if (!MayStartFormatCode(chunk_text_[k])) continue;
+    if (const std::size_t length = FormatCodeAt(chunk_text_, k)) {
+      if (format_codes_used_ < std::size(format_codes_))
+        format_codes_[format_codes_used_++] = {static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(k + length)};
+      k += length - 1;
+    }
+  }
+}
+
+bool Splitter::OverlapsFormatCode(std::size_t begin, std::size_t end) const {
+  for (std::size_t i = 0; i < format_codes_used_; ++i)
+    if (format_codes_[i].begin < end && begin < format_codes_[i].end) return true;
+  return false;
 }
 
 void Splitter::Evaluate(Chunk& c) {
@@ -543,8 +579,11 @@ void Splitter::Evaluate(Chunk& c) {
 bool Splitter::ColonBeforeShape(std::string_view line, std::size_t end, std::size_t next, std::size_t next_end) {
   // Not before a number: a Thai word ending in NGO NGU before a number is common.
   const char first = line[next];
-  return end > 0 && line[end - 1] == ':' && ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')) &&
-         LatinEvidence::AsideShape(line.substr(next, next_end - next)) != LatinEvidence::Aside::None;
+  if (end == 0 || line[end - 1] != ':') return false;
+  const std::string_view text = line.substr(next, next_end - next);
+  return (((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')) &&
+          LatinEvidence::AsideShape(text) != LatinEvidence::Aside::None) ||
+         (MayStartFormatCode(first) && IsFormatCodeChunk(text));
 }
 
 bool Splitter::ByShape(std::string_view text) const {
@@ -552,7 +591,8 @@ bool Splitter::ByShape(std::string_view text) const {
   // keymapped Thai could take that shape: then only when its Thai reading breaks the
   // input rules.
   const LatinEvidence::Aside shape = LatinEvidence::AsideShape(text);
-  return shape == LatinEvidence::Aside::Sure || (shape == LatinEvidence::Aside::Likely && !thai_.KeepsRules(text));
+  return shape == LatinEvidence::Aside::Sure || (shape == LatinEvidence::Aside::Likely && !thai_.KeepsRules(text)) ||
+         IsFormatCodeChunk(text);
 }
 
 void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::size_t& used) {
@@ -575,10 +615,14 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
     // a full stop, or holds a full stop and an at sign or a solidus, can have the shape
     // of one. (Keymapped Thai starts with h, f or w often: ้ ด ไ.)
     const unsigned first = kCodeKind[codes[i]];
-    c.by_shape = ((first & kStartsNumber) || ((first & kStartsUrl) && (kinds & (kFullStop | kAtOrSolidus))) ||
+    c.by_shape = ((first & (kStartsNumber | kStartsCode)) ||
+                  ((first & kStartsUrl) && (kinds & (kFullStop | kAtOrSolidus))) ||
                   (kinds & (kFullStop | kAtOrSolidus)) == (kFullStop | kAtOrSolidus)) &&
                  ByShape(text);
-    if (!c.by_shape) {
+    // A Thai abbreviation ends in a full stop, but for a few (ป.ตรี).
+    c.abbreviation = !c.by_shape && text.size() <= 16 &&
+                     (text.back() == '*' || text.back() == '.' || (kinds & kFullStop)) && IsThaiAbbreviation(text);
+    if (!c.by_shape && !c.abbreviation) {
       c.hash = ChunkCache::HashOf(line, i, e, c.head);
       cache_->Prefetch(text.size(), c.hash);
     }
@@ -612,6 +656,27 @@ void Splitter::Decide(std::string_view line, std::vector<Run>& runs, std::string
       continue;
     }
     chunk_text_ = line.substr(c.begin, c.end - c.begin);
+    if (c.abbreviation) {
+      // Its one reading: the letters and the font's full stops Thai, ASCII full stops
+      // ASCII; Thai for its neighbours at both ends.
+      for (auto& row : c.best) row[0].cost = row[1].cost = kNever;
+      c.aside = kNever;
+      Choice& choice = c.best[1][1];
+      choice = Choice{};
+      choice.cost = 0;
+      for (std::uint32_t at = 0; at < chunk_text_.size();) {
+        const bool thai = chunk_text_[at] != '.';
+        std::uint32_t e = at;
+        while (e < chunk_text_.size() && (chunk_text_[e] != '.') == thai) ++e;
+        if (choice.pieces == Choice::kMostPieces) break;
+        if (thai) choice.thai |= static_cast<std::uint16_t>(1u << choice.pieces);
+        choice.cut[++choice.pieces] = e;
+        at = e;
+      }
+      if (choice.cut[choice.pieces] == chunk_text_.size()) continue;
+      c.abbreviation = false;  // more pieces than a choice holds: read as any chunk
+      c.hash = ChunkCache::HashOf(line, c.begin, c.end, c.head);
+    }
     if (cache_->Find(chunk_text_, c.hash, c)) {
       ++cache_hits_;
       continue;

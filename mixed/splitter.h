@@ -146,6 +146,13 @@ class Splitter {
   std::size_t segments_used_ = 0;
   std::string_view chunk_text_;
   bool chunk_stands_aside_ = false;  // the chunk read whole as ASCII is a number, URL or e-mail
+  // The format codes of the chunk being evaluated, [begin, end) in it: never Thai.
+  struct Span {
+    std::uint32_t begin, end;
+  };
+  Span format_codes_[8];
+  std::size_t format_codes_used_ = 0;
+  bool OverlapsFormatCode(std::size_t begin, std::size_t end) const;
 };
 
 }  // namespace mixed

@@ -109,6 +109,28 @@ const Case kCases[] = {
     {"SpacesOnly", "   ", "   "},
 };
 
+// Kinds of error met on interface strings and documents: each row a line of the kind,
+// as the text it must become.
+const Case kErrorKinds[] = {
+    // Format codes and markup are ASCII by their shape, among Thai and glued to it.
+    {"QtPlaceholders", "sohk %1 .o %2", "หน้า %1 ใน %2"},
+    {"PrintfConversions", "-hv,&[ %s dki9yh:8jk %d", "ข้อมูล %s การตั้งค่า %d"},
+    {"PrintfWidthAndPrecision", "8jk %5.2f .oit@@", "ค่า %5.2f ในระบบ"},
+    {"NamedVariable", "dki9yh:8jk $(ARG1) c5;", "การตั้งค่า $(ARG1) แถว"},
+    {"PercentName", "-hv,&[ %FILENAME% dki9yh:8jk", "ข้อมูล %FILENAME% การตั้งค่า"},
+    {"TagGluedToThai", "wfh<BR>di6Ik", "ได้<BR>กรุณา"},
+    {"ClosingTag", "<b>-hv,&[</b>", "<b>ข้อมูล</b>"},
+    {"Entity", "-hv,&[ &amp; dki9yh:8jk", "ข้อมูล &amp; การตั้งค่า"},
+    {"ColonBeforeFormatCode", "8jk: %1", "ค่า: %1"},
+    // Thai abbreviations typed as their keys, with the font's full stop or an ASCII one.
+    {"EraWithAsciiFullStops", "xu 8.L. 2024", "ปี ค.ศ. 2024"},
+    {"MonthWithAsciiFullStops", "1 ,.8. 2567", "1 ม.ค. 2567"},
+    {"TimeWithTheFontsFullStop", "10:30 o*", "10:30 น."},
+    {"TitlesWithTheFontsFullStops", "zL*fi*", "ผศ.ดร."},
+    // English abbreviations stay as they are.
+    {"EnglishAbbreviations", "e.g. i.e. a.m. U.S.", "e.g. i.e. a.m. U.S."},
+};
+
 class Lines : public testing::TestWithParam<Case> {};
 
 TEST_P(Lines, SplitAsExpected) {
@@ -118,6 +140,8 @@ TEST_P(Lines, SplitAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Splitter, Lines, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ErrorKinds, Lines, testing::ValuesIn(kErrorKinds),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Without a word list the built-in letter-pair model still keeps English as it is.

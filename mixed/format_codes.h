@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+// Format codes and markup: printf conversions (%s, %5.2f, %ld), numbered placeholders
+// (%1, {0}), variables ($(NAME), ${NAME}, $NAME, %NAME%), tags (<b>, </b>, <br/>) and
+// entities (&amp;, &#160;). Interface strings are full of them, and their keymapped
+// Thai reading (๔ห, ๒ฒิฬ) is never Thai text: they are ASCII by their shape alone.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace mixed {
+
+// The length of the format code or markup that starts at text[at], or 0.
+std::size_t FormatCodeAt(std::string_view text, std::size_t at);
+
+// Whether `chunk` is one or more format codes, glued, with at most the signs an
+// opening and a closing put around them: a chunk read as ASCII by its shape.
+bool IsFormatCodeChunk(std::string_view chunk);
+
+// Whether text[at] may start a format code (cheap, for scans).
+constexpr bool MayStartFormatCode(char c) { return c == '%' || c == '$' || c == '<' || c == '&' || c == '{'; }
+
+}  // namespace mixed
