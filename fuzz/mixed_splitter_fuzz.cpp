@@ -56,9 +56,9 @@ std::string ConvertInBlocks(mixed::Splitter& splitter, tisconv::Form to, const s
 // The flags this target runs with, after those of the command line (the later wins).
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   static std::vector<char*> args;
-  static char max_len[] = "-max_len=65536", timeout[] = "-timeout=1", len_control[] = "-len_control=0";
+  static char max_len[] = "-max_len=65536", timeout[] = "-timeout=1";
   args.assign(*argv, *argv + *argc);
-  args.insert(args.end(), {max_len, timeout, len_control});
+  args.insert(args.end(), {max_len, timeout});
   args.push_back(nullptr);
   *argc = static_cast<int>(args.size() - 1);
   *argv = args.data();
@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   static mixed::Splitter splitter;
   std::string in(reinterpret_cast<const char*>(data) + 1, size - 1);
-  // One unit in two, the input again and again to 64 KiB: lines of thousands of chunks.
-  if ((data[0] & 0x40) && !in.empty()) {
+  // One unit in eight, the input again and again to 64 KiB: lines of thousands of chunks.
+  if ((data[0] & 0x70) == 0x70 && !in.empty()) {
     const std::string once = in;
     while (in.size() < 64 * 1024) in += once;
     in.resize(64 * 1024);

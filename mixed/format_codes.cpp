@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "mixed/format_codes.h"
 
+#include <string_view>
+
 #include "mixed/char_set.h"
 
 namespace mixed {
@@ -93,8 +95,14 @@ std::size_t Entity(std::string_view s, std::size_t at) {
     if (e > i + hex && e < s.size() && s[e] == ';') return e + 1 - at;
     return 0;
   }
+  // Named ones only of the common names: & and ; are the keys of SARA UU and WO WAEN,
+  // and keymapped Thai holds ู...ว often.
+  constexpr std::string_view kNames[] = {"amp",   "lt",    "gt",    "quot",  "apos",  "nbsp",  "copy", "reg",
+                                         "trade", "hellip", "mdash", "ndash", "laquo", "raquo", "deg"};
   const std::size_t e = Span(s, i, Letter, 8);
-  if (e - i >= 2 && e < s.size() && s[e] == ';') return e + 1 - at;
+  if (e < s.size() && s[e] == ';')
+    for (const std::string_view name : kNames)
+      if (s.substr(i, e - i) == name) return e + 1 - at;
   return 0;
 }
 
@@ -108,6 +116,10 @@ std::size_t Brace(std::string_view s, std::size_t at) {
 
 std::size_t FormatCodeAt(std::string_view text, std::size_t at) {
   if (at >= text.size()) return 0;
+  // % and $ are the keys of Thai digits too: after the key of another Thai digit they
+  // go on a Thai number (๒๐๒๔/๑๑).
+  constexpr CharSet kDigitKeysBefore("Q#$%)~=|");
+  if ((text[at] == '%' || text[at] == '$') && at > 0 && kDigitKeysBefore.Has(text[at - 1])) return 0;
   switch (text[at]) {
     case '%': return Percent(text, at);
     case '$': return Dollar(text, at);

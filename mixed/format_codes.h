@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Format codes and markup: printf conversions (%s, %5.2f, %ld), numbered placeholders
 // (%1, {0}), variables ($(NAME), ${NAME}, $NAME, %NAME%), tags (<b>, </b>, <br/>) and
-// entities (&amp;, &#160;). Interface strings are full of them, and their keymapped
+// entities (&amp;, &#160;, of the common names). Interface strings are full of them, and their keymapped
 // Thai reading (๔ห, ๒ฒิฬ) is never Thai text: they are ASCII by their shape alone.
 #pragma once
 
