@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # The mixed-text benchmarks: accuracy of tisconv -f keymap-mixed on a corpus held out
 # from tuning (with the word list, and with the built-in letter-pair model alone), then
-# its throughput and peak memory on 64 MiB of such text, on one core.
+# of keymap-mixed and auto on each source of held_out.py alone, then its throughput and
+# peak memory on 64 MiB of such text, on one core.
 #   usage: mixed_bench.sh PATH/TO/tisconv PATH/TO/bench_mixed_accuracy CACHE_DIR [MiB]
 # CACHE_DIR keeps the fetched Debian packages between runs (see make_corpus.py).
 set -euo pipefail
@@ -23,6 +24,9 @@ python3 "$here/make_corpus.py" --cache "$cache" --out "$work/eval" --half eval -
 "$accuracy" "$work/eval"
 echo
 "$accuracy" "$work/eval" --words ""
+echo
+# Sources measured one by one, strings as they stand, keymap-mixed and auto.
+python3 "$here/held_out.py" "$tisconv" "$accuracy" "$cache"
 echo
 
 python3 "$here/make_corpus.py" --cache "$cache" --out "$work/big" --half eval --seed 3 --bytes $((mib << 20))
