@@ -76,11 +76,26 @@ std::size_t Dollar(std::string_view s, std::size_t at) {
   return 0;
 }
 
+// The names of common tags, which may open a tag at the end of a chunk, its attributes
+// in the next (<a href="...">).
+bool CommonTagName(std::string_view name) {
+  constexpr std::string_view kNames[] = {"a",     "b",      "i",    "u",     "p",    "em",    "br",   "li",
+                                         "ul",    "ol",     "td",   "tr",    "th",   "h1",    "h2",   "h3",
+                                         "img",   "div",    "span", "font",  "code", "label", "input", "strong",
+                                         "small", "button", "table", "title", "link", "meta",  "form", "option"};
+  for (const std::string_view n : kNames)
+    if (name == n) return true;
+  return false;
+}
+
 std::size_t Tag(std::string_view s, std::size_t at) {
   std::size_t i = at + 1;
-  if (i < s.size() && s[i] == '/') ++i;
+  const bool closing = i < s.size() && s[i] == '/';
+  if (closing) ++i;
   if (i >= s.size() || !Letter(s[i])) return 0;
+  const std::size_t name = i;
   i = Span(s, i, [](char c) { return Letter(c) || Digit(c); }, 10);
+  if (i == s.size() && !closing && CommonTagName(s.substr(name, i - name))) return i - at;
   if (i < s.size() && s[i] == '/') ++i;
   if (i < s.size() && s[i] == '>') return i + 1 - at;
   return 0;
@@ -114,8 +129,25 @@ std::size_t Brace(std::string_view s, std::size_t at) {
 
 }  // namespace
 
+// name="value" or name='value', then perhaps the end of the tag (/> or >): an attribute
+// of a tag whose name stands in the chunk before; 0 for none.
+std::size_t Attribute(std::string_view s, std::size_t at) {
+  if (at >= s.size() || !Letter(s[at])) return 0;
+  std::size_t i = Span(s, at, [](char c) { return NameCode(c) || c == '-' || c == ':'; }, 40);
+  if (i + 1 >= s.size() || s[i] != '=' || (s[i + 1] != '"' && s[i + 1] != '\'')) return 0;
+  const char quote = s[i + 1];
+  const std::size_t close = s.find(quote, i + 2);
+  if (close == std::string_view::npos) return 0;
+  i = close + 1;
+  if (i < s.size() && s[i] == '/') ++i;
+  if (i < s.size() && s[i] == '>') ++i;
+  return i - at;
+}
+
 std::size_t FormatCodeAt(std::string_view text, std::size_t at) {
   if (at >= text.size()) return 0;
+  if (at == 0)
+    if (const std::size_t n = Attribute(text, 0)) return n;
   // % and $ are the keys of Thai digits too: after the key of another Thai digit they
   // go on a Thai number (๒๐๒๔/๑๑).
   constexpr CharSet kDigitKeysBefore("Q#$%)~=|");
@@ -136,6 +168,11 @@ bool IsFormatCodeChunk(std::string_view chunk) {
   while (i < end && kBefore.Has(chunk[i])) ++i;
   bool any = false;
   while (i < end) {
+    // A placeable's brace beside a tag (<b>{ ... }</b>) goes with it.
+    if (chunk[i] == '{' || chunk[i] == '}') {
+      ++i;
+      continue;
+    }
     const std::size_t n = FormatCodeAt(chunk, i);
     if (n == 0) break;
     any = true;
@@ -144,6 +181,23 @@ bool IsFormatCodeChunk(std::string_view chunk) {
   if (!any) return false;
   while (i < end && kAfter.Has(chunk[i])) ++i;
   return i == end;
+}
+
+MarkupPart MarkupPartOf(std::string_view chunk) {
+  constexpr CharSet kAround("([\"'"), kAfter(")]\"'.,:;%");
+  std::size_t i = 0, end = chunk.size();
+  while (i < end && kAround.Has(chunk[i])) ++i;
+  std::size_t e = end;
+  while (e > i && kAfter.Has(chunk[e - 1])) --e;
+  if (e == i + 1 && (chunk[i] == '{' || chunk[i] == '}')) return MarkupPart::Brace;
+  if (i == 0 && e == end && chunk.size() >= 3 && chunk[0] == '$' && (Letter(chunk[1]) || chunk[1] == '_') &&
+      Span(chunk, 1, NameCode) == end)
+    return MarkupPart::Variable;
+  if (chunk.size() >= 2 && chunk[0] == '<' && Letter(chunk[1]) &&
+      Span(chunk, 1, [](char c) { return Letter(c) || Digit(c); }) == end)
+    return MarkupPart::TagStart;
+  if (Attribute(chunk, 0) == end) return MarkupPart::Attribute;
+  return MarkupPart::None;
 }
 
 }  // namespace mixed

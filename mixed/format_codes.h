@@ -17,7 +17,16 @@ std::size_t FormatCodeAt(std::string_view text, std::size_t at);
 // opening and a closing put around them: a chunk read as ASCII by its shape.
 bool IsFormatCodeChunk(std::string_view chunk);
 
-// Whether text[at] may start a format code (cheap, for scans).
+// Whether text[at] may start a format code (cheap, for scans), but an attribute at
+// the start of a chunk (FormatCodeAt finds that one too).
 constexpr bool MayStartFormatCode(char c) { return c == '%' || c == '$' || c == '<' || c == '&' || c == '{'; }
+
+// Whether `chunk` has the shape of markup or a placeholder that needs its neighbours
+// (chunks are cut at spaces): a brace alone ({ or }, with brackets or quotation marks
+// around it: a placeable's), `$name` (a placeable's variable: the caller checks that its
+// Thai reading breaks the rules), `<name` (a tag that goes on with an attribute: the
+// caller checks the next chunk with Attribute), or an attribute.
+enum class MarkupPart { None, Brace, Variable, TagStart, Attribute };
+MarkupPart MarkupPartOf(std::string_view chunk);
 
 }  // namespace mixed

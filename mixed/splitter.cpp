@@ -477,7 +477,7 @@ void Splitter::ForEachOption(OnOption on_option) const {
   Inside inside[kMostInside];
   int ni = 0;
   for (std::uint32_t k = 0; k < n && ni < kMostInside; ++k) {
-    if (MayStartFormatCode(text[k])) {
+    if (MayStartFormatCode(text[k]) || k == 0) {
       if (const auto length = static_cast<std::uint32_t>(FormatCodeAt(text, k))) {
         inside[ni++] = {k, k + length};
         k += length - 1;
@@ -541,7 +541,7 @@ void Splitter::StartChunk(std::string_view line, std::size_t begin, std::size_t 
   chunk_stands_aside_ = false;
   format_codes_used_ = 0;
   for (std::size_t k = 0; k < chunk_text_.size(); ++k) {
-    if (!MayStartFormatCode(chunk_text_[k])) continue;
+    if (!MayStartFormatCode(chunk_text_[k]) && k > 0) continue;
     if (const std::size_t length = FormatCodeAt(chunk_text_, k)) {
       if (format_codes_used_ < std::size(format_codes_))
         format_codes_[format_codes_used_++] = {static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(k + length)};
@@ -586,6 +586,25 @@ bool Splitter::ColonBeforeShape(std::string_view line, std::size_t end, std::siz
          (MayStartFormatCode(first) && IsFormatCodeChunk(text));
 }
 
+bool Splitter::MarkupByShape(std::string_view line, std::string_view text, std::size_t end) const {
+  switch (MarkupPartOf(text)) {
+    case MarkupPart::Brace:
+    case MarkupPart::Attribute: return true;
+    case MarkupPart::Variable: return !thai_.KeepsRules(text);
+    case MarkupPart::TagStart: {
+      // A tag that goes on past a space: its attribute follows.
+      std::size_t next = end;
+      while (next < line.size() && (line[next] == ' ' || line[next] == '\t')) ++next;
+      std::size_t next_end = next;
+      while (next_end < line.size() && IsChunkCode(static_cast<unsigned char>(line[next_end]))) ++next_end;
+      return FormatCodeAt(line.substr(next, next_end - next), 0) > 0 && line[next] != '%' && line[next] != '$' &&
+             line[next] != '<' && line[next] != '&' && line[next] != '{';
+    }
+    case MarkupPart::None: break;
+  }
+  return false;
+}
+
 bool Splitter::ByShape(std::string_view text) const {
   // A number, a URL or an e-mail address is read as ASCII by its shape alone, unless
   // keymapped Thai could take that shape: then only when its Thai reading breaks the
@@ -615,10 +634,12 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
     // a full stop, or holds a full stop and an at sign or a solidus, can have the shape
     // of one. (Keymapped Thai starts with h, f or w often: ้ ด ไ.)
     const unsigned first = kCodeKind[codes[i]];
-    c.by_shape = ((first & (kStartsNumber | kStartsCode)) ||
-                  ((first & kStartsUrl) && (kinds & (kFullStop | kAtOrSolidus))) ||
-                  (kinds & (kFullStop | kAtOrSolidus)) == (kFullStop | kAtOrSolidus)) &&
-                 ByShape(text);
+    c.by_shape = (((first & (kStartsNumber | kStartsCode)) ||
+                   ((first & kStartsUrl) && (kinds & (kFullStop | kAtOrSolidus))) ||
+                   (kinds & (kFullStop | kAtOrSolidus)) == (kFullStop | kAtOrSolidus)) &&
+                  ByShape(text)) ||
+                 (((first & kStartsCode) || text.back() == '"' || text.back() == '\'' || text.back() == '>') &&
+                  MarkupByShape(line, text, e));
     // A Thai abbreviation ends in a full stop, but for a few (ป.ตรี).
     c.abbreviation = !c.by_shape && text.size() <= 16 &&
                      (text.back() == '*' || text.back() == '.' || (kinds & kFullStop)) && IsThaiAbbreviation(text);

@@ -109,6 +109,9 @@ class Splitter {
   void Decide(std::string_view line, std::vector<Run>& runs, std::string_view next);
   void Collect(std::string_view line, std::vector<Chunk>& chunks, std::size_t& used);
   bool ByShape(std::string_view text) const;
+  // Whether `text`, the chunk of `line` that ends at `end`, is a piece of markup or a
+  // placeholder cut by a space (a brace, a variable, a tag's start or an attribute).
+  bool MarkupByShape(std::string_view line, std::string_view text, std::size_t end) const;
   void StartChunk(std::string_view line, std::size_t begin, std::size_t end);
   // Describes `run`, a run of chunks_[k].
   std::string Describe(std::string_view line, const Run& run, std::size_t k);

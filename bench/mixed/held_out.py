@@ -84,6 +84,8 @@ def mozilla_strings(root):
     out = []
     for v in values:
         v = v.replace("\\n", " ").strip()
+        # Access-key marks (&ไฟล์) are no part of the text; entities (&amp;) are.
+        v = re.sub(r"&(?![A-Za-z]+;|#[0-9]+;|#x[0-9A-Fa-f]+;)(?=\S)", "", v)
         if THAI.search(v) and len(v) > 1:
             out.append(v)
     return sorted(set(out))
