@@ -122,6 +122,14 @@ const Case kErrorKinds[] = {
     {"ClosingTag", "<b>-hv,&[</b>", "<b>ข้อมูล</b>"},
     {"Entity", "-hv,&[ &amp; dki9yh:8jk", "ข้อมูล &amp; การตั้งค่า"},
     {"ColonBeforeFormatCode", "8jk: %1", "ค่า: %1"},
+    // Markup and placeables cut by spaces: each part is ASCII by its shape.
+    {"Placeable", "sohk { $count } .o { $total }", "หน้า { $count } ใน { $total }"},
+    {"TagWithAttribute", "-hv,&[ <a data-l10n-name=\"link\">giupoi&hgrbj,g9b,</a>",
+     "ข้อมูล <a data-l10n-name=\"link\">เรียนรู้เพิ่มเติม</a>"},
+    {"TagOpenedGluedToThai", "-hv,&[<a href=\"x\">", "ข้อมูล<a href=\"x\">"},
+    // What only looks like markup is Thai: SARA UU ... WO WAEN, a Thai date.
+    {"ThaiBetweenAmpersandAndSemicolon", "5&dgxbfw;h", "ถูกเปิดไว้"},
+    {"PercentInsideThaiNumber", "#Q#%2\"\"=$", "๒๐๒๔/๑๑๘๓"},
     // Thai abbreviations typed as their keys, with the font's full stop or an ASCII one.
     {"EraWithAsciiFullStops", "xu 8.L. 2024", "ปี ค.ศ. 2024"},
     {"MonthWithAsciiFullStops", "1 ,.8. 2567", "1 ม.ค. 2567"},
