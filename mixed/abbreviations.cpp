@@ -22,7 +22,7 @@ constexpr const char* kAbbreviations[] = {
     "พล.อ.", "พ.ต.อ.", "พ.ต.ท.", "ร.ต.อ.", "จ.ส.อ.", "ผอ.", "รมว.", "รมต.", "ส.ส.", "ส.ว.", "นศ.",
     // Places, addresses, bodies.
     "กทม.", "จ.", "อ.", "ต.", "ถ.", "ซ.", "ม.", "ร.ร.", "รพ.", "ร.พ.", "บจก.", "หจก.", "บมจ.", "สนง.", "ครม.",
-    "ป.ป.ช.", "ก.ล.ต.", "พ.ร.บ.", "ร.ธ.น.", "ตร.", "โทร.", "ป.ตรี", "ป.โท", "ป.เอก", "ม.ต้น", "ม.ปลาย",
+    "ป.ป.ช.", "ก.ล.ต.", "พ.ร.บ.", "ร.ธ.น.", "ตร.", "โทร.",
     // Units.
     "กม.", "ซม.", "มม.", "กก.", "ก.ก.", "ตร.ม.", "ลบ.ม.", "ล.", "บ.",
 };
@@ -65,28 +65,29 @@ struct Table {
 }  // namespace
 
 bool IsThaiAbbreviation(std::string_view chunk) {
-  if (chunk.size() < 2 || chunk.size() > 16) return false;
-  bool stop = false, ascii_stop = false;
+  constexpr std::size_t kLongest = 16;
+  if (chunk.size() < 2 || chunk.size() > kLongest || (chunk.back() != '.' && chunk.back() != '*')) return false;
+  bool ascii_stop = false;
   std::size_t letters = 0;
-  std::string keys(chunk);
-  for (char& c : keys) {
-    if (c == '.') c = '*', ascii_stop = true;
-    if (c == '*') stop = true;
-    else ++letters;
+  char keys[kLongest];
+  for (std::size_t i = 0; i < chunk.size(); ++i) {
+    const char c = chunk[i];
+    ascii_stop |= c == '.';
+    letters += c != '.' && c != '*';
+    keys[i] = c == '.' ? '*' : c;
   }
-  if (!stop || (ascii_stop && letters < 2)) return false;
+  if (ascii_stop && letters < 2) return false;
   static const Table table;
-  // One abbreviation, or several glued (ผศ.ดร.): each piece ends at a full stop, but
-  // the last may end without one (ป.ตรี).
-  bool ends[17] = {true};
-  for (std::size_t i = 0; i < keys.size(); ++i) {
+  // One abbreviation, or several glued (ผศ.ดร.): each ends at a full stop.
+  const std::string_view all(keys, chunk.size());
+  bool ends[kLongest + 1] = {true};
+  for (std::size_t i = 0; i < all.size(); ++i) {
     if (!ends[i]) continue;
-    for (std::size_t j = i + 1; j <= keys.size(); ++j)
-      if ((keys[j - 1] == '*' || j == keys.size()) &&
-          std::binary_search(table.keys.begin(), table.keys.end(), std::string_view(keys).substr(i, j - i), Table::Less{}))
+    for (std::size_t j = i + 2; j <= all.size(); ++j)
+      if (all[j - 1] == '*' && std::binary_search(table.keys.begin(), table.keys.end(), all.substr(i, j - i), Table::Less{}))
         ends[j] = true;
   }
-  return ends[keys.size()];
+  return ends[all.size()];
 }
 
 }  // namespace mixed

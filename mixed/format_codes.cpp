@@ -146,7 +146,7 @@ std::size_t Attribute(std::string_view s, std::size_t at) {
 
 std::size_t FormatCodeAt(std::string_view text, std::size_t at) {
   if (at >= text.size()) return 0;
-  if (at == 0)
+  if (at == 0 && text.find('=') != std::string_view::npos)
     if (const std::size_t n = Attribute(text, 0)) return n;
   // % and $ are the keys of Thai digits too: after the key of another Thai digit they
   // go on a Thai number (๒๐๒๔/๑๑).
@@ -196,7 +196,7 @@ MarkupPart MarkupPartOf(std::string_view chunk) {
   if (chunk.size() >= 2 && chunk[0] == '<' && Letter(chunk[1]) &&
       Span(chunk, 1, [](char c) { return Letter(c) || Digit(c); }) == end)
     return MarkupPart::TagStart;
-  if (Attribute(chunk, 0) == end) return MarkupPart::Attribute;
+  if (chunk.find('=') != std::string_view::npos && Attribute(chunk, 0) == end) return MarkupPart::Attribute;
   return MarkupPart::None;
 }
 

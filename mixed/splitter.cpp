@@ -37,7 +37,7 @@ bool IsChunkCode(unsigned char c) { return c > 0x20 && c < 0x7F; }
 // What the chunks' scan needs to know of each code.
 // A number starts with a digit or a sign before one; a URL with a scheme or www. starts
 // with h, f or w and holds a solidus or a full stop.
-// A format code starts with one of % $ < & {, or after an opening sign.
+// A format code starts with one of % $ < & {, or after an opening bracket or quotation mark.
 enum : std::uint8_t {
   kInChunk = 1,
   kStartsNumber = 2,
@@ -53,7 +53,7 @@ constexpr std::array<std::uint8_t, 256> CodeKinds() {
     if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '$' || c == '#') k |= kStartsNumber;
     if (c == 'h' || c == 'f' || c == 'w') k |= kStartsUrl;
     if (c == '.') k |= kFullStop;
-    if (MayStartFormatCode(static_cast<char>(c)) || c == '(' || c == '"' || c == '\'' || c == '[') k |= kStartsCode;
+    if (MayStartFormatCode(static_cast<char>(c)) || c == '(' || c == '"' || c == '\'') k |= kStartsCode;
     if (c == '@' || c == '/') k |= kAtOrSolidus;
     kinds[static_cast<std::size_t>(c)] = k;
   }
@@ -640,9 +640,9 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
                   ByShape(text)) ||
                  (((first & kStartsCode) || text.back() == '"' || text.back() == '\'' || text.back() == '>') &&
                   MarkupByShape(line, text, e));
-    // A Thai abbreviation ends in a full stop, but for a few (ป.ตรี).
-    c.abbreviation = !c.by_shape && text.size() <= 16 &&
-                     (text.back() == '*' || text.back() == '.' || (kinds & kFullStop)) && IsThaiAbbreviation(text);
+    // A Thai abbreviation ends in a full stop.
+    c.abbreviation = !c.by_shape && text.size() <= 16 && (text.back() == '*' || text.back() == '.') &&
+                     IsThaiAbbreviation(text);
     if (!c.by_shape && !c.abbreviation) {
       c.hash = ChunkCache::HashOf(line, i, e, c.head);
       cache_->Prefetch(text.size(), c.hash);
