@@ -68,13 +68,18 @@ bool IsThaiAbbreviation(std::string_view chunk) {
   constexpr std::size_t kLongest = 16;
   if (chunk.size() < 2 || chunk.size() > kLongest || (chunk.back() != '.' && chunk.back() != '*')) return false;
   bool ascii_stop = false;
-  std::size_t letters = 0;
+  std::size_t letters = 0, between = 0;
   char keys[kLongest];
   for (std::size_t i = 0; i < chunk.size(); ++i) {
     const char c = chunk[i];
+    const bool stop = c == '.' || c == '*';
     ascii_stop |= c == '.';
-    letters += c != '.' && c != '*';
-    keys[i] = c == '.' ? '*' : c;
+    letters += !stop;
+    // No abbreviation of the list has more than four codes between full stops (a word
+    // before a sentence's full stop mostly has).
+    between = stop ? 0 : between + 1;
+    if (between > 4) return false;
+    keys[i] = stop ? '*' : c;
   }
   if (ascii_stop && letters < 2) return false;
   static const Table table;
