@@ -118,6 +118,8 @@ const Case kErrorKinds[] = {
     {"PrintfWidthAndPrecision", "8jk %5.2f .oit@@", "ค่า %5.2f ในระบบ"},
     {"NamedVariable", "dki9yh:8jk $(ARG1) c5;", "การตั้งค่า $(ARG1) แถว"},
     {"PercentName", "-hv,&[ %FILENAME% dki9yh:8jk", "ข้อมูล %FILENAME% การตั้งค่า"},
+    {"BracedVariableAndIndex", "-hv,&[ ${HOME} .oit@@ {0}", "ข้อมูล ${HOME} ในระบบ {0}"},
+    {"NumericEntityGluedToThai", "-hv,&[&#160;dki9yh:8jk", "ข้อมูล&#160;การตั้งค่า"},
     {"TagGluedToThai", "wfh<BR>di6Ik", "ได้<BR>กรุณา"},
     {"ClosingTag", "<b>-hv,&[</b>", "<b>ข้อมูล</b>"},
     {"Entity", "-hv,&[ &amp; dki9yh:8jk", "ข้อมูล &amp; การตั้งค่า"},
@@ -136,7 +138,7 @@ const Case kErrorKinds[] = {
     {"TimeWithTheFontsFullStop", "10:30 o*", "10:30 น."},
     {"TitlesWithTheFontsFullStops", "zL*fi*", "ผศ.ดร."},
     // English abbreviations stay as they are.
-    {"EnglishAbbreviations", "e.g. i.e. a.m. U.S.", "e.g. i.e. a.m. U.S."},
+    {"EnglishAbbreviations", "e.g. i.e. a.m. U.S. v. Smith", "e.g. i.e. a.m. U.S. v. Smith"},
 };
 
 class Lines : public testing::TestWithParam<Case> {};
