@@ -793,24 +793,36 @@ void Splitter::Readings(std::string_view line, std::vector<ChunkReadings>& chunk
     std::array<float, std::max<int>(ThaiFeatureCount, AsciiFeatureCount)> features;
   };
   std::vector<Piece> pieces;
-  for (std::size_t i = 0; i < line.size();) {
-    if (!IsChunkCode(static_cast<unsigned char>(line[i]))) {
-      ++i;
-      continue;
-    }
-    std::size_t e = i;
-    while (e < line.size() && IsChunkCode(static_cast<unsigned char>(line[e]))) ++e;
+  // The chunks as the converter finds them, with what their shapes decide.
+  ahead_line_ = nullptr;
+  Collect(line, chunks_, used_);
+  for (std::size_t k = 0; k < used_; ++k) {
+    const Chunk& c = chunks_[k];
+    const std::size_t e = c.end;
     ChunkReadings& chunk = chunks.emplace_back();
-    chunk.begin = i;
+    chunk.begin = c.begin;
     chunk.end = e;
-    const std::string_view text = line.substr(i, e - i);
-    i = e;
-    if (ByShape(text)) {
+    const std::string_view text = line.substr(c.begin, e - c.begin);
+    if (c.by_shape) {
       // Read by its shape: its one reading, standing aside, weighs nothing.
       Reading& r = chunk.readings.emplace_back();
       r.cut[1] = static_cast<std::uint32_t>(text.size());
       r.pieces = 1;
       r.aside = true;
+      continue;
+    }
+    if (c.abbreviation) {
+      // A Thai abbreviation: its one reading, Thai at both ends for its neighbours.
+      Reading& r = chunk.readings.emplace_back();
+      for (std::uint32_t at = 0; at < text.size() && r.pieces < 9;) {
+        const bool thai = text[at] != '.';
+        std::uint32_t to = at;
+        while (to < text.size() && (text[to] != '.') == thai) ++to;
+        if (thai) r.thai |= static_cast<std::uint16_t>(1u << r.pieces);
+        r.cut[++r.pieces] = to;
+        at = to;
+      }
+      r.ends_thai = true;
       continue;
     }
     StartChunk(line, chunk.begin, chunk.end);
@@ -830,6 +842,10 @@ void Splitter::Readings(std::string_view line, std::vector<ChunkReadings>& chunk
       for (int f = 0; f < count; ++f) totals[offset + f] += it->features[f];
     };
     ForEachOption([&](const Choice& option) {
+      // A format code is never Thai: the converter gives such a reading no cost.
+      bool never = false;
+      ForEachSegment(option, [&](std::size_t b, std::size_t e, bool thai) { never |= thai && OverlapsFormatCode(b, e); });
+      if (never) return;
       Reading& r = chunk.readings.emplace_back();
       std::copy(std::begin(option.cut), std::end(option.cut), std::begin(r.cut));
       r.pieces = option.pieces;

@@ -85,8 +85,9 @@ class Splitter {
     std::uint8_t pieces = 0;
     std::uint16_t thai = 0;      // bit i: piece i Thai
     bool aside = false;
-    bool firstThai() const { return thai & 1; }
-    bool lastThai() const { return thai >> (pieces - 1) & 1; }
+    bool ends_thai = false;  // read as Thai at both ends by its neighbours (an abbreviation)
+    bool firstThai() const { return ends_thai || (thai & 1); }
+    bool lastThai() const { return ends_thai || (thai >> (pieces - 1) & 1); }
   };
   struct ChunkReadings {
     std::size_t begin = 0, end = 0;  // in the line

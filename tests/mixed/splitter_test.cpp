@@ -299,12 +299,15 @@ TEST(Splitter, BuiltInWeightsFitTheFeatures) {
 
 // The readings the weights are fitted on are the ones Split chooses from: the cheapest
 // reading of the lattice, with its changes of reading at spaces and the chunks that stand
-// aside after ASCII, is what Split returns.
+// aside after ASCII, is what Split returns, on the lines of both tables (the shapes of
+// format codes, markup and abbreviations too).
 TEST(Splitter, ReadingsLatticeAgreesWithSplit) {
   mixed::Splitter splitter;
   const auto& w = splitter.weights();
   std::vector<mixed::Splitter::ChunkReadings> chunks;
-  for (const Case& c : kCases) {
+  std::vector<Case> cases(std::begin(kCases), std::end(kCases));
+  cases.insert(cases.end(), std::begin(kErrorKinds), std::end(kErrorKinds));
+  for (const Case& c : cases) {
     splitter.Readings(c.line, chunks);
     // States: 0 ASCII, 1 Thai, 2 no chunk yet that does not stand aside.
     struct Best {
