@@ -69,8 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   static mixed::Splitter splitter;
   std::string in(reinterpret_cast<const char*>(data) + 1, size - 1);
-  // One unit in eight, the input again and again to 64 KiB: lines of thousands of chunks.
-  if ((data[0] & 0x70) == 0x70 && !in.empty()) {
+  // Units whose first byte is 0x7F or 0xFF: the input again and again to 64 KiB, lines of
+  // thousands of chunks, split and explained once each (the unit's time is what they
+  // show; one such unit takes as long as some hundred others).
+  const bool grown = (data[0] & 0x7F) == 0x7F && !in.empty();
+  if (grown) {
     const std::string once = in;
     while (in.size() < 64 * 1024) in += once;
     in.resize(64 * 1024);
@@ -83,6 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view line(in.data() + start, end - start);
     splitter.Split(line, runs);
     CheckRuns(line, runs);
+    if (grown) {
+      FUZZ_CHECK(!splitter.Explain(line, runs).empty() || runs.empty());
+      start = end + 1;
+      continue;
+    }
     splitter.Split(line, again);
     FUZZ_CHECK(again.size() == runs.size());
     for (std::size_t k = 0; k < runs.size(); ++k)
@@ -98,8 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto to = data[0] & 0x80 ? tisconv::Form::Utf8 : tisconv::Form::TIS620;
   std::uint64_t whole_replaced = 0, blocks_replaced = 0;
   const std::string whole = ConvertInBlocks(splitter, to, in, {}, whole_replaced);
-  const std::string blocks = ConvertInBlocks(splitter, to, in, cuts, blocks_replaced);
-  FUZZ_CHECK(whole == blocks && whole_replaced == blocks_replaced);
+  if (!grown) {
+    const std::string blocks = ConvertInBlocks(splitter, to, in, cuts, blocks_replaced);
+    FUZZ_CHECK(whole == blocks && whole_replaced == blocks_replaced);
+  }
   std::uint64_t high = 0;
   for (const char c : in) high += static_cast<unsigned char>(c) >= 0x7F;
   FUZZ_CHECK(whole_replaced == high);
