@@ -29,6 +29,11 @@ echo
 # Sources measured one by one, strings as they stand, keymap-mixed and auto.
 python3 "$here/held_out.py" "$tisconv" "$accuracy" "$cache"
 echo
+# Each of those sources left out of a fit of the weights and measured (a few minutes).
+if [ -n "${MIXED_TRAIN:-}" ]; then
+  python3 "$here/leave_one_out.py" "$MIXED_TRAIN" "$accuracy" "$cache" --tune-lines 36000
+  echo
+fi
 
 python3 "$here/make_corpus.py" --cache "$cache" --out "$work/big" --half eval --seed 3 --bytes $((mib << 20))
 head -c $((4 << 20)) "$work/big.txt" > "$work/small.txt"
