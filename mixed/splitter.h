@@ -15,6 +15,11 @@
 // the reading of its neighbours. Numbers, URLs and e-mail addresses may stand aside,
 // taking no part in that context. No state is kept from one line to the next beyond a
 // cache of chunk readings.
+// The work is in files of its own: the scan of a line into chunks and what their shapes
+// decide (scanning.cpp), the ways to cut a chunk (pieces.h, pieces.cpp), the price of a
+// piece (evidence.cpp), the decision across the line (decision.cpp), the explanation
+// (explanation.cpp), the cache of chunk readings (chunk_cache.h) and the readings for
+// fitting, which go through the same scan and shapes (splitter.cpp).
 #pragma once
 
 #include <cstddef>
