@@ -53,8 +53,14 @@ std::string ConvertInBlocks(mixed::Splitter& splitter, tisconv::Form to, const s
 
 }  // namespace
 
+// Made before the first unit, so that loading the dictionary and the word list counts
+// in no unit's time.
+static mixed::Splitter* the_splitter = nullptr;
+
 // The flags this target runs with, after those of the command line (the later wins).
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static mixed::Splitter splitter;
+  the_splitter = &splitter;
   static std::vector<char*> args;
   static char max_len[] = "-max_len=65536", timeout[] = "-timeout=1";
   args.assign(*argv, *argv + *argc);
@@ -67,7 +73,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  static mixed::Splitter splitter;
+  mixed::Splitter& splitter = *the_splitter;
   std::string in(reinterpret_cast<const char*>(data) + 1, size - 1);
   // Units whose first byte is 0x7F or 0xFF: the input again and again to 64 KiB, lines of
   // thousands of chunks, split and explained once each (the unit's time is what they
@@ -100,16 +106,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(why == splitter.Explain(line));
     start = end + 1;
   }
+  if (grown) return 0;  // the converter's properties are checked on the inputs as given
 
   std::vector<std::size_t> cuts;
   for (std::size_t k = 0; k < (data[0] & 7); ++k) cuts.push_back((data[0] >> 3) * (k + 1) % 23);
   const auto to = data[0] & 0x80 ? tisconv::Form::Utf8 : tisconv::Form::TIS620;
   std::uint64_t whole_replaced = 0, blocks_replaced = 0;
   const std::string whole = ConvertInBlocks(splitter, to, in, {}, whole_replaced);
-  if (!grown) {
-    const std::string blocks = ConvertInBlocks(splitter, to, in, cuts, blocks_replaced);
-    FUZZ_CHECK(whole == blocks && whole_replaced == blocks_replaced);
-  }
+  const std::string blocks = ConvertInBlocks(splitter, to, in, cuts, blocks_replaced);
+  FUZZ_CHECK(whole == blocks && whole_replaced == blocks_replaced);
   std::uint64_t high = 0;
   for (const char c : in) high += static_cast<unsigned char>(c) >= 0x7F;
   FUZZ_CHECK(whole_replaced == high);
