@@ -15,6 +15,11 @@
 // the reading of its neighbours. Numbers, URLs and e-mail addresses may stand aside,
 // taking no part in that context. No state is kept from one line to the next beyond a
 // cache of chunk readings.
+// The work is in files of its own: the scan of a line into chunks and what their shapes
+// decide (scanning.cpp), the ways to cut a chunk (pieces.h, pieces.cpp), the price of a
+// piece (evidence.cpp), the decision across the line (decision.cpp), the explanation
+// (explanation.cpp), the cache of chunk readings (chunk_cache.h) and the readings for
+// fitting, which go through the same scan and shapes (splitter.cpp).
 #pragma once
 
 #include <cstddef>
@@ -60,6 +65,8 @@ class Splitter {
   // The same runs, each described with the evidence that decided it, on one line:
   //   Thai "dkiN" (...) | ASCII "Firefox" (...)
   std::string Explain(std::string_view line);
+  // The same for the runs that the last Split gave for `line`, without deciding again.
+  std::string Explain(std::string_view line, const std::vector<Run>& runs);
 
   // Chunks whose readings came from the cache, and all chunks split so far.
   std::uint64_t cacheHits() const { return cache_hits_; }
@@ -83,8 +90,9 @@ class Splitter {
     std::uint8_t pieces = 0;
     std::uint16_t thai = 0;      // bit i: piece i Thai
     bool aside = false;
-    bool firstThai() const { return thai & 1; }
-    bool lastThai() const { return thai >> (pieces - 1) & 1; }
+    bool ends_thai = false;  // read as Thai at both ends by its neighbours (an abbreviation)
+    bool firstThai() const { return ends_thai || (thai & 1); }
+    bool lastThai() const { return ends_thai || (thai >> (pieces - 1) & 1); }
   };
   struct ChunkReadings {
     std::size_t begin = 0, end = 0;  // in the line
@@ -107,8 +115,12 @@ class Splitter {
   void Decide(std::string_view line, std::vector<Run>& runs, std::string_view next);
   void Collect(std::string_view line, std::vector<Chunk>& chunks, std::size_t& used);
   bool ByShape(std::string_view text) const;
+  // Whether `text`, the chunk of `line` that ends at `end`, is a piece of markup or a
+  // placeholder cut by a space (a brace, a variable, a tag's start or an attribute).
+  bool MarkupByShape(std::string_view line, std::string_view text, std::size_t end) const;
   void StartChunk(std::string_view line, std::size_t begin, std::size_t end);
-  std::string Describe(std::string_view line, const Run& run);
+  // Describes `run`, a run of chunks_[k].
+  std::string Describe(std::string_view line, const Run& run, std::size_t k);
 
   ThaiEvidence thai_;
   LatinEvidence latin_;
@@ -143,6 +155,13 @@ class Splitter {
   std::size_t segments_used_ = 0;
   std::string_view chunk_text_;
   bool chunk_stands_aside_ = false;  // the chunk read whole as ASCII is a number, URL or e-mail
+  // The format codes of the chunk being evaluated, [begin, end) in it: never Thai.
+  struct Span {
+    std::uint32_t begin, end;
+  };
+  Span format_codes_[8];
+  std::size_t format_codes_used_ = 0;
+  bool OverlapsFormatCode(std::size_t begin, std::size_t end) const;
 };
 
 }  // namespace mixed

@@ -57,7 +57,9 @@ constexpr char kHelp[] =
     "                   the others copied; 127..255 have no counterpart\n"
     "  auto             utf8, tis620, keymap or keymap-mixed, as found in the first\n"
     "                   64 KiB of each input; the finding and its evidence go to\n"
-    "                   standard error (an input already in the form TO is copied)\n"
+    "                   standard error; 7-bit text is read line by line as\n"
+    "                   keymap-mixed; later input that contradicts the finding\n"
+    "                   stops the run (an input already in the form TO is copied)\n"
     "\n"
     "  -f, --from=FROM   the form of the input\n"
     "  -t, --to=TO       the form of the output (not FROM)\n"
@@ -137,7 +139,31 @@ bool ConvertInput(const std::string& path, ReadAs read_as, Form to, Newline newl
   const tisconv::Pipeline::Write write = [&](const std::uint8_t* data, std::size_t n) { writer.Write(data, n); };
   tisconv::StreamResult result;
   if (read_as != ReadAs::Plain) {
-    result = tisconv::ConvertMixedOrDetected(name, read_as == ReadAs::Detect, to, explain, kBlockSize, read_input, write);
+    // -f auto reads a regular file at offsets: it looks past its sample when that is 7-bit
+    // text, and converts a code-by-code form by the parallel reader.
+    struct stat status;
+    const off_t start = read_as == ReadAs::Detect && fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
+                            ? lseek(fd, 0, SEEK_CUR) : -1;
+    const unsigned workers_at = tisconv::Pipeline::WorkersAt();
+    const tisconv::FileAccess file{
+        [&](std::uint8_t* data, std::size_t n, std::uint64_t offset) -> std::size_t {
+          std::size_t done = 0;  // fewer than n only at the end
+          while (done < n) {
+            const ssize_t got = pread(fd, data + done, n - done, start + static_cast<off_t>(offset + done));
+            if (got == 0) break;
+            if (got > 0) done += static_cast<std::size_t>(got);
+            else if (errno != EINTR) throw read_error(errno);
+          }
+          return done;
+        },
+        kBlockAtSize, workers_at,
+        start >= 0 && workers_at > 0 && status.st_size - start >= static_cast<off_t>(4 * kBlockAtSize)};
+    result = tisconv::ConvertMixedOrDetected(name, read_as == ReadAs::Detect, to, explain, kBlockSize, read_input, write,
+                                             start >= 0 ? &file : nullptr);
+    if (start >= 0) {
+      lseek(fd, start + static_cast<off_t>(result.length), SEEK_SET);
+      if (result.changed) throw Failure(name + ": the file changed while it was read");
+    }
   } else {
     // A regular file of a few blocks or more is read at offsets, on several threads; the
     // file offset is left where reading it in order would have left it.

@@ -41,8 +41,8 @@ std::string ReadOnlyFormNameList() {
 }
 
 MixedConverter::MixedConverter(mixed::Splitter& splitter, Form to, bool explain, std::string name,
-                               Pipeline::Write write)
-    : splitter_(splitter), to_(to), explain_(explain), name_(std::move(name)), write_(std::move(write)) {}
+                               Pipeline::Write write, HighCodes high)
+    : splitter_(splitter), to_(to), explain_(explain), name_(std::move(name)), write_(std::move(write)), high_(high) {}
 
 namespace {
 
@@ -54,9 +54,27 @@ std::string_view WholeLine(const char* p, const char* end, std::size_t longest) 
   return {p, static_cast<std::size_t>(feed + 1 - p)};
 }
 
+// The offset in [in, in + n) of the first code above 127, or n.
+std::size_t FirstHighCode(const std::uint8_t* in, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, in + i, 8);
+    if (w & 0x8080808080808080ull) break;
+  }
+  while (i < n && in[i] < 0x80) ++i;
+  return i;
+}
+
 }  // namespace
 
 void MixedConverter::Convert(const std::uint8_t* in, std::size_t n) {
+  if (high_ == HighCodes::Stop) {
+    if (const std::size_t at = FirstHighCode(in, n); at < n)
+      throw Failure(name_ + ": a code above 127 at byte offset " + std::to_string(fed_ + at) +
+                    ", in input read as 7-bit text (read it with -f utf8 or -f tis620)");
+  }
+  fed_ += n;
   const char* p = reinterpret_cast<const char*>(in);
   const char* const end = p + n;
   std::string_view next;  // the whole line at p, when known
@@ -113,7 +131,20 @@ void MixedConverter::Flush(std::string_view line, std::string_view next) {
   splitter_.Split(line, runs_, next);
   if (explain_ && !runs_.empty())
     std::fprintf(stderr, "%s:%llu: %s\n", name_.c_str(), static_cast<unsigned long long>(line_number_),
-                 splitter_.Explain(line).c_str());
+                 splitter_.Explain(line, runs_).c_str());
+  if (to_ == Form::Keymap) {
+    // Keymapped Thai throughout is copied as it is; anything else cannot be written so.
+    for (const mixed::Run& run : runs_)
+      if (!run.thai)
+        throw Failure(name_ + ": line " + std::to_string(line_number_) + " (from byte offset " +
+                      std::to_string(offset_) + ") holds ASCII beside keymapped Thai, which cannot be written as keymap");
+    write_(out_.data(), used_);
+    used_ = 0;
+    write_(reinterpret_cast<const std::uint8_t*>(line.data()), length);
+    thai_seen_ |= !runs_.empty();
+    offset_ += length;
+    return;
+  }
   // Lines are gathered into one block of output, written when it fills up. ASCII is
   // copied eight bytes at a time: the block has room for a word past the line's end.
   const std::size_t capacity = Converter::OutputCapacity(Form::Keymap, to_, length) + 8;
@@ -181,14 +212,7 @@ void MixedConverter::Flush(std::string_view line, std::string_view next) {
   offset_ += length;
 }
 
-Detection Detect(std::string_view sample, bool complete, mixed::Splitter& splitter) {
-  Detection d;
-  if (sample.empty()) {
-    // Nothing to convert: an empty input is an empty output whatever it is read as.
-    d.kind = Detection::Utf8;
-    d.evidence = "utf8 (empty input)";
-    return d;
-  }
+std::optional<Detection> DetectEightBit(std::string_view sample, bool complete, std::uint64_t base) {
   std::uint64_t high = 0, multibyte = 0, thai_utf8 = 0, tis_thai = 0;
   bool utf8 = true;
   const auto* s = reinterpret_cast<const unsigned char*>(sample.data());
@@ -217,22 +241,25 @@ Detection Detect(std::string_view sample, bool complete, mixed::Splitter& splitt
     for (int k = 1; k < l; ++k) high += 1, tis_thai += tis::IsThaiTIS620(s[i + static_cast<std::size_t>(k)]);
     i += static_cast<std::size_t>(l);
   }
-  if (high > 0 && utf8) {
+  if (high == 0) return std::nullopt;
+  const std::string after = base > 0 ? "7-bit text up to byte offset " + Count(base) + ", then " : "";
+  Detection d;
+  if (utf8) {
     d.kind = Detection::Utf8;
-    d.evidence = "utf8 (" + Count(multibyte) + (multibyte == 1 ? " multi-byte character, " : " multi-byte characters, ") +
-                 Count(thai_utf8) +
+    d.evidence = "utf8 (" + after + Count(multibyte) +
+                 (multibyte == 1 ? " multi-byte character, " : " multi-byte characters, ") + Count(thai_utf8) +
                  " of them Thai, all well-formed)";
     return d;
   }
-  if (high > 0) {
-    d.kind = Detection::TIS620;
-    d.evidence = "tis620 (" + Count(high) + " bytes above 127, " + Count(tis_thai) +
-                 " of them Thai characters of TIS-620; not UTF-8 from byte offset " + Count(first_bad) + ")";
-    return d;
-  }
+  d.kind = Detection::TIS620;
+  d.evidence = "tis620 (" + after + Count(high) + " bytes above 127, " + Count(tis_thai) +
+               " of them Thai characters of TIS-620; not UTF-8 from byte offset " + Count(base + first_bad) + ")";
+  return d;
+}
 
-  // 7-bit text: how the splitter reads its lines.
-  std::uint64_t thai = 0, ascii = 0, lines = 0;
+Detection DetectSevenBit(std::string_view sample, bool complete, mixed::Splitter& splitter) {
+  Detection d;
+  std::uint64_t thai = 0, ascii = 0, lines = 0, lines_with_ascii = 0;
   std::vector<mixed::Run> runs;
   std::size_t start = 0;
   while (start < sample.size()) {
@@ -243,33 +270,24 @@ Detection Detect(std::string_view sample, bool complete, mixed::Splitter& splitt
     }
     const std::string_view line = sample.substr(start, end - start);
     splitter.Split(line, runs);
+    bool has_ascii = false;
     for (const auto& r : runs) {
-      if (r.thai) {
-        thai += r.end - r.begin;
-        continue;
-      }
-      // Signs alone decide nothing: only ASCII runs with letters or digits count.
-      bool word = false;
-      for (std::size_t i = r.begin; i < r.end; ++i) {
-        const char c = line[i];
-        word |= (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-      }
-      if (word) ascii += r.end - r.begin;
+      (r.thai ? thai : ascii) += r.end - r.begin;
+      has_ascii |= !r.thai;
     }
+    lines_with_ascii += has_ascii;
     ++lines;
     start = end + 1;
   }
-  const std::string counts = "; of its first " + Count(lines) + (lines == 1 ? " line, " : " lines, ") + Count(thai) +
-                             " codes read as keymapped Thai and " + Count(ascii) + " as ASCII";
-  if (thai == 0) {
-    d.kind = Detection::Utf8;
-    d.evidence = "utf8 (7-bit text without keymapped Thai: plain ASCII" + counts + ")";
-  } else if (ascii * 200 <= thai + ascii) {
+  const std::string of = "of its first " + Count(lines) + (lines == 1 ? " line, " : " lines, ");
+  if (thai > 0 && lines_with_ascii == 0) {
     d.kind = Detection::Keymap;
-    d.evidence = "keymap (7-bit text" + counts + ")";
+    d.evidence = "keymap (7-bit text; " + of + "each read as keymapped Thai throughout, " + Count(thai) +
+                 " codes; every line is still read as keymap-mixed)";
   } else {
     d.kind = Detection::Mixed;
-    d.evidence = "keymap-mixed (7-bit text" + counts + ")";
+    d.evidence = "keymap-mixed (7-bit text; " + of + Count(lines_with_ascii) + " with ASCII, " + Count(thai) +
+                 " codes read as keymapped Thai and " + Count(ascii) + " as ASCII)";
   }
   return d;
 }
@@ -279,36 +297,147 @@ mixed::Splitter& SharedSplitter() {
   return splitter;
 }
 
+namespace {
+
+// TIS-620 as it is, but a code without counterpart becomes a space (as it does on the
+// way to UTF-8), so that a copy holds only TIS-620.
+constexpr ByteMap BuildTIS620Copy() {
+  ByteMap map{};
+  for (int c = 0; c < 256; ++c) map[c] = kTIS620ToUtf8[c].replaced ? kSpace : static_cast<std::uint8_t>(c);
+  return map;
+}
+constexpr ByteMap kTIS620Copy = BuildTIS620Copy();
+
+// Copies a stream already in the form `form` (TIS620 or Utf8), checking it on the way:
+// UTF-8 is checked by the converter's rule and the copy stops before the block of its
+// first ill-formed sequence (nothing of that block is written); a UTF-8 character cut
+// by the end of a read waits for the rest. TIS-620 codes without counterpart become
+// spaces and are counted.
+StreamResult CopyChecked(Form form, const Pipeline::Read& read, const Pipeline::Write& write) {
+  constexpr std::size_t kBlock = 256 * 1024;
+  StreamResult result;
+  std::vector<std::uint8_t> in(kBlock + 4), out(Converter::OutputCapacity(Form::Utf8, Form::TIS620, kBlock + 4));
+  std::optional<Converter> check;
+  if (form == Form::Utf8) check.emplace(Form::Utf8, Form::TIS620);
+  std::size_t held = 0;  // the start of a character cut by the last read, at in[0..held)
+  for (;;) {
+    const std::size_t got = read(in.data() + held, kBlock);
+    if (got == 0) break;
+    if (form == Form::TIS620) {
+      MapBytes(kTIS620Copy, in.data(), in.data(), got, result.length, result.replaced);
+      write(in.data(), got);
+      result.length += got;
+      continue;
+    }
+    const std::size_t n = held + got;
+    check->Convert(in.data() + held, got, out.data());
+    result.length += got;
+    if (check->invalid()) break;
+    // The bytes of a character the read cut, held back until its rest arrives.
+    std::size_t keep = 0;
+    for (std::size_t k = 1; k <= 3 && k <= n; ++k) {
+      const std::uint8_t c = in[n - k];
+      if (c < 0x80) break;
+      if (c >= 0xC0) {
+        if (SequenceLength(in.data() + n - k, k) < 0) keep = k;
+        break;
+      }
+    }
+    write(in.data(), n - keep);
+    std::memmove(in.data(), in.data() + n - keep, keep);
+    held = keep;
+  }
+  if (check) {
+    if (!check->invalid()) check->Finish();
+    if (check->invalid()) {
+      result.invalid = true;
+      result.invalid_offset = check->invalidOffset();
+    } else if (held) {
+      write(in.data(), held);
+    }
+  }
+  result.thai_seen = true;
+  return result;
+}
+
+}  // namespace
+
 StreamResult ConvertMixedOrDetected(const std::string& name, bool detect, Form to, bool explain, std::size_t block,
-                                    const Pipeline::Read& read, const Pipeline::Write& write) {
-  Detection found{Detection::Mixed, {}};
+                                    const Pipeline::Read& read, const Pipeline::Write& write, const FileAccess* file) {
+  // The input from its start, in order: a regular file again from offset 0, another
+  // input first the sample already read, then the rest.
   std::string sample;
+  std::size_t served = 0;
+  std::uint64_t position = 0;
+  const Pipeline::Read from_start = [&](std::uint8_t* data, std::size_t n) -> std::size_t {
+    if (file) {
+      const std::size_t got = file->read_at(data, n, position);
+      position += got;
+      return got;
+    }
+    if (served == sample.size()) return read(data, n);
+    const std::size_t take = std::min(n, sample.size() - served);
+    std::memcpy(data, sample.data() + served, take);
+    served += take;
+    return take;
+  };
+
+  Detection found{Detection::Mixed, {}};
   if (detect) {
     // The first kSampleSize bytes, or the whole input when it is shorter.
     bool complete = false;
     sample.resize(kSampleSize);
     std::size_t have = 0;
     while (have < kSampleSize) {
-      const std::size_t got = read(reinterpret_cast<std::uint8_t*>(sample.data()) + have, kSampleSize - have);
-      if (got == 0) {
+      const std::size_t got = file ? file->read_at(reinterpret_cast<std::uint8_t*>(sample.data()) + have,
+                                                   kSampleSize - have, have)
+                                   : read(reinterpret_cast<std::uint8_t*>(sample.data()) + have, kSampleSize - have);
+      if (got == 0 || (file && got < kSampleSize - have)) {
+        have += got;
         complete = true;
         break;
       }
       have += got;
     }
     sample.resize(have);
-    found = Detect(sample, complete, SharedSplitter());
+    std::optional<Detection> eight = sample.empty() ? std::optional<Detection>(Detection{Detection::Utf8, "utf8 (empty input)"})
+                                                    : DetectEightBit(sample, complete);
+    if (!eight && !complete && file) {
+      // A regular file that starts with 7-bit text: the first byte above 127 further on,
+      // if any, decides between UTF-8 and TIS-620, on the bytes from it on.
+      std::vector<std::uint8_t> scan(1024 * 1024);
+      std::uint64_t at = have;
+      for (;;) {
+        const std::size_t got = file->read_at(scan.data(), scan.size(), at);
+        const std::size_t high = FirstHighCode(scan.data(), got);
+        if (high < got) {
+          at += high;
+          std::string window(kSampleSize, '\0');
+          const std::size_t w = file->read_at(reinterpret_cast<std::uint8_t*>(window.data()), kSampleSize, at);
+          window.resize(w);
+          eight = DetectEightBit(window, w < kSampleSize, at);
+          break;
+        }
+        at += got;
+        if (got < scan.size()) break;
+      }
+    }
+    found = eight ? *eight : DetectSevenBit(sample, complete, SharedSplitter());
     std::fprintf(stderr, "tisconv: %s: read as %s\n", name.c_str(), found.evidence.c_str());
   }
 
   StreamResult result;
-  if (found.kind == Detection::Mixed) {
-    if (to == Form::Keymap)
+  if (found.kind == Detection::Mixed || found.kind == Detection::Keymap) {
+    if (to == Form::Keymap && found.kind == Detection::Mixed)
       throw Failure(name + ": text that mixes keymapped Thai with ASCII cannot be written as keymap");
-    MixedConverter converter(SharedSplitter(), to, explain, name, write);
-    converter.Convert(reinterpret_cast<const std::uint8_t*>(sample.data()), sample.size());
+    MixedConverter converter(SharedSplitter(), to, explain, name, write,
+                             detect ? MixedConverter::HighCodes::Stop : MixedConverter::HighCodes::Replace);
     std::vector<std::uint8_t> buffer(256 * 1024);
-    while (const std::size_t got = read(buffer.data(), buffer.size())) converter.Convert(buffer.data(), got);
+    if (detect) {
+      while (const std::size_t got = from_start(buffer.data(), buffer.size())) converter.Convert(buffer.data(), got);
+    } else {
+      while (const std::size_t got = read(buffer.data(), buffer.size())) converter.Convert(buffer.data(), got);
+    }
     converter.Finish();
     result.replaced = converter.replaced();
     result.thai_seen = converter.thaiSeen();
@@ -316,29 +445,12 @@ StreamResult ConvertMixedOrDetected(const std::string& name, bool detect, Form t
     return result;
   }
 
-  // The rest is read code by code: first the sample, then the rest of the input.
-  std::size_t served = 0;
-  const Pipeline::Read read_on = [&](std::uint8_t* data, std::size_t n) -> std::size_t {
-    if (served == sample.size()) return read(data, n);
-    const std::size_t take = std::min(n, sample.size() - served);
-    std::memcpy(data, sample.data() + served, take);
-    served += take;
-    return take;
-  };
-  const Form from = found.kind == Detection::Utf8     ? Form::Utf8
-                    : found.kind == Detection::TIS620 ? Form::TIS620
-                                                      : Form::Keymap;
-  if (from == to) {  // already in the form asked for: copied unchanged
-    std::vector<std::uint8_t> buffer(256 * 1024);
-    while (const std::size_t got = read_on(buffer.data(), buffer.size())) {
-      write(buffer.data(), got);
-      result.length += got;
-    }
-    result.thai_seen = true;
-    return result;
-  }
+  // The rest is read code by code.
+  const Form from = found.kind == Detection::Utf8 ? Form::Utf8 : Form::TIS620;
+  if (from == to) return CopyChecked(from, from_start, write);
   Pipeline pipeline(from, to, block, Pipeline::Workers());
-  return pipeline.Run(read_on, write);
+  if (file && file->parallel) return pipeline.RunAt(file->read_at, write, file->block, file->workers);
+  return pipeline.Run(from_start, write);
 }
 
 }  // namespace tisconv

@@ -35,14 +35,23 @@ std::string ReadOnlyFormNameList();
 // 127..255 to a space, counted as having no counterpart (as the keymap form does).
 // A line is decided when its line feed arrives; a line longer than kLongestLine is cut
 // at its last space (or there, without one) so that memory stays bounded.
+// With `to` Keymap (-f auto on keymapped Thai, written as keymap) each line is copied
+// as it is when the splitter reads it as keymapped Thai throughout, and the first line
+// that holds ASCII ends the run with a Failure.
 class MixedConverter {
  public:
   static constexpr std::size_t kLongestLine = 64 * 1024;
 
+  // What a code of 128..255 does: it has no counterpart and becomes a space (keymap-mixed
+  // named), or it ends the run with a Failure naming its offset (-f auto, which found
+  // 7-bit text: such a code contradicts what it reported).
+  enum class HighCodes { Replace, Stop };
+
   // `explain`: write each line's runs and their evidence to standard error, as
   // "NAME:LINE: ...".
   // The converted text goes to `write`, in blocks.
-  MixedConverter(mixed::Splitter& splitter, Form to, bool explain, std::string name, Pipeline::Write write);
+  MixedConverter(mixed::Splitter& splitter, Form to, bool explain, std::string name, Pipeline::Write write,
+                 HighCodes high = HighCodes::Replace);
 
   // Converts the next n bytes of the stream. Throws what `write` throws.
   void Convert(const std::uint8_t* in, std::size_t n);
@@ -65,6 +74,8 @@ class MixedConverter {
   bool explain_;
   std::string name_;
   Pipeline::Write write_;
+  HighCodes high_;
+  std::uint64_t fed_ = 0;            // bytes given to Convert so far
   std::string line_;                 // a line begun in an earlier block, gathered so far
   std::vector<mixed::Run> runs_;
   static constexpr std::size_t kOutputBlock = 256 * 1024;
@@ -76,30 +87,53 @@ class MixedConverter {
   bool thai_seen_ = false;
 };
 
-// What -f auto found in the start of an input.
+// What -f auto found in an input.
 struct Detection {
   enum Kind { Utf8, TIS620, Keymap, Mixed } kind = Utf8;
   std::string evidence;  // one line, for the report on standard error
 };
 
-// Looks at `sample`, the first bytes of an input (`complete`: the whole input):
-//  - bytes above 127 that form well-formed UTF-8 with multi-byte characters: utf8;
-//  - other bytes above 127: tis620;
-//  - 7-bit text: the splitter reads its lines; no Thai run: utf8 (plain ASCII);
-//    ASCII runs holding letters or digits in at most 1 code of 200 read: keymap;
-//    otherwise keymap-mixed.
-Detection Detect(std::string_view sample, bool complete, mixed::Splitter& splitter);
+// Looks at the bytes above 127 of `sample` (`complete`: the input ends with it; `base`:
+// the input offset of its first byte, for the evidence), and finds:
+//  - utf8 when they form well-formed UTF-8 with multi-byte characters;
+//  - tis620 when they do not;
+//  - nothing when there are none: the sample is 7-bit text.
+std::optional<Detection> DetectEightBit(std::string_view sample, bool complete, std::uint64_t base = 0);
+
+// Reads the lines of `sample`, 7-bit text, with the splitter (`complete`: the input
+// ends with it): keymap when every line reads as keymapped Thai throughout (no run of
+// it as ASCII, not even a sign), otherwise keymap-mixed, which plain ASCII is too.
+// Either way the whole input is then read line by line as keymap-mixed; the two give the
+// same text on a line of keymapped Thai throughout.
+Detection DetectSevenBit(std::string_view sample, bool complete, mixed::Splitter& splitter);
 
 // The splitter, made at its first use (it loads the dictionary and the word list).
 mixed::Splitter& SharedSplitter();
 
-// Converts the input `name` that `read` gives from keymap-mixed (`detect` false) or from
-// the form that Detect finds in its first kSampleSize bytes (`detect` true, with the
-// finding reported on standard error; an input already in the form `to` is copied
-// unchanged, one in another code-by-code form goes through a Pipeline of `block`-byte
-// reads). Throws Failure, and what `read` and `write` throw.
+// A regular file: read at offsets from the input's start, by the parallel reader
+// when it is large enough.
+struct FileAccess {
+  Pipeline::ReadAt read_at;  // fewer bytes than asked only at the end
+  std::size_t block = 0;     // RunAt's block
+  unsigned workers = 0;      // RunAt's workers
+  bool parallel = false;     // whether to run RunAt (a file of some blocks)
+};
+
+// Converts the input `name` from keymap-mixed (`detect` false) or from the form that
+// -f auto finds (`detect` true, with the finding reported on standard error).
+// -f auto looks at the first kSampleSize bytes. Bytes above 127 there decide utf8 or
+// tis620 (the dictionary and word list are not loaded); a sample of 7-bit text is read
+// by the splitter, and the input line by line as keymap-mixed. Of a regular file
+// (`file`) whose sample is 7-bit, the rest is first scanned for a byte above 127, and
+// where there is one the form is decided on the kSampleSize bytes from it on. What comes
+// later and contradicts the finding ends the run with its offset: ill-formed UTF-8 (as
+// -f utf8 does), a byte above 127 in input found to be 7-bit. An input already in the
+// form `to` is copied, checked as it goes; one in another code-by-code form goes through
+// a Pipeline of `block`-byte reads, or RunAt for a regular file of some blocks.
+// Throws Failure, and what `read` and `write` throw.
 inline constexpr std::size_t kSampleSize = 64 * 1024;
 StreamResult ConvertMixedOrDetected(const std::string& name, bool detect, Form to, bool explain, std::size_t block,
-                                    const Pipeline::Read& read, const Pipeline::Write& write);
+                                    const Pipeline::Read& read, const Pipeline::Write& write,
+                                    const FileAccess* file = nullptr);
 
 }  // namespace tisconv

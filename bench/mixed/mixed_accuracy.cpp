@@ -8,6 +8,8 @@
 //   --errors N:   also print the first N wrong runs with their lines and the evidence
 //   --labels PATH: write the decided labels, one line per line of PREFIX.txt, as in PREFIX.truth
 //   --weights PATH: weights as mixed_train prints them, in place of the built-in ones
+//   --decided PATH: count the labels of PATH (as --labels writes them, or made from
+//                   tisconv's output) instead of splitting
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -28,12 +30,13 @@ int main(int argc, char** argv) {
   const std::string prefix = argv[1];
   mixed::Options options;
   long show_errors = 0;
-  std::string labels_path, weights_path;
+  std::string labels_path, weights_path, decided_path;
   for (int i = 2; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--words")) options.word_list = argv[i + 1];
     else if (!std::strcmp(argv[i], "--errors")) show_errors = std::atol(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--labels")) labels_path = argv[i + 1];
     else if (!std::strcmp(argv[i], "--weights")) weights_path = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--decided")) decided_path = argv[i + 1];
   }
   std::ifstream text(prefix + ".txt"), truth(prefix + ".truth");
   if (!text || !truth) {
@@ -66,9 +69,21 @@ int main(int argc, char** argv) {
   mixed_bench::Tally t;
   std::string line, labels;
   std::vector<mixed::Run> runs;
+  std::ifstream decided_in;
+  if (!decided_path.empty()) decided_in.open(decided_path);
+  std::string given;
   while (std::getline(text, line) && std::getline(truth, labels)) {
-    splitter.Split(line, runs);
-    const std::string decided = mixed_bench::Decided(line.size(), runs);
+    std::string decided;
+    if (!decided_path.empty()) {
+      if (!std::getline(decided_in, given) || given.size() != line.size()) {
+        std::fprintf(stderr, "mixed_accuracy: %s has no labels for line %ld\n", decided_path.c_str(), t.lines + 1);
+        return 2;
+      }
+      decided = given;
+    } else {
+      splitter.Split(line, runs);
+      decided = mixed_bench::Decided(line.size(), runs);
+    }
     if (labels_out) labels_out << decided << '\n';
     mixed_bench::Count(line, labels, decided, t, [&](std::size_t b, std::size_t e, bool thai) {
       if (show_errors-- <= 0) return;
@@ -89,6 +104,10 @@ int main(int argc, char** argv) {
               pct(t.thai_left, t.thai_runs));
   std::printf("  English words converted    %7ld of %7ld  %7.2f per 1000 (goal < 1)\n", t.english_converted,
               t.english_words, mixed_bench::PerThousand(t.english_converted, t.english_words));
+  std::printf("  Thai runs left, per 1000   %7ld of %7ld  %7.2f\n", t.thai_left, t.thai_runs,
+              mixed_bench::PerThousand(t.thai_left, t.thai_runs));
+  std::printf("  lines right                %7ld of %7ld  %7.3f %%\n", t.lines_right, t.lines,
+              pct(t.lines_right, t.lines));
   std::printf("  chunks %llu, of them from the cache %llu\n", static_cast<unsigned long long>(splitter.chunksSeen()), static_cast<unsigned long long>(splitter.cacheHits()));
   std::printf("  loading %.0f ms, splitting %.0f ms\n",
               std::chrono::duration<double, std::milli>(loaded - start).count(),

@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: MIT
 # The mixed-text benchmarks: accuracy of tisconv -f keymap-mixed on a corpus held out
 # from tuning (with the word list, and with the built-in letter-pair model alone), then
-# its throughput and peak memory on 64 MiB of such text, on one core.
+# of keymap-mixed and auto on each source of held_out.py alone, then its throughput and
+# peak memory on 64 MiB of such text, on one core, and the time of -f auto against the
+# form it finds (auto_bench.py).
 #   usage: mixed_bench.sh PATH/TO/tisconv PATH/TO/bench_mixed_accuracy CACHE_DIR [MiB]
 # CACHE_DIR keeps the fetched Debian packages between runs (see make_corpus.py).
 set -euo pipefail
@@ -24,6 +26,14 @@ python3 "$here/make_corpus.py" --cache "$cache" --out "$work/eval" --half eval -
 echo
 "$accuracy" "$work/eval" --words ""
 echo
+# Sources measured one by one, strings as they stand, keymap-mixed and auto.
+python3 "$here/held_out.py" "$tisconv" "$accuracy" "$cache"
+echo
+# Each of those sources left out of a fit of the weights and measured (a few minutes).
+if [ -n "${MIXED_TRAIN:-}" ]; then
+  python3 "$here/leave_one_out.py" "$MIXED_TRAIN" "$accuracy" "$cache" --tune-lines 36000
+  echo
+fi
 
 python3 "$here/make_corpus.py" --cache "$cache" --out "$work/big" --half eval --seed 3 --bytes $((mib << 20))
 head -c $((4 << 20)) "$work/big.txt" > "$work/small.txt"
@@ -53,3 +63,6 @@ print(f"tisconv -f keymap-mixed -t utf8 on {size >> 20} MiB of mixed text, one c
 print(f"  {best:.2f} s, {size / best / 1e6:.1f} MB/s (goal >= 50 MB/s)")
 print(f"  peak memory {max(r for _, r in times) / 1024:.1f} MiB; on 4 MiB of the same text {small_rss / 1024:.1f} MiB")
 PY
+echo
+# -f auto against the form it finds: 1 KiB, 64 MiB and 1 GiB (AUTO_SIZES to change).
+python3 "$here/auto_bench.py" "$tisconv" "$work/big.txt" "${AUTO_SIZES:-1K 64M 1G}"

@@ -109,6 +109,38 @@ const Case kCases[] = {
     {"SpacesOnly", "   ", "   "},
 };
 
+// Kinds of error met on interface strings and documents: each row a line of the kind,
+// as the text it must become.
+const Case kErrorKinds[] = {
+    // Format codes and markup are ASCII by their shape, among Thai and glued to it.
+    {"QtPlaceholders", "sohk %1 .o %2", "หน้า %1 ใน %2"},
+    {"PrintfConversions", "-hv,&[ %s dki9yh:8jk %d", "ข้อมูล %s การตั้งค่า %d"},
+    {"PrintfWidthAndPrecision", "8jk %5.2f .oit@@", "ค่า %5.2f ในระบบ"},
+    {"NamedVariable", "dki9yh:8jk $(ARG1) c5;", "การตั้งค่า $(ARG1) แถว"},
+    {"PercentName", "-hv,&[ %FILENAME% dki9yh:8jk", "ข้อมูล %FILENAME% การตั้งค่า"},
+    {"BracedVariableAndIndex", "-hv,&[ ${HOME} .oit@@ {0}", "ข้อมูล ${HOME} ในระบบ {0}"},
+    {"NumericEntityGluedToThai", "-hv,&[&#160;dki9yh:8jk", "ข้อมูล&#160;การตั้งค่า"},
+    {"TagGluedToThai", "wfh<BR>di6Ik", "ได้<BR>กรุณา"},
+    {"ClosingTag", "<b>-hv,&[</b>", "<b>ข้อมูล</b>"},
+    {"Entity", "-hv,&[ &amp; dki9yh:8jk", "ข้อมูล &amp; การตั้งค่า"},
+    {"ColonBeforeFormatCode", "8jk: %1", "ค่า: %1"},
+    // Markup and placeables cut by spaces: each part is ASCII by its shape.
+    {"Placeable", "sohk { $count } .o { $total }", "หน้า { $count } ใน { $total }"},
+    {"TagWithAttribute", "-hv,&[ <a data-l10n-name=\"link\">giupoi&hgrbj,g9b,</a>",
+     "ข้อมูล <a data-l10n-name=\"link\">เรียนรู้เพิ่มเติม</a>"},
+    {"TagOpenedGluedToThai", "-hv,&[<a href=\"x\">", "ข้อมูล<a href=\"x\">"},
+    // What only looks like markup is Thai: SARA UU ... WO WAEN, a Thai date.
+    {"ThaiBetweenAmpersandAndSemicolon", "5&dgxbfw;h", "ถูกเปิดไว้"},
+    {"PercentInsideThaiNumber", "#Q#%2\"\"=$", "๒๐๒๔/๑๑๘๓"},
+    // Thai abbreviations typed as their keys, with the font's full stop or an ASCII one.
+    {"EraWithAsciiFullStops", "xu 8.L. 2024", "ปี ค.ศ. 2024"},
+    {"MonthWithAsciiFullStops", "1 ,.8. 2567", "1 ม.ค. 2567"},
+    {"TimeWithTheFontsFullStop", "10:30 o*", "10:30 น."},
+    {"TitlesWithTheFontsFullStops", "zL*fi*", "ผศ.ดร."},
+    // English abbreviations stay as they are.
+    {"EnglishAbbreviations", "e.g. i.e. a.m. U.S. v. Smith", "e.g. i.e. a.m. U.S. v. Smith"},
+};
+
 class Lines : public testing::TestWithParam<Case> {};
 
 TEST_P(Lines, SplitAsExpected) {
@@ -118,6 +150,8 @@ TEST_P(Lines, SplitAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Splitter, Lines, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ErrorKinds, Lines, testing::ValuesIn(kErrorKinds),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Without a word list the built-in letter-pair model still keeps English as it is.
@@ -265,12 +299,15 @@ TEST(Splitter, BuiltInWeightsFitTheFeatures) {
 
 // The readings the weights are fitted on are the ones Split chooses from: the cheapest
 // reading of the lattice, with its changes of reading at spaces and the chunks that stand
-// aside after ASCII, is what Split returns.
+// aside after ASCII, is what Split returns, on the lines of both tables (the shapes of
+// format codes, markup and abbreviations too).
 TEST(Splitter, ReadingsLatticeAgreesWithSplit) {
   mixed::Splitter splitter;
   const auto& w = splitter.weights();
   std::vector<mixed::Splitter::ChunkReadings> chunks;
-  for (const Case& c : kCases) {
+  std::vector<Case> cases(std::begin(kCases), std::end(kCases));
+  cases.insert(cases.end(), std::begin(kErrorKinds), std::end(kErrorKinds));
+  for (const Case& c : cases) {
     splitter.Readings(c.line, chunks);
     // States: 0 ASCII, 1 Thai, 2 no chunk yet that does not stand aside.
     struct Best {

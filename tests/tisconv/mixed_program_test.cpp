@@ -48,20 +48,21 @@ class MixedProgram : public testing::Test {
   }
   // The same with the file `in` on standard input. The peak memory reported is the
   // child's, but counts this process's own as it stood when the child started.
-  Result RunOnFile(std::vector<std::string> args, const fs::path& in) {
+  Result RunOnFile(std::vector<std::string> args, const fs::path& in, std::vector<std::string> program = {}) {
     const fs::path out = dir_ / "out", err = dir_ / "err";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    args.insert(args.begin(), TISCONV_PROGRAM);
+    if (program.empty()) program = {TISCONV_PROGRAM};
+    args.insert(args.begin(), program.begin(), program.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid;
     Result r;
-    if (posix_spawn(&pid, TISCONV_PROGRAM, &actions, nullptr, argv.data(), environ) != 0) return r;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return r;
     posix_spawn_file_actions_destroy(&actions);
     int status;
     rusage usage{};
@@ -71,6 +72,16 @@ class MixedProgram : public testing::Test {
     r.err = Slurp(err);
     r.max_rss_kib = usage.ru_maxrss;
     return r;
+  }
+
+  // Runs tisconv with `args` behind a pipe (`cat in | tisconv ...`), so that its
+  // standard input cannot be read at offsets.
+  Result RunPiped(const std::vector<std::string>& args, const std::string& input) {
+    std::ofstream(dir_ / "in", std::ios::binary) << input;
+    std::string command = "cat in | '" TISCONV_PROGRAM "'";
+    for (const auto& a : args) command += " '" + a + "'";
+    std::ofstream(dir_ / "run.sh") << "cd '" << dir_.string() << "' && " << command << "\n";
+    return RunOnFile({}, dir_ / "in", {"/bin/sh", (dir_ / "run.sh").string()});
   }
 
   fs::path dir_;
@@ -223,12 +234,84 @@ const AutoCase kAutoCases[] = {
     {"Keymap", "dki9yh:8jk .oit@@\n", "utf8", "keymap", "การตั้งค่า ในระบบ\n"},
     {"KeymapToItself", "dk\n", "keymap", "keymap", "dk\n"},
     {"Mixed", std::string(kLine) + "\n", "utf8", "keymap-mixed", std::string(kLineUtf8) + "\n"},
-    {"PlainAscii", "hello, world 2024\n", "tis620", "utf8", "hello, world 2024\n"},
+    {"PlainAscii", "hello, world 2024\n", "tis620", "keymap-mixed", "hello, world 2024\n"},
+    // A colon after Thai is read as keymap-mixed reads it, not as NGO NGU.
+    {"ThaiBeforeColon", "sohk:\n", "utf8", "keymap-mixed", "หน้า:\n"},
     {"Empty", "", "utf8", "utf8", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(MixedProgram, Auto, testing::ValuesIn(kAutoCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+bool WellFormedUtf8(const std::string& s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const std::size_t l = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (l == 0 || i + l > s.size()) return false;
+    for (std::size_t k = 1; k < l; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += l;
+  }
+  return true;
+}
+
+// -f auto on inputs whose start tells another story than their rest, from a regular
+// file and through a pipe, written to a file that -o names: what contradicts the
+// finding stops the run with its offset (status 2, the file left as it was), or, in a
+// regular file whose start is 7-bit, decides the form; nothing written is ill-formed.
+TEST_F(MixedProgram, AutoOnInputsBuiltToBeMisread) {
+  std::string thai_utf8;  // 150,000 bytes of well-formed Thai UTF-8
+  while (thai_utf8.size() < 150000) thai_utf8 += "ก";
+  std::string ascii;  // 72,000 bytes of English
+  while (ascii.size() < 72000) ascii += "hello world\n";
+  std::string thai_lines, thai_lines_utf8;  // 4,000 lines of keymapped Thai, 72,000 bytes
+  for (int i = 0; i < 4000; ++i) thai_lines += "dki9yh:8jk .oit@@\n", thai_lines_utf8 += "การตั้งค่า ในระบบ\n";
+  const std::string readme = "gxbfwa[N readme.txt c[t .^h:ko Firefox 2024 9bf9jv somchai@example.co.th\n";
+  const std::string readme_utf8 = "เปิดไฟล์ readme.txt และ ใช้งาน Firefox 2024 ติดต่อ somchai@example.co.th\n";
+  const struct {
+    const char* name;
+    bool piped;
+    std::string input;
+    const char* to;
+    int status;
+    std::string expected;  // the file -o names after the run ("old" when left as it was)
+    const char* message;   // on standard error
+  } rows[] = {
+      {"late ill-formed UTF-8", false, thai_utf8 + "\xFF\n", "utf8", 2, "old", "invalid UTF-8 at byte offset 150000"},
+      {"late ill-formed UTF-8, piped", true, thai_utf8 + "\xFF\n", "utf8", 2, "old",
+       "invalid UTF-8 at byte offset 150000"},
+      {"late ill-formed UTF-8 to TIS-620", false, thai_utf8 + "\xFF\n", "tis620", 2, "old",
+       "invalid UTF-8 at byte offset 150000"},
+      {"UTF-8 cut at its end", true, thai_utf8 + "\xE0\xB8", "utf8", 2, "old", "invalid UTF-8 at byte offset 150000"},
+      {"late TIS-620 after ASCII", false, ascii + "\xA1\xD2\n", "utf8", 0, ascii + "กา\n", "read as tis620"},
+      {"late TIS-620 after ASCII, to itself", false, ascii + "\xA1\xD2\xFF\n", "tis620", 0, ascii + "\xA1\xD2 \n",
+       "1 code without counterpart became a space (the first at byte offset 72002)"},
+      {"late UTF-8 after ASCII", false, ascii + "กา\n", "tis620", 0, ascii + "\xA1\xD2\n", "read as utf8"},
+      {"late TIS-620 after ASCII, piped", true, ascii + "\xA1\xD2\n", "utf8", 2, "old", "byte offset 72000"},
+      {"mostly Thai, one English line", false, readme + thai_lines, "utf8", 0, readme_utf8 + thai_lines_utf8, ""},
+      {"mostly Thai, one English line last", true, thai_lines + readme, "utf8", 0, thai_lines_utf8 + readme_utf8, ""},
+      {"keymap to itself, a late English line", false, thai_lines + readme, "keymap", 2, "old", "line 4001"},
+      {"keymap to itself", true, thai_lines, "keymap", 0, thai_lines, ""},
+  };
+  for (const auto& row : rows) {
+    std::ofstream(dir_ / "target", std::ios::binary) << "old";
+    const std::vector<std::string> args = {"-f", "auto", "-t", row.to, "-o", (dir_ / "target").string()};
+    const Result r = row.piped ? RunPiped(args, row.input) : Run(args, row.input);
+    EXPECT_EQ(r.status, row.status) << row.name << ": " << r.err;
+    const std::string target = Slurp(dir_ / "target");
+    EXPECT_TRUE(target == row.expected) << row.name << ": " << target.size() << " bytes, " << row.expected.size()
+                                        << " expected\n" << target.substr(0, 200);
+    EXPECT_NE(r.err.find(row.message), std::string::npos) << row.name << ": " << r.err;
+  }
+  // Written as it goes to standard output, what is written before the stop is well-formed.
+  for (const bool piped : {false, true}) {
+    const Result r = piped ? RunPiped({"-f", "auto", "-t", "utf8"}, thai_utf8 + "\xFF\n")
+                           : Run({"-f", "auto", "-t", "utf8"}, thai_utf8 + "\xFF\n");
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_TRUE(WellFormedUtf8(r.out)) << (piped ? "piped" : "from a file");
+    EXPECT_LE(r.out.size(), 150000u);
+  }
+}
 
 // The two names go in any letter case, and are listed by -l after the other forms.
 TEST_F(MixedProgram, FormNamesInAnyLetterCase) {

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+#include "mixed/abbreviations.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "convert/tables.h"
+
+namespace mixed {
+namespace {
+
+// Common Thai abbreviations with their full stops, in UTF-8.
+constexpr const char* kAbbreviations[] = {
+    // The months.
+    "ม.ค.", "ก.พ.", "มี.ค.", "เม.ย.", "พ.ค.", "มิ.ย.", "ก.ค.", "ส.ค.", "ก.ย.", "ต.ค.", "พ.ย.", "ธ.ค.",
+    // Eras and time.
+    "พ.ศ.", "ค.ศ.", "จ.ศ.", "ร.ศ.", "น.", "ชม.", "วิ.",
+    // Titles and ranks.
+    "ดร.", "ผศ.", "รศ.", "ศ.", "นพ.", "พญ.", "ทพ.", "ภก.", "น.ส.", "ด.ช.", "ด.ญ.", "ม.ร.ว.", "ม.ล.", "ม.จ.",
+    "พล.อ.", "พ.ต.อ.", "พ.ต.ท.", "ร.ต.อ.", "จ.ส.อ.", "ผอ.", "รมว.", "รมต.", "ส.ส.", "ส.ว.", "นศ.",
+    // Places, addresses, bodies.
+    "กทม.", "จ.", "อ.", "ต.", "ถ.", "ซ.", "ม.", "ร.ร.", "รพ.", "ร.พ.", "บจก.", "หจก.", "บมจ.", "สนง.", "ครม.",
+    "ป.ป.ช.", "ก.ล.ต.", "พ.ร.บ.", "ร.ธ.น.", "ตร.", "โทร.",
+    // Units.
+    "กม.", "ซม.", "มม.", "กก.", "ก.ก.", "ตร.ม.", "ลบ.ม.", "ล.", "บ.",
+};
+
+// The keys of a Thai abbreviation, its full stops as '*'; empty when one of its
+// characters has no key.
+std::string Keys(std::string_view utf8) {
+  std::string keys;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      keys.push_back(c == '.' ? '*' : static_cast<char>(tis::kTables.TISToKey(c)));
+      ++i;
+      continue;
+    }
+    // U+0E01..U+0E7F, three bytes: TIS-620 0xA1.. in order.
+    const unsigned u = (c & 0x0F) << 12 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F) << 6 |
+                       (static_cast<unsigned char>(utf8[i + 2]) & 0x3F);
+    const std::uint8_t key = tis::kTables.TISToKey(static_cast<std::uint8_t>(u - 0x0E00 + 0xA0));
+    if (key == tis::kNoCounterpart) return {};
+    keys.push_back(static_cast<char>(key));
+    i += 3;
+  }
+  return keys;
+}
+
+struct Table {
+  std::vector<std::string> keys;  // sorted
+  struct Less {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return a < b; }
+  };
+  Table() {
+    for (const char* a : kAbbreviations)
+      if (std::string k = Keys(a); !k.empty()) keys.push_back(std::move(k));
+    std::sort(keys.begin(), keys.end());
+  }
+};
+
+}  // namespace
+
+bool IsThaiAbbreviation(std::string_view chunk) {
+  constexpr std::size_t kLongest = 16;
+  if (chunk.size() < 2 || chunk.size() > kLongest || (chunk.back() != '.' && chunk.back() != '*')) return false;
+  bool ascii_stop = false;
+  std::size_t letters = 0, between = 0;
+  char keys[kLongest];
+  for (std::size_t i = 0; i < chunk.size(); ++i) {
+    const char c = chunk[i];
+    const bool stop = c == '.' || c == '*';
+    ascii_stop |= c == '.';
+    letters += !stop;
+    // No abbreviation of the list has more than four codes between full stops (a word
+    // before a sentence's full stop mostly has).
+    between = stop ? 0 : between + 1;
+    if (between > 4) return false;
+    keys[i] = stop ? '*' : c;
+  }
+  if (ascii_stop && letters < 2) return false;
+  static const Table table;
+  // One abbreviation, or several glued (ผศ.ดร.): each ends at a full stop.
+  const std::string_view all(keys, chunk.size());
+  bool ends[kLongest + 1] = {true};
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (!ends[i]) continue;
+    for (std::size_t j = i + 2; j <= all.size(); ++j)
+      if (all[j - 1] == '*' && std::binary_search(table.keys.begin(), table.keys.end(), all.substr(i, j - i), Table::Less{}))
+        ends[j] = true;
+  }
+  return ends[all.size()];
+}
+
+}  // namespace mixed

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+// Thai abbreviations, typed as their keys: the months (ม.ค.), the eras (พ.ศ., ค.ศ.),
+// titles (ดร., ผศ.), places and units (จ., กม.), the hour (น.). Their letters are
+// short Thai pieces between full stops, which neither reading can tell from ASCII by
+// itself; a chunk that spells one of them, with the keymapped font's full stop (at
+// '*') or with an ASCII one, is read as the abbreviation.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace mixed {
+
+// Whether `chunk` spells a Thai abbreviation of the list in keys, each full stop
+// typed as '*' or '.'. An abbreviation of one letter is taken only with '*', and one
+// with an ASCII full stop only with two letters or more (a., v., 8. are ASCII).
+bool IsThaiAbbreviation(std::string_view chunk);
+
+}  // namespace mixed

@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: MIT
+// The decision of a line: each chunk's readings (from the cache, or priced now), then the
+// cheapest sequence of them across the line.
+#include "mixed/splitter.h"
+
+#include <vector>
+
+#include "mixed/chunk_cache.h"
+#include "mixed/format_codes.h"
+#include "mixed/splitter_parts.h"
+
+namespace mixed {
+
+bool Splitter::ColonBeforeShape(std::string_view line, std::size_t end, std::size_t next, std::size_t next_end) {
+  // Not before a number: a Thai word ending in NGO NGU before a number is common.
+  const char first = line[next];
+  if (end == 0 || line[end - 1] != ':') return false;
+  const std::string_view text = line.substr(next, next_end - next);
+  return (((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')) &&
+          LatinEvidence::AsideShape(text) != LatinEvidence::Aside::None) ||
+         (MayStartFormatCode(first) && IsFormatCodeChunk(text));
+}
+
+void Splitter::Decide(std::string_view line, std::vector<Run>& runs, std::string_view next) {
+  runs.clear();
+  if (cache_stale_) {
+    cache_->Clear();
+    cache_stale_ = false;
+  }
+  // The chunks, found when the line was announced as the next one, or now; then those
+  // of the next line, whose cache entries are asked of memory while this one is read.
+  if (ahead_line_ == line.data() && ahead_size_ == line.size()) {
+    std::swap(chunks_, ahead_);
+    used_ = ahead_used_;
+  } else {
+    Collect(line, chunks_, used_);
+  }
+  ahead_line_ = next.empty() ? nullptr : next.data();
+  ahead_size_ = next.size();
+  if (ahead_line_) Collect(next, ahead_, ahead_used_);
+  for (std::size_t k = 0; k < used_; ++k) {
+    Chunk& c = chunks_[k];
+    ++chunks_seen_;
+    if (c.by_shape) {
+      for (auto& row : c.best) row[0].cost = row[1].cost = kNever;
+      c.aside = 0;
+      continue;
+    }
+    chunk_text_ = line.substr(c.begin, c.end - c.begin);
+    if (c.abbreviation) {
+      // Its one reading: the letters and the font's full stops Thai, ASCII full stops
+      // ASCII; Thai for its neighbours at both ends.
+      for (auto& row : c.best) row[0].cost = row[1].cost = kNever;
+      c.aside = kNever;
+      Choice& choice = c.best[1][1];
+      choice = Choice{};
+      choice.cost = 0;
+      for (std::uint32_t at = 0; at < chunk_text_.size();) {
+        const bool thai = chunk_text_[at] != '.';
+        std::uint32_t e = at;
+        while (e < chunk_text_.size() && (chunk_text_[e] != '.') == thai) ++e;
+        if (choice.pieces == Choice::kMostPieces) break;
+        if (thai) choice.thai |= static_cast<std::uint16_t>(1u << choice.pieces);
+        choice.cut[++choice.pieces] = e;
+        at = e;
+      }
+      if (choice.cut[choice.pieces] == chunk_text_.size()) continue;
+      c.abbreviation = false;  // more pieces than a choice holds: read as any chunk
+      c.hash = ChunkCache::HashOf(line, c.begin, c.end, c.head);
+    }
+    if (cache_->Find(chunk_text_, c.hash, c)) {
+      ++cache_hits_;
+      continue;
+    }
+    StartChunk(line, c.begin, c.end);
+    Evaluate(c);
+    cache_->Keep(chunk_text_, c.hash, c);
+  }
+
+  // Across the line: the cheapest sequence, with a cost at each change at a space. The
+  // state is the reading of the last piece of the last chunk that did not stand aside.
+  const std::size_t n = used_;
+  const float switch_at_space = weights_[kJoinOffset + SwitchAtSpace];
+  // An aside chunk after ASCII: the ASCII label of a URL, e-mail address or number.
+  const float aside_after_ascii = weights_[kJoinOffset + AsideAfterAscii];
+  const float thai_colon_before_shape = weights_[kJoinOffset + ThaiColonBeforeShape];
+  std::vector<ViterbiStep>& steps = viterbi_;
+  steps.resize(n);
+  float none = 0;  // every chunk so far standing aside: no state yet, no change of reading
+  for (std::size_t k = 0; k < n; ++k) {
+    const Chunk& c = chunks_[k];
+    const float colon = k + 1 < n && ColonBeforeShape(line, c.end, chunks_[k + 1].begin, chunks_[k + 1].end)
+                            ? thai_colon_before_shape
+                            : 0.0f;
+    for (int l = 0; l < 2; ++l) {
+      ViterbiStep& s = steps[k];
+      s.total[l] = kNever;
+      s.cell[l] = 0;
+      s.from[l] = 2;
+      for (int f = 0; f < 2; ++f) {
+        const float own = c.best[f][l].cost + (l ? colon : 0.0f);
+        float cost = own + none;
+        if (cost < s.total[l]) {
+          s.total[l] = cost;
+          s.cell[l] = static_cast<std::int8_t>(f * 2 + l);
+          s.from[l] = 2;
+        }
+        for (int pl = 0; pl < (k ? 2 : 0); ++pl) {
+          cost = own + steps[k - 1].total[pl] + (pl != f ? switch_at_space : 0);
+          if (cost < s.total[l]) {
+            s.total[l] = cost;
+            s.cell[l] = static_cast<std::int8_t>(f * 2 + l);
+            s.from[l] = static_cast<std::int8_t>(pl);
+          }
+        }
+      }
+      const float aside = k ? c.aside + steps[k - 1].total[l] + (l == 0 ? aside_after_ascii : 0) : kNever;
+      if (aside < s.total[l]) {
+        s.total[l] = aside;
+        s.cell[l] = -1;
+        s.from[l] = static_cast<std::int8_t>(l);
+      }
+    }
+    none += c.aside;
+  }
+  chosen_.assign(n, -1);
+  if (n) {
+    int l = steps[n - 1].total[1] < steps[n - 1].total[0];
+    if (none <= steps[n - 1].total[l]) l = 2;  // the whole line stands aside
+    for (std::size_t k = n; k-- > 0 && l != 2;) {
+      chosen_[k] = steps[k].cell[l];
+      l = steps[k].from[l];
+    }
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    Chunk& c = chunks_[k];
+    if (chosen_[k] < 0) {
+      runs.push_back(Run{c.begin, c.end, false});
+      continue;
+    }
+    Choice& choice = c.best[chosen_[k] >> 1][chosen_[k] & 1];
+    if (choice.pieces == ChunkCache::kNotExpanded)
+      ChunkCache::Expand(c.kept[chosen_[k] >> 1][chosen_[k] & 1], c.end - c.begin, choice);
+    if (choice.pieces == ChunkCache::kMorePieces) {
+      StartChunk(line, c.begin, c.end);  // the cache kept only the cost of this choice
+      Evaluate(c);
+    }
+    ForEachSegment(c.best[chosen_[k] >> 1][chosen_[k] & 1], [&](std::size_t b, std::size_t e, bool thai) {
+      runs.push_back(Run{c.begin + b, c.begin + e, thai});
+    });
+  }
+}
+
+void Splitter::Split(std::string_view line, std::vector<Run>& runs, std::string_view next) {
+  Decide(line, runs, next);
+}
+
+}  // namespace mixed

@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: MIT
+#include "mixed/format_codes.h"
+
+#include <string_view>
+
+#include "mixed/char_set.h"
+
+namespace mixed {
+namespace {
+
+bool Digit(char c) { return c >= '0' && c <= '9'; }
+bool Letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool Upper(char c) { return c >= 'A' && c <= 'Z'; }
+bool NameCode(char c) { return Letter(c) || Digit(c) || c == '_'; }
+bool UpperNameCode(char c) { return Upper(c) || Digit(c) || c == '_'; }
+bool Hex(char c) { return Digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+constexpr CharSet kConversions("diouxXeEfFgGaAcspn"), kFlags("-+ #0");
+
+// The end of a run of `pred` codes from i, at most `most` long.
+template <typename Pred>
+std::size_t Span(std::string_view s, std::size_t i, Pred pred, std::size_t most = 64) {
+  const std::size_t start = i;
+  while (i < s.size() && i - start < most && pred(s[i])) ++i;
+  return i;
+}
+
+// printf: flags, width, precision, length, conversion (%s, %-5d, %.2f, %lu); 0 for none.
+std::size_t Printf(std::string_view s, std::size_t at) {
+  std::size_t i = at + 1;
+  i = Span(s, i, [](char c) { return kFlags.Has(c); }, 4);
+  i = Span(s, i, Digit, 3);
+  if (i < s.size() && s[i] == '.') {
+    const std::size_t e = Span(s, i + 1, Digit, 3);
+    if (e == i + 1) return 0;
+    i = e;
+  }
+  i = Span(s, i, [](char c) { return c == 'h' || c == 'l' || c == 'L' || c == 'z' || c == 'j' || c == 't' || c == 'q'; }, 2);
+  if (i < s.size() && kConversions.Has(s[i])) return i + 1 - at;
+  return 0;
+}
+
+std::size_t Percent(std::string_view s, std::size_t at) {
+  const std::size_t i = at + 1;
+  if (i >= s.size()) return 0;
+  if (const std::size_t n = Printf(s, at)) return n;
+  // %1 .. %99: numbered placeholders.
+  if (Digit(s[i]) && s[i] != '0') return Span(s, i, Digit, 2) - at;
+  // %NAME%: a variable of two codes or more.
+  if (Letter(s[i]) || s[i] == '_') {
+    const std::size_t e = Span(s, i, NameCode);
+    if (e - i >= 2 && e < s.size() && s[e] == '%') return e + 1 - at;
+  }
+  // %(name)s
+  if (s[i] == '(') {
+    const std::size_t e = Span(s, i + 1, NameCode);
+    if (e > i + 1 && e + 1 < s.size() && s[e] == ')' && kConversions.Has(s[e + 1])) return e + 2 - at;
+  }
+  return 0;
+}
+
+std::size_t Dollar(std::string_view s, std::size_t at) {
+  const std::size_t i = at + 1;
+  if (i >= s.size()) return 0;
+  if (s[i] == '(' || s[i] == '{') {
+    const char close = s[i] == '(' ? ')' : '}';
+    const std::size_t e = Span(s, i + 1, NameCode);
+    if (e > i + 1 && e < s.size() && s[e] == close) return e + 1 - at;
+    return 0;
+  }
+  // $NAME in capitals, of two codes or more.
+  if (Upper(s[i]) || s[i] == '_') {
+    const std::size_t e = Span(s, i, UpperNameCode);
+    if (e - i >= 2) return e - at;
+  }
+  return 0;
+}
+
+// The names of common tags, which may open a tag at the end of a chunk, its attributes
+// in the next (<a href="...">).
+bool CommonTagName(std::string_view name) {
+  constexpr std::string_view kNames[] = {"a",     "b",      "i",    "u",     "p",    "em",    "br",   "li",
+                                         "ul",    "ol",     "td",   "tr",    "th",   "h1",    "h2",   "h3",
+                                         "img",   "div",    "span", "font",  "code", "label", "input", "strong",
+                                         "small", "button", "table", "title", "link", "meta",  "form", "option"};
+  for (const std::string_view n : kNames)
+    if (name == n) return true;
+  return false;
+}
+
+std::size_t Tag(std::string_view s, std::size_t at) {
+  std::size_t i = at + 1;
+  const bool closing = i < s.size() && s[i] == '/';
+  if (closing) ++i;
+  if (i >= s.size() || !Letter(s[i])) return 0;
+  const std::size_t name = i;
+  i = Span(s, i, [](char c) { return Letter(c) || Digit(c); }, 10);
+  if (i == s.size() && !closing && CommonTagName(s.substr(name, i - name))) return i - at;
+  if (i < s.size() && s[i] == '/') ++i;
+  if (i < s.size() && s[i] == '>') return i + 1 - at;
+  return 0;
+}
+
+std::size_t Entity(std::string_view s, std::size_t at) {
+  std::size_t i = at + 1;
+  if (i < s.size() && s[i] == '#') {
+    ++i;
+    const bool hex = i < s.size() && (s[i] == 'x' || s[i] == 'X');
+    const std::size_t e = hex ? Span(s, i + 1, Hex, 6) : Span(s, i, Digit, 7);
+    if (e > i + hex && e < s.size() && s[e] == ';') return e + 1 - at;
+    return 0;
+  }
+  // Named ones only of the common names: & and ; are the keys of SARA UU and WO WAEN,
+  // and keymapped Thai holds ู...ว often.
+  constexpr std::string_view kNames[] = {"amp",   "lt",    "gt",    "quot",  "apos",  "nbsp",  "copy", "reg",
+                                         "trade", "hellip", "mdash", "ndash", "laquo", "raquo", "deg"};
+  const std::size_t e = Span(s, i, Letter, 8);
+  if (e < s.size() && s[e] == ';')
+    for (const std::string_view name : kNames)
+      if (s.substr(i, e - i) == name) return e + 1 - at;
+  return 0;
+}
+
+std::size_t Brace(std::string_view s, std::size_t at) {
+  const std::size_t e = Span(s, at + 1, Digit, 2);
+  if (e > at + 1 && e < s.size() && s[e] == '}') return e + 1 - at;
+  return 0;
+}
+
+}  // namespace
+
+// name="value" or name='value', then perhaps the end of the tag (/> or >): an attribute
+// of a tag whose name stands in the chunk before; 0 for none.
+std::size_t Attribute(std::string_view s, std::size_t at) {
+  if (at >= s.size() || !Letter(s[at])) return 0;
+  std::size_t i = Span(s, at, [](char c) { return NameCode(c) || c == '-' || c == ':'; }, 40);
+  if (i + 1 >= s.size() || s[i] != '=' || (s[i + 1] != '"' && s[i + 1] != '\'')) return 0;
+  const char quote = s[i + 1];
+  const std::size_t close = s.find(quote, i + 2);
+  if (close == std::string_view::npos) return 0;
+  i = close + 1;
+  if (i < s.size() && s[i] == '/') ++i;
+  if (i < s.size() && s[i] == '>') ++i;
+  return i - at;
+}
+
+std::size_t FormatCodeAt(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return 0;
+  if (at == 0 && text.find('=') != std::string_view::npos)
+    if (const std::size_t n = Attribute(text, 0)) return n;
+  // % and $ are the keys of Thai digits too: after the key of another Thai digit they
+  // go on a Thai number (๒๐๒๔/๑๑).
+  constexpr CharSet kDigitKeysBefore("Q#$%)~=|");
+  if ((text[at] == '%' || text[at] == '$') && at > 0 && kDigitKeysBefore.Has(text[at - 1])) return 0;
+  switch (text[at]) {
+    case '%': return Percent(text, at);
+    case '$': return Dollar(text, at);
+    case '<': return Tag(text, at);
+    case '&': return Entity(text, at);
+    case '{': return Brace(text, at);
+    default: return 0;
+  }
+}
+
+bool IsFormatCodeChunk(std::string_view chunk) {
+  constexpr CharSet kBefore("(\"'["), kAfter(".,:;!?)\"']");
+  std::size_t i = 0, end = chunk.size();
+  while (i < end && kBefore.Has(chunk[i])) ++i;
+  bool any = false;
+  while (i < end) {
+    // A placeable's brace beside a tag (<b>{ ... }</b>) goes with it.
+    if (chunk[i] == '{' || chunk[i] == '}') {
+      ++i;
+      continue;
+    }
+    const std::size_t n = FormatCodeAt(chunk, i);
+    if (n == 0) break;
+    any = true;
+    i += n;
+  }
+  if (!any) return false;
+  while (i < end && kAfter.Has(chunk[i])) ++i;
+  return i == end;
+}
+
+MarkupPart MarkupPartOf(std::string_view chunk) {
+  constexpr CharSet kAround("([\"'"), kAfter(")]\"'.,:;%");
+  std::size_t i = 0, end = chunk.size();
+  while (i < end && kAround.Has(chunk[i])) ++i;
+  std::size_t e = end;
+  while (e > i && kAfter.Has(chunk[e - 1])) --e;
+  if (e == i + 1 && (chunk[i] == '{' || chunk[i] == '}')) return MarkupPart::Brace;
+  if (i == 0 && e == end && chunk.size() >= 3 && chunk[0] == '$' && (Letter(chunk[1]) || chunk[1] == '_') &&
+      Span(chunk, 1, NameCode) == end)
+    return MarkupPart::Variable;
+  if (chunk.size() >= 2 && chunk[0] == '<' && Letter(chunk[1]) &&
+      Span(chunk, 1, [](char c) { return Letter(c) || Digit(c); }) == end)
+    return MarkupPart::TagStart;
+  if (chunk.find('=') != std::string_view::npos && Attribute(chunk, 0) == end) return MarkupPart::Attribute;
+  return MarkupPart::None;
+}
+
+}  // namespace mixed

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+// Format codes and markup: printf conversions (%s, %5.2f, %ld), numbered placeholders
+// (%1, {0}), variables ($(NAME), ${NAME}, $NAME, %NAME%), tags (<b>, </b>, <br/>) and
+// entities (&amp;, &#160;, of the common names). Interface strings are full of them, and their keymapped
+// Thai reading (๔ห, ๒ฒิฬ) is never Thai text: they are ASCII by their shape alone.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace mixed {
+
+// The length of the format code or markup that starts at text[at], or 0.
+std::size_t FormatCodeAt(std::string_view text, std::size_t at);
+
+// Whether `chunk` is one or more format codes, glued, with at most the signs an
+// opening and a closing put around them: a chunk read as ASCII by its shape.
+bool IsFormatCodeChunk(std::string_view chunk);
+
+// Whether text[at] may start a format code (cheap, for scans), but an attribute at
+// the start of a chunk (FormatCodeAt finds that one too).
+constexpr bool MayStartFormatCode(char c) { return c == '%' || c == '$' || c == '<' || c == '&' || c == '{'; }
+
+// Whether `chunk` has the shape of markup or a placeholder that needs its neighbours
+// (chunks are cut at spaces): a brace alone ({ or }, with brackets or quotation marks
+// around it: a placeable's), `$name` (a placeable's variable: the caller checks that its
+// Thai reading breaks the rules), `<name` (a tag that goes on with an attribute: the
+// caller checks the next chunk with Attribute), or an attribute.
+enum class MarkupPart { None, Brace, Variable, TagStart, Attribute };
+MarkupPart MarkupPartOf(std::string_view chunk);
+
+}  // namespace mixed

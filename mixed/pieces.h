@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: MIT
+// The ways to cut a chunk into pieces read in turn as Thai and as ASCII (mixed/ only).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+
+#include "mixed/format_codes.h"
+#include "mixed/splitter_parts.h"
+
+namespace mixed {
+
+// Calls on_option(choice) for each way to cut the current chunk into pieces read in
+// turn one way and the other (a piece read like the one before would be one with it),
+// its cost not set.
+template <typename OnOption>
+void Splitter::ForEachOption(OnOption on_option) const {
+  const std::string_view text = chunk_text_;
+  const auto n = static_cast<std::uint32_t>(text.size());
+  std::uint32_t a = 0, z = n;
+  while (a < n && !IsAlnum(text[a])) ++a;
+  while (z > a && !IsAlnum(text[z - 1])) --z;
+  if (a == n) a = z = 0;  // signs only: one run of trailing signs, cut once at most
+  // Cuts inside the leading signs (x) and inside the trailing signs (y), the ends of
+  // the chunk left out. ASCII before Thai in one chunk opens something: a bracket or a
+  // quotation mark; after it, it closes or ends something.
+  std::uint32_t xs[kMostLeadingCuts + 1], ys[kMostTrailingCuts + 1];
+  int nx = 0, ny = 0;
+  std::uint32_t x_end = 0, y_begin = n;
+  while (x_end < a && kLeadingAscii.Has(text[x_end])) ++x_end;
+  while (y_begin > z && kTrailingAscii.Has(text[y_begin - 1])) --y_begin;
+  for (std::uint32_t x = 1; x <= x_end && x <= kMostLeadingCuts; ++x) xs[nx++] = x;
+  if (x_end > kMostLeadingCuts && x_end == a) xs[nx++] = a;
+  for (std::uint32_t y = n - 1; y + 1 > y_begin && y > 0 && n - y <= kMostTrailingCuts; --y) ys[ny++] = y;
+  if (n - y_begin > kMostTrailingCuts && y_begin == z && z > 0) ys[ny++] = z;
+
+  Choice option;
+  auto emit = [&](std::initializer_list<std::uint32_t> cuts, unsigned thai) {
+    option.pieces = 0;
+    option.cut[0] = 0;
+    for (const auto cut : cuts) option.cut[++option.pieces] = cut;
+    option.thai = static_cast<std::uint8_t>(thai);
+    on_option(option);
+  };
+  for (unsigned thai = 0; thai < 2; ++thai) emit({n}, thai);
+  // One cut: at each place inside the leading or the trailing signs.
+  std::uint32_t bs[kMostLeadingCuts + kMostTrailingCuts + 2];
+  int nb = 0;
+  for (int i = 0; i < nx; ++i) bs[nb++] = xs[i];
+  for (int j = 0; j < ny; ++j)
+    if (std::find(bs, bs + nb, ys[j]) == bs + nb) bs[nb++] = ys[j];
+  for (int i = 0; i < nb; ++i) {
+    emit({bs[i], n}, 0b01);
+    emit({bs[i], n}, 0b10);
+  }
+  // Two cuts, one in each.
+  for (int i = 0; i < nx; ++i)
+    for (int j = 0; j < ny; ++j)
+      if (xs[i] < ys[j]) {
+        emit({xs[i], ys[j], n}, 0b101);
+        emit({xs[i], ys[j], n}, 0b010);
+      }
+  // Pieces inside the chunk read as ASCII, the rest as Thai but the leading and
+  // trailing signs, which may be ASCII from a cut on: signs that may stand between Thai
+  // pieces (Thai numbers are all signs but Q), and capitalised words of the word list
+  // glued to Thai (a name put into a Thai sentence without spaces).
+  struct Inside {
+    std::uint32_t begin, end;
+  };
+  Inside inside[kMostInside];
+  int ni = 0;
+  for (std::uint32_t k = 0; k < n && ni < kMostInside; ++k) {
+    if (MayStartFormatCode(text[k]) || k == 0) {
+      if (const auto length = static_cast<std::uint32_t>(FormatCodeAt(text, k))) {
+        inside[ni++] = {k, k + length};
+        k += length - 1;
+        continue;
+      }
+    }
+    if (k > 0 && k + 1 < n && MayStandInside(text, k)) {
+      inside[ni++] = {k, k + 1};
+      continue;
+    }
+    if (!(text[k] >= 'A' && text[k] <= 'Z')) continue;
+    // The longest word of four letters or more; keymapped Thai in small letters may
+    // follow it without a break.
+    std::uint32_t e = k + 1;
+    while (e < n && e - k < kLongestGluedWord && text[e] >= 'a' && text[e] <= 'z') ++e;
+    for (; e >= k + 4; --e)
+      if ((k > 0 || e < n) && latin_.Knows(text.substr(k, e - k))) {
+        inside[ni++] = {k, e};
+        k = e - 1;
+        break;
+      }
+  }
+  for (unsigned subset = 1; subset < (1u << ni); ++subset)
+    for (int i = -1; i < nx; ++i)
+      for (int j = -1; j < ny; ++j) {
+        const std::uint32_t x = i < 0 ? 0 : xs[i], y = j < 0 ? n : ys[j];
+        unsigned thai = 0;
+        option.pieces = 0;
+        option.cut[0] = 0;
+        auto piece = [&](std::uint32_t end, bool is_thai) {
+          option.cut[++option.pieces] = end;
+          if (is_thai) thai |= 1u << (option.pieces - 1);
+        };
+        bool ok = true, ascii_last = false;
+        std::uint32_t at = 0;
+        if (x > 0) piece(at = x, false), ascii_last = true;
+        for (int k = 0; k < ni && ok; ++k) {
+          if (!(subset >> k & 1)) continue;
+          const Inside& p = inside[k];
+          if (p.begin < at || (p.begin == at && ascii_last)) ok = false;  // overlapping, or ASCII next to ASCII
+          if (!ok) break;
+          if (p.begin > at) piece(p.begin, true);
+          piece(at = p.end, false);
+          ascii_last = true;
+        }
+        if (!ok || y < at || (y == at && ascii_last && y < n)) continue;
+        if (y > at) piece(y, true);
+        if (y < n) piece(n, false);
+        if (thai == 0) continue;
+        option.thai = static_cast<std::uint16_t>(thai);
+        on_option(option);
+      }
+}
+
+}  // namespace mixed
