@@ -181,7 +181,13 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [ -n "$(japanese_font)" ] || fail "tispad has loaded no Japanese font: $(mapped | tr '\n' ' ')"
+# The text area's font may be mapped only when the first text is drawn, a little after
+# the window shows on a busy machine: wait for each file as for the Japanese font.
 for file in "$font" /usr/share/qt6/translations/qtbase_ja.qm; do
+  for _ in $(seq 100); do
+    mapped | grep -qxF "$file" && break
+    sleep 0.1
+  done
   mapped | grep -qxF "$file" || fail "tispad has not loaded $file"
 done
 echo "loaded: $font, qtbase_ja.qm, $(japanese_font)"
