@@ -28,6 +28,7 @@
 // there, empty.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -73,6 +74,7 @@ class FileReplacement {
   int NameAndRename(const std::string& hidden);
   void PublishNew();
   void CopyInPlace(int source, std::uint64_t length);
+  void CheckTargetUnchanged() const;
   void CloseAll() noexcept;
 
   std::string path_;
@@ -87,6 +89,7 @@ class FileReplacement {
   uid_t owner_ = 0;
   gid_t group_ = 0;
   mode_t mode_ = 0;
+  struct stat identity_ {};  // the existing file as it was opened
   bool open_ = false;
   bool committed_ = false;
 };
