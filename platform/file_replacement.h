@@ -63,6 +63,8 @@ class FileReplacement {
   void Discard() noexcept;
 
   Method method() const { return method_; }
+  // The open device or FIFO of a Direct target (-1 for the others).
+  int descriptor() const { return method_ == Method::Direct ? target_ : -1; }
 
  private:
   void Open(Devices devices);
