@@ -67,7 +67,11 @@ constexpr char kHelp[] =
     "                    OUT is flushed to the disk before it replaces the old\n"
     "                    file, so that a crash cannot leave it half-written: that\n"
     "                    adds the time the disk takes to store it (milliseconds\n"
-    "                    for a small file, more than the conversion for a large one)\n"
+    "                    for a small file, more than the conversion for a large one);\n"
+    "                    the new file keeps the old one's owner, group, mode (set-ID\n"
+    "                    bits included) and extended attributes; in a sticky folder\n"
+    "                    that anyone may write (/tmp), a file or FIFO that neither\n"
+    "                    the folder's owner nor you own is refused\n"
     "      --strict      fail (status 1) when a code had no counterpart; OUT is then\n"
     "                    left as it was\n"
     "      --explain     with keymap-mixed or auto: write each line's runs, and why\n"
@@ -94,10 +98,15 @@ constexpr char kHelp[] =
     "first. Unlike the editor, a text without any Thai character is still converted\n"
     "(with a warning when converting to keymap), never emptied. Input that is not\n"
     "well-formed UTF-8 is an error at the byte offset of the bad sequence.\n"
+    "An input that is the file standard output goes into is refused before anything\n"
+    "is read (-o FILE FILE is fine: FILE is replaced at the end). A file that changes\n"
+    "while it is read (its length, its last change, or the file its name leads to) is\n"
+    "an error, and OUT is left as it was.\n"
     "\n"
     "Exit status: 0 on success; 1 when --strict was given and a code had no\n"
-    "counterpart; 2 on a usage error, a file that cannot be read or written, or\n"
-    "invalid UTF-8 (the run stops at the first such error).\n";
+    "counterpart; 2 on a usage error, a file that cannot be read or written, an input\n"
+    "that is the output or that changed while read, or invalid UTF-8 (the run stops\n"
+    "at the first such error).\n";
 
 void Message(const std::string& text) { std::fprintf(stderr, "tisconv: %s\n", text.c_str()); }
 
@@ -162,6 +171,7 @@ bool ConvertInput(const std::string& path, ReadAs read_as, Form to, Newline newl
       if (errno != EINTR) throw read_error(errno);
     }
   };
+  // (Not asked after invalid UTF-8, where reading stops short of the end.)
   const auto changed = [&](std::uint64_t length) {
     if (!before || from < 0) return false;
     const std::optional<struct stat> after = RegularFileOf(fd);
@@ -177,7 +187,7 @@ bool ConvertInput(const std::string& path, ReadAs read_as, Form to, Newline newl
   tisconv::StreamResult result;
   if (read_as != ReadAs::Plain) {
     result = tisconv::ConvertMixedOrDetected(name, read_as == ReadAs::Detect, to, explain, kBlockSize, read_input, write);
-    if (changed(taken)) throw changed_error;
+    if (!result.invalid && changed(taken)) throw changed_error;
   } else {
     // A regular file of a few blocks or more is read at offsets, on several threads; the
     // file offset is left where reading it in order would have left it.
@@ -196,10 +206,10 @@ bool ConvertInput(const std::string& path, ReadAs read_as, Form to, Newline newl
           },
           write, kBlockAtSize, workers_at);
       lseek(fd, start + static_cast<off_t>(result.length), SEEK_SET);
-      if (result.changed || changed(result.length)) throw changed_error;
+      if (result.changed || (!result.invalid && changed(result.length))) throw changed_error;
     } else {
       result = pipeline->Run(read_input, write);
-      if (changed(taken)) throw changed_error;
+      if (!result.invalid && changed(taken)) throw changed_error;
     }
   }
   if (result.invalid)

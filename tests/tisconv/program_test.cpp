@@ -662,7 +662,7 @@ TEST(Program, InputThatChangesWhileReadIsAnError) {
               if (changed || stop.entering || stop.number != SYS_lseek || stop.args[2] != SEEK_CUR) return false;
               changed = true;
               if (change == Cut) truncate(in.c_str(), static_cast<off_t>(text.size() / 2));
-              if (change == Grown) std::ofstream(in, std::ios::binary | std::ios::app) << text.substr(0, 4000);
+              if (change == Grown) std::ofstream(in, std::ios::binary | std::ios::app) << std::string(4000, '\n');
               if (change == Replaced) {
                 WriteWhole(folder / "new", text);
                 rename((folder / "new").c_str(), in.c_str());
