@@ -28,8 +28,8 @@ packages=(
   man-db appstream librsvg2-bin fonts-dejavu-core
   # building and checking the Debian packages (scripts/check-packages.sh)
   debhelper lintian
-  # benchmarks: peak memory of a run
-  time
+  # benchmarks: peak memory of a run; the save kill loop on a FUSE file system
+  time bindfs
   # a window manager, for the end-to-end test that minimises and restores the window
   openbox
   # make fuzz: clang with libFuzzer (libclang_rt.fuzzer is in libclang-rt-14-dev)
