@@ -12,12 +12,10 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -91,6 +89,7 @@ class Pipeline {
 
  private:
   struct Slot;
+  struct Queue;
   struct BlockAt;
   struct AtRun;
   Slot& SlotAt(std::size_t k) { return *slots_[k % slots_.size()]; }
@@ -110,13 +109,9 @@ class Pipeline {
   std::vector<std::unique_ptr<BlockAt>> at_blocks_;  // RunAt's: kBlocksPerWorker for each worker
   std::size_t at_block_ = 0;                        // the block size they were made for
 
-  std::mutex mutex_;
-  std::condition_variable work_;  // a block to convert, or the end
-  std::condition_variable done_;  // a block converted
-  std::vector<Slot*> queue_;      // blocks waiting for a worker, oldest first
-  std::atomic<std::size_t> queued_{0};  // queue_.size(), for a worker that waits without the lock
-  bool stopping_ = false;
-  std::atomic<bool> stopping_seen_{false};
+  std::unique_ptr<Queue> queue_;  // Run's handover of blocks to the workers
+  std::uint32_t blocks_ = 0;      // Run's blocks read over the pipeline's life
+  bool started_ = false;          // the workers were started (or tried)
 };
 
 }  // namespace tisconv

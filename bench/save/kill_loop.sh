@@ -29,10 +29,16 @@ random_sleep() { sleep "$(printf '0.%06d' $(( (RANDOM * 32768 + RANDOM) % $1 )))
 bad=0 left=0 not_cleaned=0
 declare -A seen
 check() {
-  if ! cmp -s "$target" "$1" && ! cmp -s "$target" "$2"; then
+  # The rename helper of a killed save may still be at work for a few microseconds: the
+  # file is read once (one open: one file, whatever a rename does meanwhile), and a name
+  # left in the folder counts only when it is still there 20 ms later.
+  rm -f "$work/now"
+  cp "$target" "$work/now" 2>/dev/null || true
+  if ! cmp -s "$work/now" "$1" && ! cmp -s "$work/now" "$2"; then
     bad=$((bad + 1))
-    echo "  kill $i: the file holds neither content ($(stat -c %s "$target" 2>/dev/null || echo no file) bytes)"
+    echo "  kill $i: the file holds neither content ($(stat -c %s "$work/now" 2>/dev/null || echo no file) bytes)"
   fi
+  [ "$(ls -A "$folder")" = doc.txt ] || sleep 0.02
   local name fresh=0
   while IFS= read -r name; do
     [ "$name" = doc.txt ] || [ -n "${seen[$name]:-}" ] && continue
