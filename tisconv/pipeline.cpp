@@ -122,11 +122,6 @@ constexpr std::uint32_t RingBuffer(std::uint32_t mark) { return mark & 0xFF; }
 // The workers' buffers, and the writer's own one after them.
 constexpr std::size_t kMostBuffersAt = 256;
 static_assert(kMostWorkersAt * kBlocksPerWorker < kMostBuffersAt);
-// How long the writer waits for a block before it reads and converts the block itself:
-// about what a block takes. A worker the scheduler sets aside on a busy machine stays
-// away for a time slice of milliseconds; stepping in sooner costs at most a block read
-// and converted twice.
-constexpr std::chrono::microseconds kWriterPatience{50};
 
 }  // namespace
 
@@ -458,7 +453,7 @@ StreamResult Pipeline::RunAt(const ReadAt& read, const Write& write, std::size_t
       for (;;) {
         const std::uint32_t mark = place.Await(
             [number](std::uint32_t m) { return RingBlock(m) == number && RingStage(m) == kPublished; },
-            threads.empty() ? std::chrono::microseconds(0) : kWriterPatience);
+            threads.empty() ? std::chrono::microseconds(0) : writer_patience_);
         if (RingBlock(mark) == number && RingStage(mark) == kPublished) {
           buffer = RingBuffer(mark);
           break;
@@ -470,6 +465,7 @@ StreamResult Pipeline::RunAt(const ReadAt& read, const Write& write, std::size_t
                                       : run.next.compare_exchange_strong(unclaimed, k + 1)) {
           FillAt(run, *at_blocks_[own_buffer], k, own);
           if (at_blocks_[own_buffer]->last) run.ended.store(true);
+          if (!threads.empty()) ++result.taken_over;
           break;
         }
       }

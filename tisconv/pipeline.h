@@ -12,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -48,6 +49,9 @@ struct StreamResult {
   // earlier read had seen, or two reads disagreed on where a character starts); nothing
   // from that block on was written.
   bool changed = false;
+  // RunAt only: the blocks the writing thread read and converted itself, as their
+  // worker had not brought them within the writer's patience.
+  std::uint64_t taken_over = 0;
 };
 
 class Pipeline {
@@ -87,6 +91,12 @@ class Pipeline {
   // keeps one core, and the rest read and convert, up to eight.
   static unsigned WorkersAt();
 
+  // How long RunAt's writer waits for a block before it reads and converts it itself:
+  // 50 µs unless set, about what a block takes. A worker the scheduler sets aside on a
+  // busy machine stays away for a time slice of milliseconds; stepping in sooner costs
+  // at most a block read and converted twice.
+  void SetWriterPatience(std::chrono::microseconds patience) { writer_patience_ = patience; }
+
  private:
   struct Slot;
   struct Queue;
@@ -108,6 +118,7 @@ class Pipeline {
   std::vector<std::thread> workers_;
   std::vector<std::unique_ptr<BlockAt>> at_blocks_;  // RunAt's: kBlocksPerWorker for each worker
   std::size_t at_block_ = 0;                        // the block size they were made for
+  std::chrono::microseconds writer_patience_{50};
 
   std::unique_ptr<Queue> queue_;  // Run's handover of blocks to the workers
   std::uint32_t blocks_ = 0;      // Run's blocks read over the pipeline's life

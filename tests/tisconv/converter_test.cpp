@@ -434,6 +434,34 @@ TEST(Pipeline, ReadingAtOffsetsGivesTheOneConverterResult) {
 // A failed read or write ends the run with its error once the blocks before the read's
 // are written; a stream that is shorter, or reads otherwise, when a later block is read
 // than when an earlier one was shows as changed.
+// Every buffer a worker converted into comes back to it once written: with a writer
+// that waits long enough, the workers bring every block, run after run, and the writer
+// never has to read one itself (a buffer kept from its worker stalls that worker, and
+// the writer then does its blocks alone).
+TEST(Pipeline, ReadingAtOffsetsGivesEveryBufferBackToItsWorker) {
+  std::string input;
+  for (std::size_t i = 0; input.size() < 16 * 1024; ++i) input += "dkfgqwer\r\n"[i % 10];
+  for (const unsigned workers : {1u, 2u}) {
+    Pipeline pipeline(Form::Keymap, Form::TIS620, 1024, workers);
+    pipeline.SetWriterPatience(std::chrono::milliseconds(500));
+    for (int run = 0; run < 3; ++run) {
+      SCOPED_TRACE(std::to_string(workers) + " workers, run " + std::to_string(run));
+      std::string out;
+      const StreamResult r = pipeline.RunAt(
+          [&](std::uint8_t* data, std::size_t n, std::uint64_t offset) -> std::size_t {
+            if (offset >= input.size()) return 0;
+            const std::size_t got = std::min<std::size_t>(n, input.size() - offset);
+            std::memcpy(data, input.data() + offset, got);
+            return got;
+          },
+          [&](const std::uint8_t* data, std::size_t n) { out.append(reinterpret_cast<const char*>(data), n); }, 1024,
+          workers);
+      ASSERT_EQ(r.taken_over, 0u);
+      EXPECT_EQ(out, ConvertCut(Form::Keymap, Form::TIS620, input, {}).output);
+    }
+  }
+}
+
 TEST(Pipeline, ReadingAtOffsetsStopsAtAFailedReadOrWriteAndAtAChangedStream) {
   const std::string input(5000, 'd');
   const auto read_from = [](const std::string& text) {
