@@ -280,7 +280,8 @@ void CopyAttributes(int from, int to) {
 void SyncFolder(int folder) {
   const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) Fail("cannot flush the folder");
-  const bool flushed = ::fsync(fd) == 0 || errno == EINVAL;  // EINVAL: a file system without it
+  // EINVAL, ENOTSUP, ENOSYS: a file system that cannot flush a folder.
+  const bool flushed = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP || errno == ENOSYS;
   const int error = errno;
   ::close(fd);
   if (!flushed) Fail("cannot flush the folder", error);
