@@ -651,6 +651,9 @@ TEST(Program, InputThatChangesWhileReadIsAnError) {
             [&] {
               const int err = open((folder / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
               dup2(err, 2);
+              // A leak check cannot run under a tracer (in a sanitizer build it would end the run).
+              const char* asan = getenv("ASAN_OPTIONS");
+              setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
               std::vector<std::string> all{TISCONV_PROGRAM, "-f", form.from, "-t", form.to, "-o", out, in};
               std::vector<char*> argv;
               for (auto& a : all) argv.push_back(a.data());
