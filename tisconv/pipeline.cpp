@@ -166,22 +166,24 @@ struct Pipeline::AtRun {
 };
 
 // Run's blocks: the reading thread numbers the blocks it reads 0, 1, 2, ... over the
-// pipeline's life (every stream goes on from where the last one ended), puts block k in
-// slot k mod the ring's size and raises `read` past k; a worker takes the next number,
-// waits for that block to be read, converts it and marks its slot with the number + 1;
-// the reading thread writes the blocks in order as their marks come. A slot is read into
-// again only after its block was written, so the ring bounds the blocks in flight.
+// pipeline's life (every stream goes on from where the last one ended) and puts block k
+// in slot k mod the ring's size, marking the slot "read" with k + 1; a worker takes the
+// next number, waits at that slot for the block, converts it and marks the slot
+// "converted" with k + 1; the reading thread writes the blocks in order as those marks
+// come. Each gate has one waiter, so a mark wakes only the thread that waits for it. A
+// slot is read into again only after its block was written, so the ring bounds the
+// blocks in flight.
 struct Pipeline::Queue {
-  Gate read;                              // blocks read so far; kStopping added at the end
-  std::atomic<std::uint32_t> taken{0};    // the next block number for a worker
+  std::atomic<std::uint32_t> taken{0};  // the next block number for a worker
 };
-constexpr std::uint32_t kStopping = 0x80000000u;
+constexpr std::uint32_t kStopping = 0x80000000u;  // added to every "read" mark at the end
 
 struct Pipeline::Slot {
   Slot(std::size_t block, std::size_t capacity) : in(kCarry + block), out(capacity) {}
   PageBuffer in, out;
   std::size_t begin = 0, end = 0;  // the block is in[begin..end)
   std::uint64_t offset = 0;        // stream offset of in[begin]
+  Gate read;                       // the number of the block last read into it, plus one
   Gate converted;                  // the number of the block last converted here, plus one
   std::size_t produced = 0;
   Replacements replaced;
@@ -207,7 +209,7 @@ Pipeline::Pipeline(Form from, Form to, std::size_t block, unsigned workers, Kern
       queue_(std::make_unique<Queue>()) {}
 
 Pipeline::~Pipeline() {
-  queue_->read.Set(queue_->read.Load() | kStopping);
+  for (auto& slot : slots_) slot->read.Set(slot->read.Load() | kStopping);
   for (auto& worker : workers_) worker.join();
 }
 
@@ -225,10 +227,9 @@ void Pipeline::Work() {
   Converter converter(from_, to_, kernel_);
   for (;;) {
     const std::uint32_t k = queue_->taken.fetch_add(1);
-    const std::uint32_t seen =
-        queue_->read.Await([k](std::uint32_t read) { return (read & kStopping) != 0 || (read & ~kStopping) > k; });
-    if ((seen & ~kStopping) <= k) return;  // stopping, and this block never came
     Slot& slot = SlotAt(k);
+    const std::uint32_t seen = slot.read.Await([k](std::uint32_t read) { return read == k + 1 || (read & kStopping); });
+    if (seen != k + 1) return;  // stopping, and this block never came
     Convert(converter, slot);
     slot.converted.Set(k + 1);
   }
@@ -246,7 +247,6 @@ void Pipeline::StartWorkers() {
     slots_.push_back(k == blocks_ % size ? std::move(just_read) : std::make_unique<Slot>(block_, capacity));
   // The workers take numbers from the block just read on.
   queue_->taken.store(blocks_);
-  queue_->read.Set(blocks_);
   for (unsigned k = 0; k < workers_wanted_; ++k) {
     try {
       workers_.emplace_back([this] { Work(); });
@@ -323,7 +323,7 @@ StreamResult Pipeline::Run(const Read& read, const Write& write) {
           Convert(*own_, slot);
           slot.converted.Set(k + 1);
         } else {
-          queue_->read.Set(next_read);
+          slot.read.Set(k + 1);
         }
         continue;
       }
