@@ -18,9 +18,10 @@
 //     (0666 less the umask), is given the name on Commit; nothing has that name before.
 //   - InPlace: a file this user may write but that a rename cannot replace without
 //     losing something: its folder cannot be written, its owner or group cannot be
-//     given to a new file (another user's, or of a group the writer is not in), it has more hard
-//     links or an access list, it is mounted on its own, its folder keeps every name
-//     made in it (append-only, immutable), or its real name cannot be found.
+//     given to a new file (another user's file, or one of a group the writer is not
+//     in), it has more hard links or an access list, it is mounted on its own, its
+//     folder keeps every name made in it (append-only, immutable), or its real name
+//     cannot be found.
 //     The content is held until Commit, which first reserves the space it needs (a
 //     full disk fails before an old byte changes), then writes, cuts and flushes.
 //   - Direct: a FIFO or a device, written as the bytes come (only when allowed).
