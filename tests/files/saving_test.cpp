@@ -555,6 +555,33 @@ INSTANTIATE_TEST_SUITE_P(
                    S_IFLNK}),
     [](const testing::TestParamInfo<ChangedRow>& info) { return std::string(info.param.name); });
 
+// The file's folder removed while the new content was written, with or without
+// unnamed files: the save fails with its reason and leaves nothing anywhere.
+TEST(SaveOfATargetWhoseFolderGoes, FailsAndLeavesNothing) {
+  for (const bool hardLink : {false, true}) {
+    SCOPED_TRACE(hardLink ? "in place" : "replaced");
+    test_support::TempDir dir;
+    const std::string folder = dir / "sub";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    WriteBytes(folder + "/A.TXT", kOld);
+    if (hardLink) ASSERT_EQ(::link((folder + "/A.TXT").c_str(), (dir / "B.TXT").c_str()), 0);
+    std::string out;
+    try {
+      platform::FileReplacement file(folder + "/A.TXT", platform::FileReplacement::Devices::Refuse);
+      file.Write(kNew);
+      ::rename((folder + "/A.TXT").c_str(), (dir / "OLD").c_str());
+      ::rmdir(folder.c_str());
+      file.Commit();
+      out = "committed";
+    } catch (const platform::Failure& e) {
+      out = e.what();
+    }
+    EXPECT_EQ(out.rfind("cannot replace", 0), 0u) << out;
+    EXPECT_EQ(ReadBytes(dir / "OLD"), kOld);
+    EXPECT_EQ(dir.Names(), hardLink ? (Lines{"B.TXT", "OLD"}) : (Lines{"OLD"}));
+  }
+}
+
 // A folder whose names can be made but not removed (append-only): the file is written
 // in place, and no hidden name is made there that could never be taken back.
 TEST(SaveInAnAppendOnlyFolder, WritesInPlaceAndLeavesNoName) {
