@@ -12,6 +12,8 @@ build: setup
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
+# FILE reaches the program as one argument, exactly as given: unexpanded by make,
+# single-quoted for the shell (a quote in it as '\'').
 run: build
 	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  echo "make run: no display to open the window on (DISPLAY is not set)." >&2; \
@@ -20,7 +22,7 @@ run: build
 	  echo "make run: cannot open the display $$DISPLAY." >&2; \
 	  echo "Run it as the user of the desktop session (the X server may refuse other users, root too)." >&2; exit 1; \
 	fi
-	$(BUILD)/tispad $(if $(FILE),"$(FILE)")
+	$(BUILD)/tispad $(if $(value FILE),'$(subst ','\'',$(value FILE))')
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -89,6 +89,10 @@ elseif(tispad_install_step STREQUAL "end")
   foreach(folder IN LISTS tispad_install_new_folders)
     if(IS_DIRECTORY "${folder}")
       list(APPEND folders "${folder}")
+      # Made with the modes the umask left (0700 under 077, 0777 under 000): every
+      # folder the install made is 0755, as the files in it are for everyone to read.
+      file(CHMOD "${folder}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+           WORLD_READ WORLD_EXECUTE)
     endif()
   endforeach()
   if(EXISTS "${record}")

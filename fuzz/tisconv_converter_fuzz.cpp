@@ -2,7 +2,8 @@
 // tisconv's streaming converter on any input, fed in blocks cut where the input says:
 // the blocks give what one whole block gives (output, replaced codes, first replaced
 // offset, invalid UTF-8 and its offset), and the round trips through TIS-620 and
-// UTF-8 give every code that had a counterpart back.
+// UTF-8 give every code that had a counterpart back; the pipeline, read in order and at
+// offsets on worker threads, gives what the one converter gives.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,11 @@
 
 #include "fuzz/check.h"
 #include "tisconv/converter.h"
+#include "tisconv/pipeline.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -49,6 +55,47 @@ Outcome Run(Form from, Form to, const std::string& in, const std::vector<std::si
   return o;
 }
 
+// The same through the pipeline: in order (Run, blocks of 16 on two workers, kept
+// across inputs) or at offsets (RunAt, blocks of `block` on two workers).
+Outcome Piped(Form from, Form to, const std::string& in, bool at, std::size_t block) {
+  static std::unique_ptr<tisconv::Pipeline> pipelines[3][3];
+  auto& pipeline = pipelines[int(from)][int(to)];
+  if (!pipeline) pipeline = std::make_unique<tisconv::Pipeline>(from, to, 16, 2);
+  std::string out;
+  const tisconv::Pipeline::Write write = [&](const std::uint8_t* data, std::size_t n) {
+    out.append(reinterpret_cast<const char*>(data), n);
+  };
+  tisconv::StreamResult r;
+  if (at) {
+    r = pipeline->RunAt(
+        [&](std::uint8_t* data, std::size_t n, std::uint64_t offset) -> std::size_t {
+          if (offset >= in.size()) return 0;
+          const std::size_t got = std::min<std::size_t>(n, in.size() - offset);
+          std::memcpy(data, in.data() + offset, got);
+          return got;
+        },
+        write, block, 2);
+  } else {
+    std::size_t taken = 0;
+    r = pipeline->Run(
+        [&](std::uint8_t* data, std::size_t n) -> std::size_t {
+          const std::size_t got = std::min(n, in.size() - taken);
+          std::memcpy(data, in.data() + taken, got);
+          taken += got;
+          return got;
+        },
+        write);
+  }
+  FUZZ_CHECK(!r.changed && r.length == (r.invalid ? r.length : in.size()));
+  Outcome o;
+  o.out = r.invalid ? std::string() : out;
+  o.replaced = r.replaced.count;
+  o.first = o.replaced ? r.replaced.first : 0;
+  o.invalid = r.invalid;
+  o.invalidAt = r.invalid ? r.invalid_offset : 0;
+  return o;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -65,6 +112,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(blocks.out == whole.out && blocks.replaced == whole.replaced && blocks.first == whole.first &&
              blocks.invalid == whole.invalid && blocks.invalidAt == whole.invalidAt);
   if (from != Form::Utf8) FUZZ_CHECK(!whole.invalid);
+  for (const bool at : {false, true}) {
+    const Outcome piped = Piped(from, to, in, at, 8 + data[1] % 33);
+    // The counts of a stream cut short by ill-formed UTF-8 stop at different blocks.
+    FUZZ_CHECK(piped.invalid == whole.invalid && piped.invalidAt == whole.invalidAt);
+    if (!whole.invalid) FUZZ_CHECK(piped.out == whole.out && piped.replaced == whole.replaced && piped.first == whole.first);
+  }
 
   // TIS-620 through UTF-8 and back: a code without counterpart became a space, every
   // other one comes back.

@@ -3,6 +3,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -117,13 +120,18 @@ bool RealName(int fd, const struct stat& st, std::string& folder, std::string& b
 
 // An unnamed file for new content in the folder, mode 0600; where the file system has
 // none, a 0600 file under a hidden name, which `name` then holds. -1 with errno set.
-int CreateStagingFile(int folder, std::string& name) {
+int CreateStagingFile(int folder, std::string& name, bool keepsNames) {
   name.clear();
-  const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  // Readable too: a rename that cannot be made after all copies it into the file.
+  const int fd = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  if (keepsNames) {
+    errno = EPERM;  // the hidden name could never be removed again
+    return -1;
+  }
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = HiddenName();
-    const int named = ::openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int named = ::openat(folder, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (named >= 0) {
       // Held while the name exists, so that a later save does not take it for a leftover.
       (void)::flock(named, LOCK_EX | LOCK_NB);
@@ -204,11 +212,79 @@ void RemoveLeftovers(int folder) {
   ::closedir(entries);
 }
 
+// Whether names in the folder can be made but never removed or renamed (append-only) or
+// not changed at all (immutable): a new content's name would stay there for good.
+bool FolderKeepsNames(int folder) {
+  const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  const bool keeps = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+  ::close(fd);
+  return keeps;
+}
+
+// The rule the kernel applies to opens that may create a file (protected_regular,
+// protected_fifos), applied here to every open of an existing one: in a sticky folder
+// that anyone may write, a regular file or FIFO that neither the folder's owner nor the
+// writer owns may have been planted there to receive what is written. Root included.
+void RefuseFilePlantedInSharedFolder(const struct stat& file, const struct stat& folder) {
+  if (!S_ISREG(file.st_mode) && !S_ISFIFO(file.st_mode)) return;
+  if ((folder.st_mode & S_ISVTX) == 0 || (folder.st_mode & S_IWOTH) == 0) return;
+  if (file.st_uid == folder.st_uid || file.st_uid == ::geteuid()) return;
+  Fail("owned by another user in a shared folder", EACCES);
+}
+
+// The same for a path, before it is opened (a FIFO must not even be opened) and for
+// the folder the kernel found the open file in. Nothing is refused when the folder
+// cannot be looked at.
+void RefuseFilePlantedInSharedFolder(const struct stat& file, const std::string& folderPath) {
+  struct stat folder {};
+  if (::stat(folderPath.c_str(), &folder) == 0) RefuseFilePlantedInSharedFolder(file, folder);
+}
+
+// The folder a path's last name lies in once its links are followed.
+std::string RealFolderOf(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return FolderOf(path);
+  std::string folder = FolderOf(real);
+  std::free(real);
+  return folder;
+}
+
+// Copies the extended attributes of `from` onto `to`, those this process may set: an
+// ordinary user's trusted.* and a security label the file system does not take are
+// left out, as the new file could not hold them anyway. The access list is not copied
+// (a file that has one is written in place).
+void CopyAttributes(int from, int to) {
+  const ssize_t size = ::flistxattr(from, nullptr, 0);
+  if (size <= 0) return;
+  std::string names(std::size_t(size), '\0');
+  const ssize_t got = ::flistxattr(from, names.data(), names.size());
+  if (got <= 0) return;
+  names.resize(std::size_t(got));
+  std::string value;
+  for (std::size_t at = 0; at < names.size();) {
+    const char* name = names.c_str() + at;
+    at += std::strlen(name) + 1;
+    if (std::strcmp(name, "system.posix_acl_access") == 0 || std::strcmp(name, "system.posix_acl_default") == 0) continue;
+    const ssize_t length = ::fgetxattr(from, name, nullptr, 0);
+    if (length < 0) continue;
+    value.resize(std::size_t(length));
+    const ssize_t read = ::fgetxattr(from, name, value.data(), value.size());
+    if (read < 0) continue;
+    (void)::fsetxattr(to, name, value.data(), std::size_t(read), 0);
+  }
+}
+
+// Flushes the folder's entries, so that a new name survives a crash. Throws FileError.
 void SyncFolder(int folder) {
   const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);
+  if (fd < 0) Fail("cannot flush the folder");
+  // EINVAL, ENOTSUP, ENOSYS: a file system that cannot flush a folder.
+  const bool flushed = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP || errno == ENOSYS;
+  const int error = errno;
   ::close(fd);
+  if (!flushed) Fail("cannot flush the folder", error);
 }
 
 // Blocks every signal that can be blocked while it lives: the two steps that name the
@@ -252,6 +328,10 @@ void FileReplacement::Open(Devices devices) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) Fail("cannot write", S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
   }
+  {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) RefuseFilePlantedInSharedFolder(st, RealFolderOf(path));
+  }
   int fd = ::open(path.c_str(), kOpenForWriting);
   if (fd < 0 && errno == ENXIO && devices == Devices::WriteDirectly) {
     // A FIFO without a reader yet: wait for one, as writing into it means.
@@ -274,6 +354,8 @@ void FileReplacement::Open(Devices devices) {
     }
     target_ = fd;
     method_ = Method::Direct;
+    std::string folder, base;
+    if (RealName(fd, st, folder, base)) RefuseFilePlantedInSharedFolder(st, folder);
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return;
@@ -314,15 +396,21 @@ void FileReplacement::OpenExisting(int fd) {
   method_ = Method::InPlace;
   // Every case that a rename cannot replace without loss is written in place; so is a
   // file whose real name cannot be found, since its open descriptor is all there is.
-  if (st.st_nlink > 1 || !RealName(fd, st, folderPath_, base_)) return;
-  if (::fgetxattr(fd, "system.posix_acl_access", nullptr, 0) >= 0) return;  // a new file would lose it
+  identity_ = st;
+  if (!RealName(fd, st, folderPath_, base_)) return;
+  RefuseFilePlantedInSharedFolder(st, folderPath_);
   folder_ = ::open(folderPath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   struct stat named {}, folder {};
   if (folder_ < 0 || ::fstatat(folder_, base_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(named, st) ||
       ::fstat(folder_, &folder) != 0 || folder.st_dev != st.st_dev || MountOf(folder_) != MountOf(fd)) {
     CloseIfOpen(folder_);  // the folder is not where the file is, or the file is mounted on its own
+    folderPath_.clear();
+    base_.clear();
     return;
   }
+  if (st.st_nlink > 1) return;
+  if (::fgetxattr(fd, "system.posix_acl_access", nullptr, 0) >= 0) return;  // a new file would lose it
+  if (FolderKeepsNames(folder_)) return;  // a hidden name could never be taken back
   if (StageBeside(true)) method_ = Method::Replace;
 }
 
@@ -365,7 +453,7 @@ void FileReplacement::OpenNew() {
 // group and mode before anything is written. False (errno set, nothing left) when that
 // cannot be done; for an existing file, some of these cases mean writing in place.
 bool FileReplacement::StageBeside(bool existing) {
-  staged_ = CreateStagingFile(folder_, stagedName_);
+  staged_ = CreateStagingFile(folder_, stagedName_, FolderKeepsNames(folder_));
   if (staged_ < 0) {
     const int error = errno;
     if (existing && error != EACCES && error != EPERM && error != EROFS) Fail("cannot create a file in " + folderPath_, error);
@@ -377,11 +465,11 @@ bool FileReplacement::StageBeside(bool existing) {
   int error = 0;
   if (existing && ::fchown(staged_, owner_, group_) != 0) error = errno;
   if (error == 0 && ::fchmod(staged_, mode_) != 0) error = errno;
+  if (error == 0 && existing) CopyAttributes(target_, staged_);
   if (error != 0) {
     if (!stagedName_.empty()) ::unlinkat(folder_, stagedName_.c_str(), 0);
     stagedName_.clear();
     CloseIfOpen(staged_);
-    if (existing) CloseIfOpen(folder_);
     errno = error;
     return false;
   }
@@ -434,6 +522,7 @@ void FileReplacement::Commit() {
       PublishNew();
       break;
     case Method::InPlace:
+      CheckTargetUnchanged();
       CopyInPlace(staged_, written_);  // -1: the bytes held in memory
       break;
   }
@@ -442,27 +531,48 @@ void FileReplacement::Commit() {
   CloseAll();
 }
 
+// The name must still lead to the file that was opened, and as the same kind of file:
+// a file put in its place meanwhile (another file, a FIFO, a symbolic link, a mount)
+// is not replaced, nor is the file written in place once it has gone from that name.
+void FileReplacement::CheckTargetUnchanged() const {
+  struct stat now {};
+  const int found = folder_ >= 0 && !base_.empty() ? ::fstatat(folder_, base_.c_str(), &now, AT_SYMLINK_NOFOLLOW)
+                                                   : ::stat(path_.c_str(), &now);
+  if (found != 0 && errno != ENOENT && errno != ENOTDIR) Fail("cannot replace");
+  if (found != 0 || !SameFile(now, identity_) || (now.st_mode & S_IFMT) != (identity_.st_mode & S_IFMT))
+    throw Failure("cannot replace: the file was moved, removed or replaced while the new content was written");
+}
+
 void FileReplacement::ReplaceByRename() {
+  // Writing clears the set-ID bits of a file this user owns: they are given back last.
+  if ((mode_ & 06000) != 0 && ::fchmod(staged_, mode_) != 0) Fail("cannot keep the mode");
   if (::fsync(staged_) != 0) Fail("write error");
+  CheckTargetUnchanged();
+  int error = 0;
   if (!stagedName_.empty()) {
-    if (::renameat(folder_, stagedName_.c_str(), folder_, base_.c_str()) != 0) Fail("cannot replace");
+    if (::renameat(folder_, stagedName_.c_str(), folder_, base_.c_str()) != 0) {
+      error = errno;
+      ::unlinkat(folder_, stagedName_.c_str(), 0);
+    }
     stagedName_.clear();
   } else {
     // Locked from before it has a name until after the rename, so that a later save can
     // tell a name left by a killed save from one in use.
     (void)::flock(staged_, LOCK_EX | LOCK_NB);
-    int error = EEXIST;
+    error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) error = NameAndRename(HiddenName());
-    if (error != 0) {
-      // The file cannot be replaced after all (a mount, a rule of the system's own): its
-      // old content is still whole, so the new one is written into it instead.
-      if (error == EBUSY || error == EXDEV || error == EPERM || error == EACCES || error == ENOENT) {
-        method_ = Method::InPlace;
-        CopyInPlace(staged_, written_);
-        return;
-      }
-      Fail("cannot replace", error);
+  }
+  if (error != 0) {
+    // The file cannot be replaced after all (a mount, a rule of the system's own): its
+    // old content is still whole, so the new one is written into it instead, from the
+    // staged copy, once the name is known to lead to it still.
+    if (error == EBUSY || error == EXDEV || error == EPERM || error == EACCES) {
+      CheckTargetUnchanged();
+      method_ = Method::InPlace;
+      CopyInPlace(staged_, written_);
+      return;
     }
+    Fail("cannot replace", error);
   }
   SyncFolder(folder_);
   RemoveLeftovers(folder_);
@@ -569,6 +679,11 @@ void FileReplacement::CopyInPlace(int source, std::uint64_t length) {
   }
   copy(0, front);
   if (::ftruncate(target_, off_t(length)) != 0) Fail("write error");
+  // Writing cleared the set-ID bits of a file this user owns: give them back (where the
+  // user may; root's writes clear nothing).
+  struct stat now {};
+  if ((mode_ & 06000) != 0 && ::fstat(target_, &now) == 0 && (now.st_mode & 07777) != mode_)
+    (void)::fchmod(target_, mode_);
   if (::fsync(target_) != 0) Fail("write error");
 }
 

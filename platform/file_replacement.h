@@ -6,20 +6,30 @@
 // How a file is written, decided when it is opened, before any byte of it changes:
 //   - Replace: an existing regular file. The new content goes to an unnamed file
 //     (O_TMPFILE, mode 0600) in the real file's folder, which is given the file's
-//     owner, group and mode before a byte is written; on Commit it is flushed, given
-//     a hidden name and renamed over the file, these two steps by a short-lived child
-//     process that a kill of this one does not stop half way. Where the folder's file
-//     system has no unnamed files, a hidden 0600 file takes its place (a later save in
-//     the folder removes one that a crash left behind).
+//     owner, group, mode and extended attributes before a byte is written; on Commit
+//     its set-ID bits are set again (a write clears them), it is flushed, given a
+//     hidden name and renamed over the file, these two steps by a short-lived child
+//     process that a kill of this one does not stop half way, and the folder is
+//     flushed. Where the folder's file system has no unnamed files, a hidden 0600 file
+//     takes its place (a later save in the folder removes one that a kill left
+//     behind). A rename refused after all (a mount, a rule of the system's) writes the
+//     staged content in place instead.
 //   - Create: no file yet. The same unnamed file, with the mode a new file gets
 //     (0666 less the umask), is given the name on Commit; nothing has that name before.
 //   - InPlace: a file this user may write but that a rename cannot replace without
 //     losing something: its folder cannot be written, its owner or group cannot be
-//     given to a new file (another user's file in a sticky or shared folder), it has
-//     more hard links, it is mounted on its own, or its real name cannot be found.
+//     given to a new file (another user's file, or one of a group the writer is not
+//     in), it has more hard links or an access list, it is mounted on its own, its
+//     folder keeps every name made in it (append-only, immutable), or its real name
+//     cannot be found.
 //     The content is held until Commit, which first reserves the space it needs (a
 //     full disk fails before an old byte changes), then writes, cuts and flushes.
 //   - Direct: a FIFO or a device, written as the bytes come (only when allowed).
+// An existing target must still be the file that was opened, of the same kind, at
+// Commit: one moved, removed or put in its place meanwhile is not replaced. In a sticky
+// folder that anyone may write, a regular file or FIFO that neither the folder's owner
+// nor the writer owns is refused before it is opened for writing, as the kernel refuses
+// such files to opens that may create them (protected_regular, protected_fifos).
 // Symbolic links are followed by the kernel: the path is opened as given, so that
 // every check the kernel makes for links applies, and the file found through the open
 // descriptor is the one replaced; the link stays. A dangling link is followed too: the
@@ -28,6 +38,7 @@
 // there, empty.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -55,13 +66,16 @@ class FileReplacement {
 
   // Throws FileError ("write error: ...") when the bytes cannot be kept.
   void Write(std::string_view bytes);
-  // Makes the new content the file's. Throws FileError, with the target as it was
-  // (except a Direct target, which has what was written).
+  // Makes the new content the file's. Throws FileError, or Failure when the target
+  // changed since it was opened, with the target as it was (except a Direct target,
+  // which has what was written, and an in-place write whose flush failed).
   void Commit();
   // Drops the new content: the target stays as it was.
   void Discard() noexcept;
 
   Method method() const { return method_; }
+  // The open device or FIFO of a Direct target (-1 for the others).
+  int descriptor() const { return method_ == Method::Direct ? target_ : -1; }
 
  private:
   void Open(Devices devices);
@@ -73,6 +87,7 @@ class FileReplacement {
   int NameAndRename(const std::string& hidden);
   void PublishNew();
   void CopyInPlace(int source, std::uint64_t length);
+  void CheckTargetUnchanged() const;
   void CloseAll() noexcept;
 
   std::string path_;
@@ -87,6 +102,7 @@ class FileReplacement {
   uid_t owner_ = 0;
   gid_t group_ = 0;
   mode_t mode_ = 0;
+  struct stat identity_ {};  // the existing file as it was opened
   bool open_ = false;
   bool committed_ = false;
 };

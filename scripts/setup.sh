@@ -30,8 +30,9 @@ packages=(
   # building and checking the Debian packages (scripts/check-packages.sh), and the build
   # in a clean Debian 12 chroot (scripts/check-clean-build.sh)
   build-essential debhelper lintian debootstrap
-  # benchmarks: peak memory of a run; GNU parallel, for the test of a corpus cut in parts
-  time parallel
+  # benchmarks: peak memory of a run; GNU parallel, for the test of a corpus cut in parts;
+  # the save kill loop on a FUSE file system
+  time parallel bindfs
   # a window manager, for the end-to-end test that minimises and restores the window
   openbox
   # input methods typed through end to end, each on a session bus of the test's own:

@@ -70,29 +70,8 @@ constexpr ByteLookup MakeByteLookup(const std::uint8_t* table, int entries) {
 #ifdef TISCONV_X86
 #define TISCONV_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
-// The entries of the codes of the N vectors x in one half of the table: each row is
-// loaded once for all of them.
-template <int N>
-TISCONV_AVX2_INLINE void LookupHalf(const ByteLookup::Half& half, const __m256i (&x)[N], __m256i (&y)[N]) {
-  for (int k = 0; k < N; ++k) y[k] = half.xor_code ? x[k] : _mm256_setzero_si256();
-  for (int r = 0; r < half.rows; ++r) {
-    const __m256i row = _mm256_load_si256(reinterpret_cast<const __m256i*>(half.row[r]));
-    const __m256i shift = _mm256_load_si256(reinterpret_cast<const __m256i*>(half.shift[r]));
-    for (int k = 0; k < N; ++k) y[k] = _mm256_xor_si256(y[k], _mm256_shuffle_epi8(row, _mm256_add_epi8(x[k], shift)));
-  }
-}
-
-// The entries of the codes of the N vectors x, 32 codes each.
-template <int N>
-TISCONV_AVX2_INLINE void LookupN(const ByteLookup& lookup, const __m256i (&x)[N], __m256i (&y)[N]) {
-  LookupHalf<N>(lookup.half[0], x, y);
-  if (!lookup.high) return;
-  __m256i high[N];
-  LookupHalf<N>(lookup.half[1], x, high);
-  for (int k = 0; k < N; ++k) y[k] = _mm256_blendv_epi8(y[k], high[k], x[k]);
-}
-
-// The same for a lookup known when compiling: its rows are unrolled.
+// The entries of the codes of the N vectors x, 32 codes each, in one half of a lookup
+// known when compiling: its rows are unrolled.
 template <const ByteLookup& L, int H, int N>
 TISCONV_AVX2_INLINE void LookupHalfFixed(const __m256i (&x)[N], __m256i (&y)[N]) {
   constexpr const ByteLookup::Half& half = L.half[H];
@@ -106,13 +85,6 @@ TISCONV_AVX2_INLINE void LookupHalfFixed(const __m256i (&x)[N], __m256i (&y)[N])
 }
 
 // A lookup as the kernels take it: the entries of the codes of N vectors.
-struct RuntimeLookup {
-  const ByteLookup* lookup;
-  template <int N>
-  TISCONV_AVX2_INLINE void operator()(const __m256i (&x)[N], __m256i (&y)[N]) const {
-    LookupN<N>(*lookup, x, y);
-  }
-};
 template <const ByteLookup& L>
 struct FixedLookup {
   template <int N>

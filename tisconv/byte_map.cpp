@@ -62,14 +62,7 @@ std::size_t MapAvx2(const ByteMap& map, const std::uint8_t* in, std::uint8_t* ou
                     std::uint64_t offset, Replacements& replaced) {
   if (&map == &kKeymapToTIS620) return MapAvx2With(FixedLookup<kKeymapToTIS620Lookup>{}, in, out, n, offset, replaced);
   if (&map == &kTIS620ToKeymap) return MapAvx2With(FixedLookup<kTIS620ToKeymapLookup>{}, in, out, n, offset, replaced);
-  // Any other map: its lookup is made once for each map a thread uses in a row.
-  thread_local const ByteMap* made_for = nullptr;
-  thread_local ByteLookup lookup;
-  if (made_for != &map) {
-    lookup = MakeByteLookup(map.data(), 256);
-    made_for = &map;
-  }
-  return MapAvx2With(RuntimeLookup{&lookup}, in, out, n, offset, replaced);
+  return 0;  // any other map: the plain loop maps it all
 }
 
 // 64 codes per step: two 128-entry permutes look up every code in both halves of the

@@ -69,7 +69,11 @@ constexpr char kHelp[] =
     "                    OUT is flushed to the disk before it replaces the old\n"
     "                    file, so that a crash cannot leave it half-written: that\n"
     "                    adds the time the disk takes to store it (milliseconds\n"
-    "                    for a small file, more than the conversion for a large one)\n"
+    "                    for a small file, more than the conversion for a large one);\n"
+    "                    the new file keeps the old one's owner, group, mode (set-ID\n"
+    "                    bits included) and extended attributes; in a sticky folder\n"
+    "                    that anyone may write (/tmp), a file or FIFO that neither\n"
+    "                    the folder's owner nor you own is refused\n"
     "      --strict      fail (status 1) when a code had no counterpart; OUT is then\n"
     "                    left as it was\n"
     "      --explain     with keymap-mixed or auto: write each line's runs, and why\n"
@@ -96,10 +100,15 @@ constexpr char kHelp[] =
     "first. Unlike the editor, a text without any Thai character is still converted\n"
     "(with a warning when converting to keymap), never emptied. Input that is not\n"
     "well-formed UTF-8 is an error at the byte offset of the bad sequence.\n"
+    "An input that is the file standard output goes into is refused before anything\n"
+    "is read (-o FILE FILE is fine: FILE is replaced at the end). A file that changes\n"
+    "while it is read (its length, its last change, or the file its name leads to) is\n"
+    "an error, and OUT is left as it was.\n"
     "\n"
     "Exit status: 0 on success; 1 when --strict was given and a code had no\n"
-    "counterpart; 2 on a usage error, a file that cannot be read or written, or\n"
-    "invalid UTF-8 (the run stops at the first such error).\n";
+    "counterpart; 2 on a usage error, a file that cannot be read or written, an input\n"
+    "that is the output or that changed while read, or invalid UTF-8 (the run stops\n"
+    "at the first such error).\n";
 
 void Message(const std::string& text) { std::fprintf(stderr, "tisconv: %s\n", text.c_str()); }
 
@@ -108,12 +117,33 @@ int UsageError(const std::string& text) {
   return kError;
 }
 
+// The file a descriptor or a name leads to, when it is a regular file.
+std::optional<struct stat> RegularFileOf(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return st;
+}
+std::optional<struct stat> RegularFileOf(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return st;
+}
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+Failure InputIsOutput(const std::string& name) { return Failure(name + ": input file is output file"); }
+
 // Converts the input `path` ("-": standard input) onto `output`. Returns whether some
 // code had no counterpart. Throws Failure.
+// `written_as_read`: the regular file that the output goes into while the inputs are
+// still read (standard output), which no input may be: it would read its own output.
+// A regular file that changes while it is read (its length, its last change, or the
+// file its name leads to) is an error: the output would be neither the old text nor
+// the new.
 // `read_as`: Plain converts from the pipeline's form; Mixed and Detect read as
 // keymap-mixed, or as the form found in the input, with `explain` for --explain.
 bool ConvertInput(const std::string& path, ReadAs read_as, Form to, Newline newline, bool explain, Output& output,
-                  std::optional<tisconv::Pipeline>& pipeline, bool stdin_closed) {
+                  std::optional<tisconv::Pipeline>& pipeline, bool stdin_closed,
+                  const std::optional<struct stat>& written_as_read) {
   const bool is_stdin = path == "-";
   const std::string name = is_stdin ? "(standard input)" : path;
   // A standard input that was closed is /dev/null by now, which would read as empty.
@@ -126,16 +156,38 @@ bool ConvertInput(const std::string& path, ReadAs read_as, Form to, Newline newl
       if (fd > 0) close(fd);
     }
   } closer{fd};
+  const std::optional<struct stat> before = RegularFileOf(fd);
+  if (before && written_as_read && SameFile(*before, *written_as_read)) throw InputIsOutput(name);
+  const off_t from = before ? lseek(fd, 0, SEEK_CUR) : -1;
 
   tisconv::LineEndWriter writer(output, newline);
   const auto read_error = [&](int error) { return Failure(ErrorText(name, "read error", error)); };
+  std::uint64_t taken = 0;  // bytes read in order
   const tisconv::Pipeline::Read read_input = [&](std::uint8_t* data, std::size_t n) -> std::size_t {
     for (;;) {
       const ssize_t got = read(fd, data, n);
-      if (got >= 0) return static_cast<std::size_t>(got);
+      if (got >= 0) {
+        taken += static_cast<std::uint64_t>(got);
+        return static_cast<std::size_t>(got);
+      }
       if (errno != EINTR) throw read_error(errno);
     }
   };
+  // (Not asked after invalid UTF-8, where reading stops short of the end.)
+  const auto changed = [&](std::uint64_t length) {
+    if (!before || from < 0) return false;
+    const std::optional<struct stat> after = RegularFileOf(fd);
+    // A file of a system file system (/proc, /sys) says it is empty and still holds text.
+    const bool sized = before->st_size > 0 || after->st_size > 0;
+    if (!after || after->st_size != before->st_size || after->st_mtim.tv_sec != before->st_mtim.tv_sec ||
+        after->st_mtim.tv_nsec != before->st_mtim.tv_nsec ||
+        (sized && length != static_cast<std::uint64_t>(before->st_size - from)))
+      return true;
+    if (is_stdin) return false;
+    const std::optional<struct stat> named = RegularFileOf(path);
+    return !named || !SameFile(*named, *before);
+  };
+  const Failure changed_error(name + ": the file changed while it was read");
   const tisconv::Pipeline::Write write = [&](const std::uint8_t* data, std::size_t n) { writer.Write(data, n); };
   tisconv::StreamResult result;
   if (read_as != ReadAs::Plain) {
@@ -162,7 +214,9 @@ bool ConvertInput(const std::string& path, ReadAs read_as, Form to, Newline newl
                                              start >= 0 ? &file : nullptr);
     if (start >= 0) {
       lseek(fd, start + static_cast<off_t>(result.length), SEEK_SET);
-      if (result.changed) throw Failure(name + ": the file changed while it was read");
+      if (result.changed || (!result.invalid && changed(result.length))) throw changed_error;
+    } else if (!result.invalid && changed(taken)) {
+      throw changed_error;
     }
   } else {
     // A regular file of a few blocks or more is read at offsets, on several threads; the
@@ -182,9 +236,10 @@ bool ConvertInput(const std::string& path, ReadAs read_as, Form to, Newline newl
           },
           write, kBlockAtSize, workers_at);
       lseek(fd, start + static_cast<off_t>(result.length), SEEK_SET);
-      if (result.changed) throw Failure(name + ": the file changed while it was read");
+      if (result.changed || (!result.invalid && changed(result.length))) throw changed_error;
     } else {
       result = pipeline->Run(read_input, write);
+      if (!result.invalid && changed(taken)) throw changed_error;
     }
   }
   if (result.invalid)
@@ -267,11 +322,21 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   try {
     Output output(output_path, closed & 2u);
+    // Before anything is read: an input that is the file standard output goes into
+    // would be read as it grows (a file replaced at the end, -o FILE FILE, is fine).
+    std::optional<struct stat> written_as_read;
+    if (!output.replacesFile() && !(closed & 2u)) written_as_read = RegularFileOf(output.descriptor());
+    if (written_as_read)
+      for (const auto& input : inputs) {
+        const auto file = input == "-" ? (closed & 1u ? std::nullopt : RegularFileOf(0)) : RegularFileOf(input);
+        if (file && SameFile(*file, *written_as_read))
+          throw InputIsOutput(input == "-" ? "(standard input)" : input);
+      }
     std::optional<tisconv::Pipeline> pipeline;  // for the forms read code by code
     if (read_as == ReadAs::Plain) pipeline.emplace(*from, *to, kBlockSize, tisconv::Pipeline::Workers());
     bool replaced = false;
     for (const auto& input : inputs)
-      replaced |= ConvertInput(input, read_as, *to, newline, explain, output, pipeline, closed & 1u);
+      replaced |= ConvertInput(input, read_as, *to, newline, explain, output, pipeline, closed & 1u, written_as_read);
     if (strict && replaced) {
       if (output.replacesFile()) {
         output.Discard();

@@ -10,7 +10,6 @@
 
 namespace tisconv {
 
-using platform::FileError;
 using platform::FileReplacement;
 
 std::string ErrorText(const std::string& name, const std::string& what, int error) {
@@ -25,7 +24,7 @@ Output::Output(const std::string& path, bool stdout_closed) : stdout_closed_(std
   name_ = path;
   try {
     file_ = std::make_unique<FileReplacement>(path, FileReplacement::Devices::WriteDirectly);
-  } catch (const FileError& e) {
+  } catch (const platform::Failure& e) {
     throw Failure(name_ + ": " + e.what());
   }
 }
@@ -34,11 +33,13 @@ Output::~Output() = default;
 
 bool Output::replacesFile() const { return file_ && file_->method() != FileReplacement::Method::Direct; }
 
+int Output::descriptor() const { return !file_ ? 1 : replacesFile() ? -1 : file_->descriptor(); }
+
 void Output::Write(const std::uint8_t* data, std::size_t n) {
   if (file_) {
     try {
       file_->Write(std::string_view(reinterpret_cast<const char*>(data), n));
-    } catch (const FileError& e) {
+    } catch (const platform::Failure& e) {
       throw Failure(name_ + ": " + e.what());
     }
     return;
@@ -63,7 +64,7 @@ void Output::Commit() {
   }
   try {
     file_->Commit();
-  } catch (const FileError& e) {
+  } catch (const platform::Failure& e) {
     throw Failure(name_ + ": " + e.what());
   }
 }

@@ -41,6 +41,9 @@ class Output {
   const std::string& name() const { return name_; }
   // Whether the output replaces a file only at Commit (so that Discard leaves it as it was).
   bool replacesFile() const;
+  // The descriptor written as the run goes (standard output, a device, a FIFO); -1
+  // for a file replaced at Commit.
+  int descriptor() const;
 
   // Writes all n bytes; throws Failure.
   void Write(const std::uint8_t* data, std::size_t n);

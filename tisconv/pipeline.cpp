@@ -122,11 +122,6 @@ constexpr std::uint32_t RingBuffer(std::uint32_t mark) { return mark & 0xFF; }
 // The workers' buffers, and the writer's own one after them.
 constexpr std::size_t kMostBuffersAt = 256;
 static_assert(kMostWorkersAt * kBlocksPerWorker < kMostBuffersAt);
-// How long the writer waits for a block before it reads and converts the block itself:
-// about what a block takes. A worker the scheduler sets aside on a busy machine stays
-// away for a time slice of milliseconds; stepping in sooner costs at most a block read
-// and converted twice.
-constexpr std::chrono::microseconds kWriterPatience{50};
 
 }  // namespace
 
@@ -170,12 +165,26 @@ struct Pipeline::AtRun {
   std::atomic<bool> ended{false};      // some block ended the stream: take no more
 };
 
+// Run's blocks: the reading thread numbers the blocks it reads 0, 1, 2, ... over the
+// pipeline's life (every stream goes on from where the last one ended) and puts block k
+// in slot k mod the ring's size, marking the slot "read" with k + 1; a worker takes the
+// next number, waits at that slot for the block, converts it and marks the slot
+// "converted" with k + 1; the reading thread writes the blocks in order as those marks
+// come. Each gate has one waiter, so a mark wakes only the thread that waits for it. A
+// slot is read into again only after its block was written, so the ring bounds the
+// blocks in flight.
+struct Pipeline::Queue {
+  std::atomic<std::uint32_t> taken{0};  // the next block number for a worker
+};
+constexpr std::uint32_t kStopping = 0x80000000u;  // added to every "read" mark at the end
+
 struct Pipeline::Slot {
   Slot(std::size_t block, std::size_t capacity) : in(kCarry + block), out(capacity) {}
   PageBuffer in, out;
   std::size_t begin = 0, end = 0;  // the block is in[begin..end)
   std::uint64_t offset = 0;        // stream offset of in[begin]
-  std::atomic<bool> converted{false};  // set under the mutex once workers run
+  Gate read;                       // the number of the block last read into it, plus one
+  Gate converted;                  // the number of the block last converted here, plus one
   std::size_t produced = 0;
   Replacements replaced;
   bool thai = false;
@@ -196,15 +205,11 @@ unsigned Pipeline::WorkersAt() {
 }
 
 Pipeline::Pipeline(Form from, Form to, std::size_t block, unsigned workers, Kernel kernel)
-    : from_(from), to_(to), block_(block), workers_wanted_(workers), kernel_(kernel) {}
+    : from_(from), to_(to), block_(block), workers_wanted_(workers), kernel_(kernel),
+      queue_(std::make_unique<Queue>()) {}
 
 Pipeline::~Pipeline() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-    stopping_seen_ = true;
-  }
-  work_.notify_all();
+  for (auto& slot : slots_) slot->read.Set(slot->read.Load() | kStopping);
   for (auto& worker : workers_) worker.join();
 }
 
@@ -220,33 +225,28 @@ void Pipeline::Convert(Converter& converter, Slot& slot) {
 
 void Pipeline::Work() {
   Converter converter(from_, to_, kernel_);
-  std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    if (queue_.empty() && !stopping_) {
-      lock.unlock();
-      SpinFor([this] { return queued_.load(std::memory_order_acquire) > 0 || stopping_seen_.load(); });
-      lock.lock();
-    }
-    work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-    if (queue_.empty()) return;
-    Slot* slot = queue_.front();
-    queue_.erase(queue_.begin());
-    queued_.store(queue_.size(), std::memory_order_release);
-    lock.unlock();
-    Convert(converter, *slot);
-    lock.lock();
-    slot->converted = true;
-    done_.notify_one();
+    const std::uint32_t k = queue_->taken.fetch_add(1);
+    Slot& slot = SlotAt(k);
+    const std::uint32_t seen = slot.read.Await([k](std::uint32_t read) { return read == k + 1 || (read & kStopping); });
+    if (seen != k + 1) return;  // stopping, and this block never came
+    Convert(converter, slot);
+    slot.converted.Set(k + 1);
   }
 }
 
 void Pipeline::StartWorkers() {
-  // A ring deep enough that the reader runs ahead of every worker.
-  // The one slot so far holds the second block just read: it goes where that block's
-  // place is in the larger ring.
+  // A ring deep enough that the reader runs ahead of every worker. The one slot so far
+  // holds the block just read (number blocks_, not yet counted): it goes to that
+  // block's place in the larger ring.
   const std::size_t capacity = Converter::OutputCapacity(from_, to_, kCarry + block_);
-  slots_.insert(slots_.begin(), std::make_unique<Slot>(block_, capacity));
-  while (slots_.size() < workers_wanted_ + 2) slots_.push_back(std::make_unique<Slot>(block_, capacity));
+  std::unique_ptr<Slot> just_read = std::move(slots_.front());
+  slots_.clear();
+  const std::size_t size = workers_wanted_ + 2;
+  for (std::size_t k = 0; k < size; ++k)
+    slots_.push_back(k == blocks_ % size ? std::move(just_read) : std::make_unique<Slot>(block_, capacity));
+  // The workers take numbers from the block just read on.
+  queue_->taken.store(blocks_);
   for (unsigned k = 0; k < workers_wanted_; ++k) {
     try {
       workers_.emplace_back([this] { Work(); });
@@ -264,22 +264,20 @@ StreamResult Pipeline::Run(const Read& read, const Write& write) {
   StreamResult result;
   std::uint8_t carry[4];
   std::size_t carried = 0;
-  std::size_t next_read = 0, next_write = 0;  // blocks of this stream
+  // Blocks of the pipeline's life: the next to read, the next to write, this stream's first.
+  std::uint32_t& next_read = blocks_;
+  std::uint32_t next_write = blocks_;
+  const std::uint32_t first = blocks_;
   bool end = false, short_read = false;
   std::exception_ptr failure;
-  auto converted = [this](Slot& slot) {
-    if (SpinFor([&slot] { return slot.converted.load(std::memory_order_acquire); })) return;
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&slot] { return slot.converted.load(); });
+  auto converted = [](Slot& slot, std::uint32_t k) {
+    slot.converted.Await([k](std::uint32_t mark) { return mark == k + 1; });
   };
   try {
     for (;;) {
       while (next_write < next_read) {
         Slot& slot = SlotAt(next_write);
-        {
-          std::lock_guard<std::mutex> lock(mutex_);
-          if (!slot.converted) break;
-        }
+        if (slot.converted.Load() != next_write + 1) break;
         ++next_write;
         if (result.invalid) continue;
         if (slot.invalid) {
@@ -306,7 +304,11 @@ StreamResult Pipeline::Run(const Read& read, const Write& write) {
         }
         short_read = got < block_;
         // A stream of more than one read is worth the threads.
-        if (next_read == 1 && workers_.empty() && workers_wanted_ > 0) StartWorkers();
+        if (next_read == first + 1 && workers_.empty() && workers_wanted_ > 0 && !started_) {
+          started_ = true;
+          StartWorkers();
+          read_into = &SlotAt(next_read);  // the same slot, at its place in the ring
+        }
         Slot& slot = *read_into;
         std::memcpy(slot.in.data() + kCarry - carried, carry, carried);
         slot.begin = kCarry - carried;
@@ -316,27 +318,23 @@ StreamResult Pipeline::Run(const Read& read, const Write& write) {
         carried = from_ == Form::Utf8 ? CarryLength(slot.in.data() + slot.begin, slot.end - slot.begin) : 0;
         slot.end -= carried;
         std::memcpy(carry, slot.in.data() + slot.end, carried);
-        ++next_read;
+        const std::uint32_t k = next_read++;
         if (workers_.empty()) {
           Convert(*own_, slot);
-          slot.converted = true;
+          slot.converted.Set(k + 1);
         } else {
-          std::lock_guard<std::mutex> lock(mutex_);
-          slot.converted = false;
-          queue_.push_back(&slot);
-          queued_.store(queue_.size(), std::memory_order_release);
-          work_.notify_one();
+          slot.read.Set(k + 1);
         }
         continue;
       }
       if (next_write == next_read) break;
-      converted(SlotAt(next_write));
+      converted(SlotAt(next_write), next_write);
     }
   } catch (...) {
     failure = std::current_exception();
   }
   // No block may be in a worker's hands once Run returns.
-  for (; next_write < next_read; ++next_write) converted(SlotAt(next_write));
+  for (; next_write < next_read; ++next_write) converted(SlotAt(next_write), next_write);
   if (failure) std::rethrow_exception(failure);
   if (!result.invalid && carried > 0) {  // the stream ends inside a character
     result.invalid = true;
@@ -455,7 +453,7 @@ StreamResult Pipeline::RunAt(const ReadAt& read, const Write& write, std::size_t
       for (;;) {
         const std::uint32_t mark = place.Await(
             [number](std::uint32_t m) { return RingBlock(m) == number && RingStage(m) == kPublished; },
-            threads.empty() ? std::chrono::microseconds(0) : kWriterPatience);
+            threads.empty() ? std::chrono::microseconds(0) : writer_patience_);
         if (RingBlock(mark) == number && RingStage(mark) == kPublished) {
           buffer = RingBuffer(mark);
           break;
@@ -467,6 +465,7 @@ StreamResult Pipeline::RunAt(const ReadAt& read, const Write& write, std::size_t
                                       : run.next.compare_exchange_strong(unclaimed, k + 1)) {
           FillAt(run, *at_blocks_[own_buffer], k, own);
           if (at_blocks_[own_buffer]->last) run.ended.store(true);
+          if (!threads.empty()) ++result.taken_over;
           break;
         }
       }

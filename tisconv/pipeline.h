@@ -12,12 +12,11 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -50,6 +49,9 @@ struct StreamResult {
   // earlier read had seen, or two reads disagreed on where a character starts); nothing
   // from that block on was written.
   bool changed = false;
+  // RunAt only: the blocks the writing thread read and converted itself, as their
+  // worker had not brought them within the writer's patience.
+  std::uint64_t taken_over = 0;
 };
 
 class Pipeline {
@@ -89,8 +91,15 @@ class Pipeline {
   // keeps one core, and the rest read and convert, up to eight.
   static unsigned WorkersAt();
 
+  // How long RunAt's writer waits for a block before it reads and converts it itself:
+  // 50 µs unless set, about what a block takes. A worker the scheduler sets aside on a
+  // busy machine stays away for a time slice of milliseconds; stepping in sooner costs
+  // at most a block read and converted twice.
+  void SetWriterPatience(std::chrono::microseconds patience) { writer_patience_ = patience; }
+
  private:
   struct Slot;
+  struct Queue;
   struct BlockAt;
   struct AtRun;
   Slot& SlotAt(std::size_t k) { return *slots_[k % slots_.size()]; }
@@ -109,14 +118,11 @@ class Pipeline {
   std::vector<std::thread> workers_;
   std::vector<std::unique_ptr<BlockAt>> at_blocks_;  // RunAt's: kBlocksPerWorker for each worker
   std::size_t at_block_ = 0;                        // the block size they were made for
+  std::chrono::microseconds writer_patience_{50};
 
-  std::mutex mutex_;
-  std::condition_variable work_;  // a block to convert, or the end
-  std::condition_variable done_;  // a block converted
-  std::vector<Slot*> queue_;      // blocks waiting for a worker, oldest first
-  std::atomic<std::size_t> queued_{0};  // queue_.size(), for a worker that waits without the lock
-  bool stopping_ = false;
-  std::atomic<bool> stopping_seen_{false};
+  std::unique_ptr<Queue> queue_;  // Run's handover of blocks to the workers
+  std::uint32_t blocks_ = 0;      // Run's blocks read over the pipeline's life
+  bool started_ = false;          // the workers were started (or tried)
 };
 
 }  // namespace tisconv

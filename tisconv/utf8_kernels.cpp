@@ -236,14 +236,6 @@ __attribute__((target("avx2"))) std::size_t EncodeAvx2(CharacterLookup character
 
 struct DecoderAccess {
 #ifdef TISCONV_X86
-  static std::size_t Dynamic(const VectorDecoder& d, const std::uint8_t* in, std::size_t n, std::uint8_t* out,
-                             std::size_t& produced, std::uint64_t offset, Replacements& replaced, bool& thai) {
-    return d.ascii_identity_
-               ? DecodeAvx2(RuntimeLookup{&d.thai_}, IdentityLookup{}, d.thai_flags_, in, n, out, produced, offset,
-                            replaced, thai)
-               : DecodeAvx2(RuntimeLookup{&d.thai_}, RuntimeLookup{&d.ascii_}, d.thai_flags_, in, n, out, produced,
-                            offset, replaced, thai);
-  }
   static std::size_t ToTIS620(const VectorDecoder&, const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                               std::size_t& produced, std::uint64_t offset, Replacements& replaced, bool& thai) {
     return DecodeAvx2(FixedLookup<kToTIS620Thai>{}, IdentityLookup{}, kToTIS620Tables.thai_flags, in, n, out,
@@ -254,8 +246,13 @@ struct DecoderAccess {
     return DecodeAvx2(FixedLookup<kToKeymapThai>{}, FixedLookup<kToKeymapAscii>{}, kToKeymapTables.thai_flags, in,
                       n, out, produced, offset, replaced, thai);
   }
+  static std::size_t None(const VectorDecoder&, const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t&,
+                          std::uint64_t, Replacements&, bool&) {
+    return 0;
+  }
+  // The converter's own maps; any other map is left to the plain loop.
   static VectorDecoder::Kernel For(const FromUtf8Map& map) {
-    return &map == &kUtf8ToTIS620 ? &ToTIS620 : &map == &kUtf8ToKeymap ? &ToKeymap : &Dynamic;
+    return &map == &kUtf8ToTIS620 ? &ToTIS620 : &map == &kUtf8ToKeymap ? &ToKeymap : &None;
   }
 #else
   static std::size_t None(const VectorDecoder&, const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t&,
@@ -268,19 +265,20 @@ struct DecoderAccess {
 
 struct EncoderAccess {
 #ifdef TISCONV_X86
-  static std::size_t Dynamic(const VectorEncoder& e, const std::uint8_t* in, std::size_t n, std::uint8_t* out,
-                             std::size_t& produced, std::uint64_t offset, Replacements& replaced) {
-    return EncodeAvx2(RuntimeLookup{&e.character_}, in, n, out, produced, offset, replaced);
-  }
   template <const ByteLookup& L>
   static std::size_t Fixed(const VectorEncoder&, const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                            std::size_t& produced, std::uint64_t offset, Replacements& replaced) {
     return EncodeAvx2(FixedLookup<L>{}, in, n, out, produced, offset, replaced);
   }
+  static std::size_t None(const VectorEncoder&, const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t&,
+                          std::uint64_t, Replacements&) {
+    return 0;
+  }
+  // The converter's own maps; any other map is left to the plain loop.
   static VectorEncoder::Kernel For(const Utf8Map& map) {
     return &map == &kTIS620ToUtf8 ? &Fixed<kFromTIS620Character>
            : &map == &kKeymapToUtf8 ? &Fixed<kFromKeymapCharacter>
-                                    : &Dynamic;
+                                    : &None;
   }
 #else
   static std::size_t None(const VectorEncoder&, const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t&,
@@ -291,20 +289,9 @@ struct EncoderAccess {
 #endif
 };
 
-VectorDecoder::VectorDecoder(const FromUtf8Map& map) {
-  const DecodeTables t = MakeDecodeTables(map);
-  ascii_identity_ = t.ascii_identity;
-  thai_flags_[0] = t.thai_flags[0];
-  thai_flags_[1] = t.thai_flags[1];
-  ascii_ = MakeByteLookup(t.ascii, 128);
-  thai_ = MakeByteLookup(t.thai, 128);
-  kernel_ = DecoderAccess::For(map);
-}
+VectorDecoder::VectorDecoder(const FromUtf8Map& map) : kernel_(DecoderAccess::For(map)) {}
 
-VectorEncoder::VectorEncoder(const Utf8Map& map) {
-  character_ = MakeByteLookup(MakeEncodeTable(map).character, 256);
-  kernel_ = EncoderAccess::For(map);
-}
+VectorEncoder::VectorEncoder(const Utf8Map& map) : kernel_(EncoderAccess::For(map)) {}
 
 std::size_t VectorDecoder::Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t& produced,
                                   std::uint64_t offset, Replacements& replaced, bool& thai) const {

@@ -39,11 +39,7 @@ class VectorDecoder {
                                  std::size_t&, std::uint64_t, Replacements&, bool&);
 
  private:
-  Kernel kernel_;           // compiled for the converter's own maps, or for any map
-  bool ascii_identity_;     // every ASCII character becomes its own code
-  ByteLookup ascii_;        // code of ASCII character c
-  ByteLookup thai_;         // code of U+0E00 + k
-  std::uint64_t thai_flags_[2];  // bit k: U+0E00 + k stands for a Thai character
+  Kernel kernel_;  // compiled for one of the converter's own maps (none for another map)
 
   friend struct DecoderAccess;
 };
@@ -63,9 +59,7 @@ class VectorEncoder {
                                  std::size_t&, std::uint64_t, Replacements&);
 
  private:
-  Kernel kernel_;
-  // Each code's character as one byte: ASCII as itself, U+0E00 + k as 0x80 | k.
-  ByteLookup character_;
+  Kernel kernel_;  // compiled for one of the converter's own maps (none for another map)
 
   friend struct EncoderAccess;
 };

@@ -110,3 +110,23 @@ if(NOT left STREQUAL before)
   message(FATAL_ERROR "after uninstall the prefix holds:\n${left}\ninstead of:\n${before}\nuninstall said:\n${output}")
 endif()
 file(REMOVE_RECURSE ${PREFIX})
+
+# Installed under a strict umask (and under none), every folder the install made is
+# 0755: readable by everyone, writable by its owner alone.
+foreach(mask 077 000)
+  set(tight ${PREFIX}-umask)
+  file(REMOVE_RECURSE ${tight})
+  set(ENV{TISPAD_FONTCONFIG_CONFDIR} ${tight}/etc/fonts/conf.d)
+  execute_process(COMMAND sh -c "umask ${mask} && exec \"$0\" --install \"$1\" --prefix \"$2\"" ${CMAKE_COMMAND}
+                          ${BUILD_DIR} ${tight}
+    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "cmake --install under umask ${mask} failed (${result}):\n${out}")
+  endif()
+  execute_process(COMMAND find ${tight} -type d ! -perm 0755 OUTPUT_VARIABLE wrong)
+  tispad_test_uninstall(${BUILD_DIR} ${tight} ${UNINSTALL})
+  file(REMOVE_RECURSE ${tight})
+  if(NOT wrong STREQUAL "")
+    message(FATAL_ERROR "under umask ${mask}, folders not 0755:\n${wrong}")
+  endif()
+endforeach()

@@ -5,6 +5,9 @@
 // cannot replace without losing something.
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <linux/fs.h>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -380,6 +383,229 @@ TEST(SaveInPlaceMounted, FullDiskLeavesTheOldBytes) {
     if (*out == "setup failed") GTEST_SKIP() << "no mount namespace here";
     EXPECT_EQ(*out, length == 12000 ? "written | new | new" : kWriteFailed + " | old | old");
   }
+}
+
+// ---------------------------------------------------------------------------------
+// Shared folders: a file another user planted in a sticky folder that anyone may write
+// is not written into, whatever fs.protected_regular says, root included; one that
+// the folder's owner or the writer owns is.
+
+struct SharedRow {
+  const char* name;
+  bool plantedByNobody;  // the file is nobody's (else root's own)
+  bool folderIsNobodys;  // the sticky folder belongs to nobody
+  bool fifo;             // a FIFO in place of a regular file (written through tisconv's mode)
+  bool refused;
+};
+
+void PrintTo(const SharedRow& row, std::ostream* os) { *os << row.name; }
+
+class SaveInASharedFolder : public testing::TestWithParam<SharedRow> {};
+
+TEST_P(SaveInASharedFolder, FilesOfAnotherUserAreRefused) {
+  const SharedRow& row = GetParam();
+  if (::geteuid() != 0) GTEST_SKIP() << "the cases are set up by root";
+  uid_t uid = 0;
+  gid_t gid = 0;
+  ASSERT_TRUE(NobodyIds(uid, gid));
+  test_support::TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const std::string shared = dir / "shared";
+  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  if (row.folderIsNobodys) ASSERT_EQ(::chown(shared.c_str(), uid, gid), 0);
+  const std::string path = shared + "/report.txt";
+  if (row.fifo)
+    ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+  else
+    WriteBytes(path, kOld);
+  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+  if (row.plantedByNobody) ASSERT_EQ(::chown(path.c_str(), uid, gid), 0);
+
+  std::string out;
+  if (row.fifo) {
+    // The other user's reader waits at the FIFO; it must receive nothing.
+    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    try {
+      platform::FileReplacement file(path, platform::FileReplacement::Devices::WriteDirectly);
+      out = "opened";
+    } catch (const platform::FileError& e) {
+      out = e.what();
+    }
+    ::close(reader);
+    EXPECT_EQ(out, row.refused ? "owned by another user in a shared folder: Permission denied" : "opened");
+    return;
+  }
+  out = Save(path);
+  EXPECT_EQ(out, row.refused ? kWriteFailed : "written");
+  EXPECT_EQ(ReadBytes(path), row.refused ? kOld : kNew);
+  EXPECT_EQ(StatOf(path).st_uid, row.plantedByNobody ? uid : 0u);
+  EXPECT_EQ(test_support::TempDirNames(shared), Lines{"report.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Save, SaveInASharedFolder,
+                         testing::Values(SharedRow{"PlantedByAnotherUser", true, false, false, true},
+                                         SharedRow{"FifoPlantedByAnotherUser", true, false, true, true},
+                                         SharedRow{"FileOfTheFoldersOwner", true, true, false, false},
+                                         SharedRow{"WritersOwnFile", false, false, false, false}),
+                         [](const testing::TestParamInfo<SharedRow>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------
+// What a replaced file keeps of the old one: its extended attributes and, for its
+// owner, the set-ID bits that the writes themselves would clear.
+
+TEST(SaveKeeps, ExtendedAttributes) {
+  test_support::TempDir dir;
+  const std::string path = dir / "A.TXT";
+  WriteBytes(path, kOld);
+  if (::setxattr(path.c_str(), "user.origin", "scan-7", 6, 0) != 0) GTEST_SKIP() << "no user attributes here";
+  const bool trusted = ::geteuid() == 0 && ::setxattr(path.c_str(), "trusted.mark", "1", 1, 0) == 0;
+  EXPECT_EQ(Save(path), "written");
+  EXPECT_EQ(ReadBytes(path), kNew);
+  char value[32] = {};
+  EXPECT_EQ(::getxattr(path.c_str(), "user.origin", value, sizeof value), 6);
+  EXPECT_STREQ(value, "scan-7");
+  if (trusted) EXPECT_EQ(::getxattr(path.c_str(), "trusted.mark", value, sizeof value), 1);
+  EXPECT_EQ(dir.Names(), Lines{"A.TXT"});
+}
+
+TEST(SaveKeeps, SetIdBitsOfTheUsersOwnFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the cases are set up by root";
+  uid_t uid = 0;
+  gid_t gid = 0;
+  ASSERT_TRUE(NobodyIds(uid, gid));
+  for (const mode_t mode : {mode_t(04755), mode_t(02755), mode_t(06750)}) {
+    for (const bool hardLink : {false, true}) {
+      SCOPED_TRACE(std::to_string(mode) + (hardLink ? " in place" : " replaced"));
+      test_support::TempDir dir;
+      ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+      const std::string path = dir / "A.TXT";
+      WriteBytes(path, kOld);
+      if (hardLink) ASSERT_EQ(::link(path.c_str(), (dir / "B.TXT").c_str()), 0);
+      ASSERT_EQ(::chown(path.c_str(), uid, gid), 0);
+      ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+      const auto out = AsNobody([&] { return Save(path); });
+      ASSERT_TRUE(out.has_value());
+      EXPECT_EQ(*out, "written");
+      EXPECT_EQ(ReadBytes(path), kNew);
+      EXPECT_EQ(StatOf(path).st_mode & 07777, mode);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// A name that leads elsewhere by the time the new content is ready: whatever was put
+// there stays, and the old file keeps its content.
+
+struct ChangedRow {
+  const char* name;
+  bool hardLink;  // the file is written in place
+  std::function<void(const std::string& path, const std::string& aside)> change;
+  mode_t kindAfter;
+};
+
+void PrintTo(const ChangedRow& row, std::ostream* os) { *os << row.name; }
+
+class SaveOfAChangedTarget : public testing::TestWithParam<ChangedRow> {};
+
+TEST_P(SaveOfAChangedTarget, IsRefused) {
+  const ChangedRow& row = GetParam();
+  test_support::TempDir dir;
+  const std::string path = dir / "A.TXT";
+  WriteBytes(path, kOld);
+  if (row.hardLink) ASSERT_EQ(::link(path.c_str(), (dir / "B.TXT").c_str()), 0);
+  const Lines before = dir.Names();
+  std::string out;
+  try {
+    platform::FileReplacement file(path, platform::FileReplacement::Devices::WriteDirectly);
+    file.Write(kNew);
+    row.change(path, dir / "OLD");
+    file.Commit();
+    out = "committed";
+  } catch (const platform::Failure& e) {
+    out = e.what();
+  }
+  EXPECT_EQ(out.rfind("cannot replace", 0), 0u) << out;
+  EXPECT_EQ(StatOf(path).st_mode & S_IFMT, row.kindAfter);
+  Lines names = before;
+  names.push_back("OLD");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(dir.Names(), names);
+  EXPECT_EQ(ReadBytes(dir / "OLD"), kOld);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Save, SaveOfAChangedTarget,
+    testing::Values(
+        ChangedRow{"ReplacedByAFifo", false,
+                   [](const std::string& p, const std::string& aside) { ::rename(p.c_str(), aside.c_str()); ::mkfifo(p.c_str(), 0644); },
+                   S_IFIFO},
+        ChangedRow{"ReplacedByALink", false,
+                   [](const std::string& p, const std::string& aside) { ::rename(p.c_str(), aside.c_str()); ::symlink("/dev/null", p.c_str()); },
+                   S_IFLNK},
+        ChangedRow{"ReplacedByAnotherFile", false,
+                   [](const std::string& p, const std::string& aside) { ::rename(p.c_str(), aside.c_str()); WriteBytes(p, "other"); },
+                   S_IFREG},
+        ChangedRow{"InPlaceReplacedByAFifo", true,
+                   [](const std::string& p, const std::string& aside) { ::rename(p.c_str(), aside.c_str()); ::mkfifo(p.c_str(), 0644); },
+                   S_IFIFO},
+        ChangedRow{"InPlaceReplacedByALink", true,
+                   [](const std::string& p, const std::string& aside) { ::rename(p.c_str(), aside.c_str()); ::symlink("/dev/null", p.c_str()); },
+                   S_IFLNK}),
+    [](const testing::TestParamInfo<ChangedRow>& info) { return std::string(info.param.name); });
+
+// The file's folder removed while the new content was written, with or without
+// unnamed files: the save fails with its reason and leaves nothing anywhere.
+TEST(SaveOfATargetWhoseFolderGoes, FailsAndLeavesNothing) {
+  for (const bool hardLink : {false, true}) {
+    SCOPED_TRACE(hardLink ? "in place" : "replaced");
+    test_support::TempDir dir;
+    const std::string folder = dir / "sub";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    WriteBytes(folder + "/A.TXT", kOld);
+    if (hardLink) ASSERT_EQ(::link((folder + "/A.TXT").c_str(), (dir / "B.TXT").c_str()), 0);
+    std::string out;
+    try {
+      platform::FileReplacement file(folder + "/A.TXT", platform::FileReplacement::Devices::Refuse);
+      file.Write(kNew);
+      ::rename((folder + "/A.TXT").c_str(), (dir / "OLD").c_str());
+      ::rmdir(folder.c_str());
+      file.Commit();
+      out = "committed";
+    } catch (const platform::Failure& e) {
+      out = e.what();
+    }
+    EXPECT_EQ(out.rfind("cannot replace", 0), 0u) << out;
+    EXPECT_EQ(ReadBytes(dir / "OLD"), kOld);
+    EXPECT_EQ(dir.Names(), hardLink ? (Lines{"B.TXT", "OLD"}) : (Lines{"OLD"}));
+  }
+}
+
+// A folder whose names can be made but not removed (append-only): the file is written
+// in place, and no hidden name is made there that could never be taken back.
+TEST(SaveInAnAppendOnlyFolder, WritesInPlaceAndLeavesNoName) {
+  if (::geteuid() != 0) GTEST_SKIP() << "setting a folder append-only needs root";
+  test_support::TempDir dir;
+  const std::string folder = dir / "ad";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  WriteBytes(folder + "/doc", kOld);
+  const ino_t inode = StatOf(folder + "/doc").st_ino;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  int flags = 0;
+  if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0 || (flags |= FS_APPEND_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags)) != 0) {
+    ::close(fd);
+    GTEST_SKIP() << "this file system has no append-only folders";
+  }
+  const std::string out = Save(folder + "/doc");
+  const Lines names = test_support::TempDirNames(folder);
+  flags &= ~FS_APPEND_FL;
+  ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+  ::close(fd);
+  EXPECT_EQ(out, "written");
+  EXPECT_EQ(ReadBytes(folder + "/doc"), kNew);
+  EXPECT_EQ(StatOf(folder + "/doc").st_ino, inode);
+  EXPECT_EQ(names, Lines{"doc"});
 }
 
 // ---------------------------------------------------------------------------------

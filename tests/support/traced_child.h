@@ -21,6 +21,7 @@ struct SyscallStop {
   long number;   // the system call (SYS_...)
   bool entering;
   long result;   // after the call: what it returned (-errno on failure)
+  unsigned long long args[6];  // its arguments (as they were on entry)
 };
 
 // What a traced run ended with.
@@ -53,6 +54,7 @@ inline std::optional<TracedRun> RunTraced(const std::function<void()>& body,
   ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
   TracedRun run;
   long number = -1;
+  unsigned long long args[6] = {};
   int signal = 0;
   for (;;) {
     if (::ptrace(PTRACE_SYSCALL, pid, nullptr, reinterpret_cast<void*>(long(signal))) != 0) break;
@@ -72,9 +74,14 @@ inline std::optional<TracedRun> RunTraced(const std::function<void()>& body,
     __ptrace_syscall_info info{};
     if (::ptrace(PTRACE_GET_SYSCALL_INFO, pid, reinterpret_cast<void*>(sizeof info), &info) <= 0) break;
     const bool entering = info.op == PTRACE_SYSCALL_INFO_ENTRY;
-    if (entering) number = long(info.entry.nr);
+    if (entering) {
+      number = long(info.entry.nr);
+      for (int k = 0; k < 6; ++k) args[k] = info.entry.args[k];
+    }
     const long result = entering ? 0 : long(info.exit.rval);
-    if (atStop(SyscallStop{pid, run.stops++, number, entering, result})) {
+    SyscallStop stop{pid, run.stops++, number, entering, result, {}};
+    for (int k = 0; k < 6; ++k) stop.args[k] = args[k];
+    if (atStop(stop)) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, &status, 0);
       run.killed = true;

@@ -154,6 +154,28 @@ void ExpectSame(const Piece& vector, const Piece& scalar, const std::string& inp
   ASSERT_EQ(vector.thai, scalar.thai);
 }
 
+// The Thai flag of each character of the Thai block, alone among ASCII where the vector
+// kernel takes it (at the start of its 32 bytes and at the end): it is set exactly for
+// the Thai characters, U+0E01..U+0E3A and U+0E3F..U+0E5B, with either kernel and to
+// either form (ANGKHANKHU, which has no keymapped code, is still a Thai character).
+TEST(Converter, ThaiFlagOfEveryCharacterOfTheThaiBlock) {
+  for (Form to : {Form::TIS620, Form::Keymap}) {
+    for (unsigned k = 0; k < 128; ++k) {
+      const unsigned cp = 0x0E00 + k;
+      const bool thai = (cp >= 0x0E01 && cp <= 0x0E3A) || (cp >= 0x0E3F && cp <= 0x0E5B);
+      const std::string character = {static_cast<char>(0xE0), static_cast<char>(0x80 | (cp >> 6 & 0x3F)),
+                                     static_cast<char>(0x80 | (cp & 0x3F))};
+      for (std::size_t before : {std::size_t(0), std::size_t(29)}) {
+        const std::string input = std::string(before, 'a') + character + std::string(70, 'a');
+        SCOPED_TRACE("U+" + Hex(reinterpret_cast<const std::uint8_t*>(character.data()), 3) + " after " +
+                     std::to_string(before) + (to == Form::Keymap ? " to keymap" : " to tis620"));
+        EXPECT_EQ(ConvertCut(Form::Utf8, to, input, {}, Kernel::Scalar).thai, thai);
+        EXPECT_EQ(ConvertCut(Form::Utf8, to, input, {}, Kernel::Avx2).thai, thai);
+      }
+    }
+  }
+}
+
 // Every split of `input` into two blocks, and the whole, with both kernels.
 void ExpectSameAtEveryCut(Form from, Form to, const std::string& input) {
   const Piece whole = ConvertCut(from, to, input, {}, Kernel::Scalar);
@@ -412,6 +434,34 @@ TEST(Pipeline, ReadingAtOffsetsGivesTheOneConverterResult) {
 // A failed read or write ends the run with its error once the blocks before the read's
 // are written; a stream that is shorter, or reads otherwise, when a later block is read
 // than when an earlier one was shows as changed.
+// Every buffer a worker converted into comes back to it once written: with a writer
+// that waits long enough, the workers bring every block, run after run, and the writer
+// never has to read one itself (a buffer kept from its worker stalls that worker, and
+// the writer then does its blocks alone).
+TEST(Pipeline, ReadingAtOffsetsGivesEveryBufferBackToItsWorker) {
+  std::string input;
+  for (std::size_t i = 0; input.size() < 16 * 1024; ++i) input += "dkfgqwer\r\n"[i % 10];
+  for (const unsigned workers : {1u, 2u}) {
+    Pipeline pipeline(Form::Keymap, Form::TIS620, 1024, workers);
+    pipeline.SetWriterPatience(std::chrono::milliseconds(500));
+    for (int run = 0; run < 3; ++run) {
+      SCOPED_TRACE(std::to_string(workers) + " workers, run " + std::to_string(run));
+      std::string out;
+      const StreamResult r = pipeline.RunAt(
+          [&](std::uint8_t* data, std::size_t n, std::uint64_t offset) -> std::size_t {
+            if (offset >= input.size()) return 0;
+            const std::size_t got = std::min<std::size_t>(n, input.size() - offset);
+            std::memcpy(data, input.data() + offset, got);
+            return got;
+          },
+          [&](const std::uint8_t* data, std::size_t n) { out.append(reinterpret_cast<const char*>(data), n); }, 1024,
+          workers);
+      ASSERT_EQ(r.taken_over, 0u);
+      EXPECT_EQ(out, ConvertCut(Form::Keymap, Form::TIS620, input, {}).output);
+    }
+  }
+}
+
 TEST(Pipeline, ReadingAtOffsetsStopsAtAFailedReadOrWriteAndAtAChangedStream) {
   const std::string input(5000, 'd');
   const auto read_from = [](const std::string& text) {

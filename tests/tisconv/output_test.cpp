@@ -255,6 +255,35 @@ TEST_F(OutputAsUsers, LinkPlantedInAStickyFolderByAnotherUserIsNotFollowed) {
   EXPECT_TRUE(S_ISLNK(StatOf(shared + "/doc").st_mode));
 }
 
+// A file or FIFO another user made in a sticky folder that anyone may write: root's run
+// writes nothing into it (another user's reader waits at the FIFO), and keeps the
+// other user's file as it was; the run's own text stays root's.
+TEST_F(OutputAsUsers, FileOrFifoPlantedInAStickyFolderByAnotherUserIsRefused) {
+  const std::string shared = dir / "sticky";
+  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string report = shared + "/report.txt", fifo = shared + "/fifo";
+  const auto planted = test_support::InChild([&] { return test_support::DropPrivileges(uid, gid); }, [&] {
+    ::umask(0);
+    WriteBytes(report, "nobody's");
+    return std::to_string(::mkfifo(fifo.c_str(), 0666));
+  });
+  ASSERT_EQ(planted, "0");
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  for (const std::string& out : {report, fifo}) {
+    SCOPED_TRACE(out);
+    const RunResult r = Tisconv(Args({"-o", out}), "d");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "tisconv: " + out + ": owned by another user in a shared folder: Permission denied\n");
+  }
+  char got[16];
+  EXPECT_LE(::read(reader, got, sizeof got), 0) << "the FIFO's reader received the text";
+  ::close(reader);
+  EXPECT_EQ(ReadBytes(report), "nobody's");
+  EXPECT_EQ(StatOf(report).st_uid, uid);
+}
+
 // ---------------------------------------------------------------------------------
 
 // A dangling link is followed as the editor follows it: the file it names is made,

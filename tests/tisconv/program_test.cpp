@@ -26,6 +26,8 @@
 
 #include "convert/converters.h"
 #include "convert/tables.h"
+#include "support/traced_child.h"
+#include <sys/syscall.h>
 
 extern char** environ;
 
@@ -50,6 +52,7 @@ struct Child {
   std::function<std::string()> feed;
   std::function<void(const char*, std::size_t)> consume;
   std::string stdout_path;
+  int stdout_flags = 0;  // with stdout_path: O_APPEND as >> opens it, O_TRUNC as > does
   int stdin_fd = -1;  // standard input from this descriptor instead of `feed`
   std::function<void(pid_t)> on_start;
 
@@ -70,7 +73,7 @@ struct Child {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, stdin_fd >= 0 ? stdin_fd : in[0], 0);
     if (stdout_path.empty()) posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    else posix_spawn_file_actions_addopen(&actions, 1, stdout_path.c_str(), O_WRONLY, 0);
+    else posix_spawn_file_actions_addopen(&actions, 1, stdout_path.c_str(), O_WRONLY | stdout_flags, 0);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     std::vector<std::string> all{TISCONV_PROGRAM};
     all.insert(all.end(), args.begin(), args.end());
@@ -548,6 +551,166 @@ TEST(Program, OutputFileTakesEveryInputInTurnAndReplacesTheTarget) {
                 .status,
             0);
   EXPECT_EQ(Hex(ReadWhole(folder / "out")), Hex("d! ~"));
+}
+
+// An input that is the very file standard output goes into would be read as it grows
+// (with a redirect that appends, without end): refused before anything is read or
+// written, whichever name leads to it.
+TEST(Program, InputThatIsTheOutputIsRefusedBeforeReading) {
+  Folder folder;
+  const std::string k = (folder / "k").string(), other = (folder / "other").string();
+  std::string text;
+  for (std::size_t i = 0; text.size() < (2u << 20); ++i) text += "dkfgqwer\r\n"[i % 10];
+  WriteWhole(other, "dkf");
+  WriteWhole(k, "");
+  ASSERT_EQ(link(k.c_str(), (folder / "k2").c_str()), 0);
+  struct Row {
+    const char* name;
+    std::vector<std::string> inputs;  // "<k": standard input from k
+    bool append;
+    std::string who;                  // the input the message names
+  } rows[] = {
+      {"named", {k}, true, k},
+      {"named, output truncated", {k}, false, k},
+      {"standard input", {"<k"}, true, "(standard input)"},
+      {"through /dev/stdout", {"/dev/stdout"}, true, "/dev/stdout"},
+      {"another name of it", {(folder / "k2").string()}, true, (folder / "k2").string()},
+      {"after another input", {other, k}, true, k},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const std::string& size : {std::string("small"), std::string("large")}) {
+      SCOPED_TRACE(size);
+      const std::string old = size == "small" ? std::string("dkf\r\n") : text;
+      WriteWhole(k, old);
+      Child child;
+      child.args = {"-f", "keymap", "-t", "tis620"};
+      int in = -1;
+      for (const std::string& input : row.inputs) {
+        if (input == "<k") in = open(k.c_str(), O_RDONLY | O_CLOEXEC);
+        else child.args.push_back(input);
+      }
+      child.stdin_fd = in;
+      child.stdout_path = k;
+      child.stdout_flags = row.append ? O_APPEND : O_TRUNC;
+      // A run that reads its own output would grow the file until the disk is full.
+      rlimit limit{}, capped{};
+      getrlimit(RLIMIT_FSIZE, &limit);
+      capped = limit;
+      capped.rlim_cur = 64u << 20;
+      setrlimit(RLIMIT_FSIZE, &capped);
+      const Result r = child();
+      setrlimit(RLIMIT_FSIZE, &limit);
+      if (in >= 0) close(in);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.err, "tisconv: " + row.who + ": input file is output file\n");
+      EXPECT_EQ(ReadWhole(k).size(), row.append ? old.size() : 0u);
+    }
+  }
+  // -o FILE FILE replaces FILE at the end: still allowed.
+  WriteWhole(k, "dkf");
+  EXPECT_EQ(Convert({"-f", "keymap", "-t", "tis620", "-o", k, k}, "").status, 0);
+  EXPECT_EQ(Hex(ReadWhole(k)), Hex("\xA1\xD2\xB4"));
+}
+
+// A regular file that changes while it is read, for every form and either reader (in
+// order, and the parallel one for a large file): cut short, grown, or another file put
+// under its name. The change is made when tisconv first looks where it is in the file,
+// before its first read. The run fails and -o OUT stays as it was.
+TEST(Program, InputThatChangesWhileReadIsAnError) {
+  Folder folder;
+  const std::string in = (folder / "in").string(), out = (folder / "out").string();
+  std::string keys, tis;
+  for (std::size_t i = 0; keys.size() < (2u << 20); ++i) keys += "dkfgqwer\r\n"[i % 10];
+  for (std::size_t i = 0; tis.size() < (2u << 20); ++i) tis += "\xA1\xD2\xB4\xC1\xB9 \r\n"[i % 8];
+  std::string utf8;
+  for (const unsigned char c : tis) {
+    if (c < 0x80) utf8 += static_cast<char>(c);
+    else {
+      const unsigned u = 0x0E00 + (c - 0xA0);
+      utf8 += static_cast<char>(0xE0 | (u >> 12));
+      utf8 += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  struct Form {
+    const char* from;
+    const char* to;
+    const std::string* text;
+  } forms[] = {{"keymap", "tis620", &keys}, {"tis620", "utf8", &tis}, {"utf8", "tis620", &utf8},
+               {"keymap-mixed", "tis620", &keys}, {"auto", "utf8", &tis}};
+  enum Change { Cut, Grown, Replaced };
+  for (const Form& form : forms) {
+    for (const bool large : {false, true}) {
+      for (const Change change : {Cut, Grown, Replaced}) {
+        SCOPED_TRACE(std::string(form.from) + (large ? " large " : " small ") + std::to_string(change));
+        const std::string text = large ? *form.text : form.text->substr(0, 3000);
+        WriteWhole(in, text);
+        WriteWhole(out, "old");
+        bool changed = false;
+        const auto run = test_support::RunTraced(
+            [&] {
+              const int err = open((folder / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+              dup2(err, 2);
+              // A leak check cannot run under a tracer (in a sanitizer build it would end the run).
+              const char* asan = getenv("ASAN_OPTIONS");
+              setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+              std::vector<std::string> all{TISCONV_PROGRAM, "-f", form.from, "-t", form.to, "-o", out, in};
+              std::vector<char*> argv;
+              for (auto& a : all) argv.push_back(a.data());
+              argv.push_back(nullptr);
+              execv(TISCONV_PROGRAM, argv.data());
+              _exit(127);
+            },
+            [&](const test_support::SyscallStop& stop) {
+              if (changed || stop.entering || stop.number != SYS_lseek || stop.args[2] != SEEK_CUR) return false;
+              changed = true;
+              if (change == Cut) truncate(in.c_str(), static_cast<off_t>(text.size() / 2));
+              if (change == Grown) std::ofstream(in, std::ios::binary | std::ios::app) << std::string(4000, '\n');
+              if (change == Replaced) {
+                WriteWhole(folder / "new", text);
+                rename((folder / "new").c_str(), in.c_str());
+              }
+              return false;
+            });
+        if (!run) GTEST_SKIP() << "this machine does not let a process trace its child";
+        EXPECT_TRUE(changed);
+        EXPECT_TRUE(WIFEXITED(run->status) && WEXITSTATUS(run->status) == 2);
+        EXPECT_NE(ReadWhole(folder / "err").find(in + ": the file changed while it was read"), std::string::npos)
+            << ReadWhole(folder / "err");
+        EXPECT_EQ(ReadWhole(out), "old");
+      }
+    }
+  }
+}
+
+// --strict fails when any of several inputs had a code without counterpart, the first,
+// a middle or the last; -o OUT is then left as it was.
+TEST(Program, StrictLooksAtEveryInput) {
+  Folder folder;
+  WriteWhole(folder / "clean", "dkf");
+  WriteWhole(folder / "lossy", "d\x80");
+  const std::string out = (folder / "out").string();
+  const std::vector<std::vector<std::string>> rows = {
+      {"lossy", "clean"}, {"clean", "lossy", "clean"}, {"clean", "clean", "lossy"}, {"lossy", "lossy"}};
+  for (const auto& row : rows) {
+    std::vector<std::string> args = {"-f", "keymap", "-t", "tis620", "--strict", "-o", out};
+    std::string names;
+    for (const auto& name : row) {
+      args.push_back((folder / name).string());
+      names += name + " ";
+    }
+    SCOPED_TRACE(names);
+    WriteWhole(out, "old");
+    const Result r = Convert(args, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(ReadWhole(out), "old");
+    EXPECT_NE(r.err.find(out + ": left as it was, as codes had no counterpart (--strict)"), std::string::npos);
+  }
+  WriteWhole(out, "old");
+  EXPECT_EQ(Convert({"-f", "keymap", "-t", "tis620", "--strict", "-o", out, (folder / "clean").string(),
+                     (folder / "clean").string()}, "").status, 0);
+  EXPECT_EQ(Hex(ReadWhole(out)), Hex("\xA1\xD2\xB4\xA1\xD2\xB4"));
 }
 
 TEST(Program, FailedRunsLeaveNoOutputAndTheTargetAsItWas) {
