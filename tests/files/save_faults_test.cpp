@@ -12,7 +12,7 @@
 
 #include "app/startup.h"
 #include "files/file_io.h"
-#include "resources/messages.h"
+#include "resources/runtime/messages.h"
 #include "support/fake_desktop.h"
 #include "support/fault_injection.h"
 #include "support/files.h"

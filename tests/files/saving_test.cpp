@@ -413,14 +413,14 @@ TEST_P(SaveInASharedFolder, FilesOfAnotherUserAreRefused) {
   const std::string shared = dir / "shared";
   ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
   ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-  if (row.folderIsNobodys) ASSERT_EQ(::chown(shared.c_str(), uid, gid), 0);
+  if (row.folderIsNobodys) { ASSERT_EQ(::chown(shared.c_str(), uid, gid), 0); }
   const std::string path = shared + "/report.txt";
   if (row.fifo)
     ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
   else
     WriteBytes(path, kOld);
   ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
-  if (row.plantedByNobody) ASSERT_EQ(::chown(path.c_str(), uid, gid), 0);
+  if (row.plantedByNobody) { ASSERT_EQ(::chown(path.c_str(), uid, gid), 0); }
 
   std::string out;
   if (row.fifo) {
@@ -466,7 +466,7 @@ TEST(SaveKeeps, ExtendedAttributes) {
   char value[32] = {};
   EXPECT_EQ(::getxattr(path.c_str(), "user.origin", value, sizeof value), 6);
   EXPECT_STREQ(value, "scan-7");
-  if (trusted) EXPECT_EQ(::getxattr(path.c_str(), "trusted.mark", value, sizeof value), 1);
+  if (trusted) { EXPECT_EQ(::getxattr(path.c_str(), "trusted.mark", value, sizeof value), 1); }
   EXPECT_EQ(dir.Names(), Lines{"A.TXT"});
 }
 
@@ -482,7 +482,7 @@ TEST(SaveKeeps, SetIdBitsOfTheUsersOwnFile) {
       ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
       const std::string path = dir / "A.TXT";
       WriteBytes(path, kOld);
-      if (hardLink) ASSERT_EQ(::link(path.c_str(), (dir / "B.TXT").c_str()), 0);
+      if (hardLink) { ASSERT_EQ(::link(path.c_str(), (dir / "B.TXT").c_str()), 0); }
       ASSERT_EQ(::chown(path.c_str(), uid, gid), 0);
       ASSERT_EQ(::chmod(path.c_str(), mode), 0);
       const auto out = AsNobody([&] { return Save(path); });
@@ -514,7 +514,7 @@ TEST_P(SaveOfAChangedTarget, IsRefused) {
   test_support::TempDir dir;
   const std::string path = dir / "A.TXT";
   WriteBytes(path, kOld);
-  if (row.hardLink) ASSERT_EQ(::link(path.c_str(), (dir / "B.TXT").c_str()), 0);
+  if (row.hardLink) { ASSERT_EQ(::link(path.c_str(), (dir / "B.TXT").c_str()), 0); }
   const Lines before = dir.Names();
   std::string out;
   try {
@@ -564,7 +564,7 @@ TEST(SaveOfATargetWhoseFolderGoes, FailsAndLeavesNothing) {
     const std::string folder = dir / "sub";
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     WriteBytes(folder + "/A.TXT", kOld);
-    if (hardLink) ASSERT_EQ(::link((folder + "/A.TXT").c_str(), (dir / "B.TXT").c_str()), 0);
+    if (hardLink) { ASSERT_EQ(::link((folder + "/A.TXT").c_str(), (dir / "B.TXT").c_str()), 0); }
     std::string out;
     try {
       platform::FileReplacement file(folder + "/A.TXT", platform::FileReplacement::Devices::Refuse);
