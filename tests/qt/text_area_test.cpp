@@ -378,6 +378,22 @@ TEST(TextArea, EditsBesideALoneCarriageReturnKeepEveryLineEnd) {
   EXPECT_EQ(area.Text(), "d\rk") << Hex(area.Text());
 }
 
+// An input method's edit that brings a lone 13 directly before a lone 10 makes them the
+// one line end 13, 10 that they are, shown as one break, and one Undo takes it back.
+TEST(TextArea, AnInputMethodsEditJoinsTheLineEndsItBringsTogether) {
+  TextArea area;
+  area.show();
+  area.SetText("d\rk\nf");
+  area.SetSelection(3, 0);
+  QInputMethodEvent replace;
+  replace.setCommitString(QString(), -1, 1);  // takes back the character before the cursor
+  QApplication::sendEvent(&area, &replace);
+  EXPECT_EQ(area.Text(), "d\r\nf") << Hex(area.Text());
+  EXPECT_EQ(area.document()->blockCount(), 2);
+  area.Undo();
+  EXPECT_EQ(area.Text(), "d\rk\nf") << Hex(area.Text());
+}
+
 // With a layout that is not the keymapped font's (Thai), a typed character inserts the
 // code that draws it; Alt with a key that no menu takes inserts nothing at all.
 TEST(TextArea, TypingFollowsTheActiveLayout) {
