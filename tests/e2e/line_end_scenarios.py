@@ -151,21 +151,29 @@ def every_enter_key_gives_the_pair(d, tispad):
 
 def copy_of_lf_file_reads_as_text(d, tispad):
     """Copy and Copy as TIS of a file with LF line ends give other programs UTF-8 with
-    "\\n" for each line end."""
+    "\\n" for each line end; another TisPad window reads the exact codes of both, its
+    lone LFs kept."""
     data = bytes.fromhex("CA C7 D1 CA B4 D5 0A C0 D2 C9 D2 E4 B7 C2 0A 0A A4 C3 D9 0A")
     path = os.path.join(d.workdir, "LF.TXT")
     write_file(path, data)
     app = Tispad(d, tispad, [path])
     app.wait_main()
+    other = Tispad(d, tispad)
+    other.wait_main()
     d.set_clipboard(b"\x01sentinel")
     d.key(app.main, "ctrl+a", "ctrl+c")
     expected = from_tis(data)  # the keymapped codes, ASCII, with their LFs
     wait_for("Copy to reach the clipboard", lambda: d.clipboard() == expected, timeout=5)
     check_bytes("the clipboard as UTF-8 after Copy", d.clipboard(), expected)
+    d.key(other.main, "ctrl+v")
+    check_bytes("Paste in another TisPad window after Copy", other.content(), from_tis(data))
     d.key(app.main, "F2")
     expected = thai_unicode(data).encode("utf-8")
     wait_for("Copy as TIS to reach the clipboard", lambda: d.clipboard() == expected, timeout=5)
     check_bytes("the clipboard as UTF-8 after Copy as TIS", d.clipboard(), expected)
+    d.key(other.main, "ctrl+a", "Delete", "F5")
+    check_bytes("Paste TIS in another TisPad window after Copy as TIS", other.content(), from_tis(data))
+    close_discarding(other)
     close_and_expect_no_question(app)
 
 
