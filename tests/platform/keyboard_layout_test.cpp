@@ -23,6 +23,8 @@ TEST(KeyboardLayout, LatinLayoutsAreThoseThatTypeLatinLetters) {
   EXPECT_TRUE(IsLatinLayout(kFrench));
   EXPECT_FALSE(IsLatinLayout(kThai));
   EXPECT_FALSE(IsLatinLayout(kRussian));
+  // A few Latin letters among a layout's keys do not make it a Latin one.
+  EXPECT_FALSE(IsLatinLayout(U"йцукенгшщзфывапролджячсмqw"));
   EXPECT_FALSE(IsLatinLayout(U""));
 }
 

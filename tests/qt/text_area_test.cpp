@@ -247,6 +247,13 @@ TEST(TextArea, InputMethodCommitsInsertTheCodesThatDrawThem) {
   committed.setCommitString(QString::fromUtf8("ก."));
   QApplication::sendEvent(&area, &committed);
   EXPECT_EQ(area.Text(), expected + "d*");
+  // A commit that comes with the next text to compose: the commit is inserted as the
+  // codes that draw it, and the new text is shown being composed.
+  QInputMethodEvent both(QString::fromUtf8("ข"), {});
+  both.setCommitString(QString::fromUtf8("ก."));
+  QApplication::sendEvent(&area, &both);
+  EXPECT_EQ(area.Text(), expected + "d*d*");
+  EXPECT_EQ(area.textCursor().block().layout()->preeditAreaText(), QString::fromUtf8("ข"));
 }
 
 // The Insert key does not switch to overwriting: typing always inserts.
