@@ -74,9 +74,13 @@ foreach(expected_line "Exec=tispad %f" "Icon=tispad")
   endif()
 endforeach()
 # It claims no file type: offered in "Open with", never the default of plain text.
+# Nor is it hidden from the desktop's menus and its "Open with" list.
 foreach(line IN LISTS lines)
   if(line MATCHES "^MimeType")
     message(FATAL_ERROR "${entry} claims file types: ${line}")
+  endif()
+  if(line MATCHES "^(NoDisplay|Hidden)=true")
+    message(FATAL_ERROR "${entry} hides the program: ${line}")
   endif()
 endforeach()
 # The metadata provides this package's program only, and no file type either.

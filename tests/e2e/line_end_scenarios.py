@@ -151,21 +151,29 @@ def every_enter_key_gives_the_pair(d, tispad):
 
 def copy_of_lf_file_reads_as_text(d, tispad):
     """Copy and Copy as TIS of a file with LF line ends give other programs UTF-8 with
-    "\\n" for each line end."""
+    "\\n" for each line end; another TisPad window reads the exact codes of both, its
+    lone LFs kept."""
     data = bytes.fromhex("CA C7 D1 CA B4 D5 0A C0 D2 C9 D2 E4 B7 C2 0A 0A A4 C3 D9 0A")
     path = os.path.join(d.workdir, "LF.TXT")
     write_file(path, data)
     app = Tispad(d, tispad, [path])
     app.wait_main()
+    other = Tispad(d, tispad)
+    other.wait_main()
     d.set_clipboard(b"\x01sentinel")
     d.key(app.main, "ctrl+a", "ctrl+c")
     expected = from_tis(data)  # the keymapped codes, ASCII, with their LFs
     wait_for("Copy to reach the clipboard", lambda: d.clipboard() == expected, timeout=5)
     check_bytes("the clipboard as UTF-8 after Copy", d.clipboard(), expected)
+    d.key(other.main, "ctrl+v")
+    check_bytes("Paste in another TisPad window after Copy", other.content(), from_tis(data))
     d.key(app.main, "F2")
     expected = thai_unicode(data).encode("utf-8")
     wait_for("Copy as TIS to reach the clipboard", lambda: d.clipboard() == expected, timeout=5)
     check_bytes("the clipboard as UTF-8 after Copy as TIS", d.clipboard(), expected)
+    d.key(other.main, "ctrl+a", "Delete", "F5")
+    check_bytes("Paste TIS in another TisPad window after Copy as TIS", other.content(), from_tis(data))
+    close_discarding(other)
     close_and_expect_no_question(app)
 
 
@@ -277,6 +285,37 @@ def clipboard_owner_sends_in_pieces(d, tispad):
     close_discarding(app)
 
 
+def paste_of_an_empty_or_textless_clipboard(d, tispad):
+    """Paste TIS with no clipboard owner, then with an owner that offers no text: the
+    area is emptied without a message, as for an empty clipboard; Paste inserts nothing."""
+    data = bytes.fromhex("CA C7 D1 CA B4 D5 0A A4 C3 D9")
+    path = os.path.join(d.workdir, "EMPTIED.TXT")
+    write_file(path, data)
+    app = Tispad(d, tispad, [path])
+    app.wait_main()
+    check(d.clipboard() == b"", "the clipboard has an owner before the test")
+
+    def paste_then_menu(keys):
+        # A message from the paste would hold the next key: the context menu that the
+        # Menu key opens is the first window to show only when there was none.
+        d.key(app.main, *keys, "Menu")
+        shown = wait_for("a window after the paste", lambda: app.dialogs(), timeout=CLIPBOARD_GIVE_UP + 5)
+        titles = [d.title(w) for w in shown]
+        check("TisPad" not in titles, f"a message after {' '.join(keys)}: {titles}")
+        d.key(shown[0], "Escape")
+        app.wait_no_dialog()
+
+    paste_then_menu(["ctrl+v"])
+    paste_then_menu(["F5"])
+    check_bytes("the text after Paste TIS of an empty clipboard", app.content(), b"")
+    d.key(app.main, "d")
+    d.set_clipboard(b"\x89PNG\r\n\x1a\n", target="image/png")
+    paste_then_menu(["ctrl+v"])
+    paste_then_menu(["F5"])
+    check_bytes("the text after Paste and Paste TIS of a clipboard without text", app.content(), b"")
+    close_discarding(app)
+
+
 def clipboard_owner_never_answers(d, tispad):
     _unanswering_owner(d, tispad, "silent")
 
@@ -292,7 +331,8 @@ def clipboard_owner_offers_ten_thousand_junk_types(d, tispad):
 SCENARIOS = {f.__name__: f for f in [
     line_ends_of_one_file_not_carried_into_the_next, command_line_files_open_at_their_first_line,
     joined_line_end_shown_as_saved, every_enter_key_gives_the_pair, copy_of_lf_file_reads_as_text,
-    copy_and_paste_every_code_pair, clipboard_owner_sends_in_pieces, clipboard_owner_never_answers, clipboard_owner_stalls_an_incremental_transfer,
+    copy_and_paste_every_code_pair, clipboard_owner_sends_in_pieces,
+    paste_of_an_empty_or_textless_clipboard, clipboard_owner_never_answers, clipboard_owner_stalls_an_incremental_transfer,
     clipboard_owner_offers_ten_thousand_junk_types]}
 
 

@@ -305,6 +305,22 @@ TEST_F(FileDialogTest, NothingIsWatchedOnceAUseHasReturned) {
   EXPECT_EQ(seen.listed, QStringList({"x.txt"}));
 }
 
+// A use starts in the folder that the last one showed, after a cancelled use too, and
+// not in the folder of an earlier chosen file.
+TEST_F(FileDialogTest, TheNextUseStartsInTheFolderTheLastOneShowed) {
+  for (const std::string sub : {"first", "second"}) {
+    ASSERT_EQ(::mkdir((dir / sub).c_str(), 0755), 0);
+    test_support::WriteBytes(dir / (sub + "/" + sub + ".txt"), "x");
+  }
+  dialog.SetFileName(dir / "first/first.txt");
+  ShowAndClose(platform::DialogForm::Open, true);
+  dialog.SetFileName(dir / "second/second.txt");
+  ShowAndClose(platform::DialogForm::Open, false);
+  dialog.SetFileName("");
+  ShowAndClose(platform::DialogForm::SaveAs, false);
+  EXPECT_EQ(seen.listed, QStringList({"second.txt"}));
+}
+
 TEST_F(FileDialogTest, CancelThrowsCancelledAndKeepsTheName) {
   dialog.SetFileName(dir / "c.Txt");
   ShowAndClose(platform::DialogForm::Open, false);

@@ -23,6 +23,8 @@ TEST(KeyboardLayout, LatinLayoutsAreThoseThatTypeLatinLetters) {
   EXPECT_TRUE(IsLatinLayout(kFrench));
   EXPECT_FALSE(IsLatinLayout(kThai));
   EXPECT_FALSE(IsLatinLayout(kRussian));
+  // A few Latin letters among a layout's keys do not make it a Latin one.
+  EXPECT_FALSE(IsLatinLayout(U"йцукенгшщзфывапролджячсмqw"));
   EXPECT_FALSE(IsLatinLayout(U""));
 }
 
@@ -42,6 +44,9 @@ TEST(KeyboardLayout, MenusMatchTheKeyInTheFirstLatinLayoutElseOnAUSKeyboard) {
       {"th,us with Thai active", {thaiS, usS}, 0, U's', U'S'},
       {"ru,fr: the French key, not the US position", {ruS, frA}, 0, U'q', U'A'},
       {"fr active: its own key", {frA, usS}, 0, U'q', U'A'},
+      {"us,fr with French active: the French key", {{U'q', true}, frA}, 1, U'q', U'A'},
+      {"the last letter", {{U'z', true}}, 0, U'z', U'Z'},
+      {"Thai alone at the last letter's place", {{U'ผ', false}}, 0, U'z', U'Z'},
       {"a digit", {{U'1', true}}, 0, U'1', U'1'},
       {"no character", {{0, false}}, 0, 0, 0},
       {"a non-ASCII Latin key", {{U'é', true}}, 0, U'2', 0},

@@ -39,6 +39,11 @@ Shown WhileShown(const std::function<void()>& show, const std::function<void(QMe
 void PressEscape(QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }
 void CloseWindow(QMessageBox* box) { box->close(); }
 void ClickNo(QMessageBox* box) { box->button(QMessageBox::No)->click(); }
+// Return chooses the default button; a box that took no button is closed as Escape would.
+void PressReturn(QMessageBox* box) {
+  QTest::keyClick(box, Qt::Key_Return);
+  if (box->isVisible()) box->reject();
+}
 
 TEST(MessageBoxes, QuestionIsAnExclamationWithYesNoCancel) {
   QWidget window;
@@ -51,9 +56,10 @@ TEST(MessageBoxes, QuestionIsAnExclamationWithYesNoCancel) {
       {"Escape", PressEscape, platform::Answer::Cancel},
       {"closing the box", CloseWindow, platform::Answer::Cancel},
       {"No", ClickNo, platform::Answer::No},
+      {"Return: Yes is the default", PressReturn, platform::Answer::Yes},
   };
   for (const auto& row : rows) {
-    platform::Answer answer = platform::Answer::Yes;
+    platform::Answer answer = row.answer == platform::Answer::Yes ? platform::Answer::No : platform::Answer::Yes;
     const Shown shown = WhileShown([&] { answer = boxes.Question("<b>a</b>\nb?"); }, row.close);
     ASSERT_TRUE(shown.seen) << row.how;
     EXPECT_EQ(shown.icon, QMessageBox::Warning);

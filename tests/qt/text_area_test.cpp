@@ -247,6 +247,13 @@ TEST(TextArea, InputMethodCommitsInsertTheCodesThatDrawThem) {
   committed.setCommitString(QString::fromUtf8("ก."));
   QApplication::sendEvent(&area, &committed);
   EXPECT_EQ(area.Text(), expected + "d*");
+  // A commit that comes with the next text to compose: the commit is inserted as the
+  // codes that draw it, and the new text is shown being composed.
+  QInputMethodEvent both(QString::fromUtf8("ข"), {});
+  both.setCommitString(QString::fromUtf8("ก."));
+  QApplication::sendEvent(&area, &both);
+  EXPECT_EQ(area.Text(), expected + "d*d*");
+  EXPECT_EQ(area.textCursor().block().layout()->preeditAreaText(), QString::fromUtf8("ข"));
 }
 
 // The Insert key does not switch to overwriting: typing always inserts.
@@ -376,6 +383,22 @@ TEST(TextArea, EditsBesideALoneCarriageReturnKeepEveryLineEnd) {
   EXPECT_EQ(area.Text(), "d\r\nf\rk") << Hex(area.Text());
   area.Undo();
   EXPECT_EQ(area.Text(), "d\rk") << Hex(area.Text());
+}
+
+// An input method's edit that brings a lone 13 directly before a lone 10 makes them the
+// one line end 13, 10 that they are, shown as one break, and one Undo takes it back.
+TEST(TextArea, AnInputMethodsEditJoinsTheLineEndsItBringsTogether) {
+  TextArea area;
+  area.show();
+  area.SetText("d\rk\nf");
+  area.SetSelection(3, 0);
+  QInputMethodEvent replace;
+  replace.setCommitString(QString(), -1, 1);  // takes back the character before the cursor
+  QApplication::sendEvent(&area, &replace);
+  EXPECT_EQ(area.Text(), "d\r\nf") << Hex(area.Text());
+  EXPECT_EQ(area.document()->blockCount(), 2);
+  area.Undo();
+  EXPECT_EQ(area.Text(), "d\rk\nf") << Hex(area.Text());
 }
 
 // With a layout that is not the keymapped font's (Thai), a typed character inserts the
