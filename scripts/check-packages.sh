@@ -130,7 +130,9 @@ coproc XVFB { exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1024x768x24 2>/dev/
 xvfb_pid=$XVFB_PID
 read -r -t 10 number <&"${XVFB[0]}" || fail "Xvfb did not start"
 export DISPLAY=":$number"
-openbox >/dev/null 2>&1 &
+# The window manager's log and session files go to the work folder, not the caller's home.
+mkdir -p "$work/wm"
+HOME="$work/wm" XDG_CONFIG_HOME="$work/wm" XDG_CACHE_HOME="$work/wm" openbox --sm-disable >/dev/null 2>&1 &
 wm_pid=$!
 for _ in $(seq 100); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break

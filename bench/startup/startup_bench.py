@@ -16,6 +16,7 @@ editor's place, size and font) and with other editors where they are installed
     the same job: the same text, in a UTF-8 file, which they read as text. The floor
     only shows its window with that text at the same size and in the same font. Each
     window's damage is watched from its creation, before it maps.
+    Then one more start of each: the pages of each font file in its memory once painted.
 (b) Open, Save and Paste TIS of a 32760-code text through tispad's real window: from the
     key press (XTEST) to the caption restored after the conversion's progress captions,
     in the X server's own time stamps.
@@ -268,14 +269,30 @@ def peak_rss_kib(pid):
     raise Failure("no VmHWM")
 
 
-def start_once(d, watch, command):
-    """(ms from launch to mapped, ms from launch to last paint, peak RSS in KiB) of one start."""
+def font_pages_kib(pid):
+    """KiB of each font file's pages in the process's memory: what it has read of the file."""
+    pages, path = {}, None
+    with open(f"/proc/{pid}/smaps") as f:
+        for line in f:
+            fields = line.split()
+            if "-" in fields[0] and len(fields) >= 6:
+                path = fields[5] if fields[5].lower().endswith((".ttf", ".otf", ".ttc", ".pfb")) else None
+            elif fields[0] == "Rss:" and path:
+                pages[os.path.basename(path)] = pages.get(os.path.basename(path), 0) + int(fields[1])
+    return pages
+
+
+def start_once(d, watch, command, fonts=None):
+    """(ms from launch to mapped, ms from launch to last paint, peak RSS in KiB) of one start;
+    the font files' pages in memory once painted go into the dict `fonts` when one is given."""
     watch.drain()
     started = time.monotonic()
     p = d.spawn(command, os.path.basename(command[0]))
     mapped, wid = watch.wait_map()
     painted = mapped + watch.last_damage(wid, mapped)
     rss = peak_rss_kib(p.pid)
+    if fonts is not None:
+        fonts.update(font_pages_kib(p.pid))
     d._kill(p)
     return (mapped - started) * 1000, (painted - started) * 1000, rss
 
@@ -414,6 +431,9 @@ def main():
         for command in ([tispad, path], floor):  # warm-up: page cache, font caches
             start_once(d, watch, command)
         ratios, own = paired(d, watch, [tispad, path], floor, args.rounds)
+        own_fonts, floor_fonts = {}, {}
+        start_once(d, watch, [tispad, path], own_fonts)
+        start_once(d, watch, floor, floor_fonts)
         peer_rows = []
         text = utf8_copy(path)
         for name, program in peers:
@@ -439,6 +459,9 @@ def main():
     verdict = lambda r: "met" if statistics.median(r) <= GOAL else "NOT met"  # noqa: E731
     print(f"  goal, each within {GOAL}x of the floor: mapped {verdict(ratios[0])}, last paint {verdict(ratios[1])}, "
           f"memory {verdict(ratios[2])}")
+    for name, fonts in (("tispad", own_fonts), ("floor", floor_fonts)):
+        listed = ", ".join(f"{f} {k} KiB" for f, k in sorted(fonts.items(), key=lambda i: -i[1]))
+        print(f"  font files' pages in memory once painted, {name}: {listed or 'none'}")
     print(f"Operations on the whole {FILE_SIZE}-code text through tispad's window "
           f"(key press to caption restored), median of {args.runs}")
     for name, ms in ops.items():

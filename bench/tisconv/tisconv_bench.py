@@ -2,12 +2,13 @@
 """tisconv beside cat and the standard tools that do the same work, in one run on the
 same files, each figure a ratio paired per round.
 
-    tisconv_bench.py --tisconv PATH [--rounds 11] [--mib 1024]
+    tisconv_bench.py --tisconv PATH [--shared PATH] [--rounds 11] [--mib 1024]
 
 Inputs (made in a temporary folder that is removed afterwards, and read once so that
 they are in the page cache): a keymapped text of Thai-looking words, spaces and CR LF
 line breaks, its TIS-620 form, and its UTF-8 form, each of --mib MiB; and an empty and
-a 1 KiB input. Every command reads its input on standard input and writes to /dev/null;
+a 1 KiB input (with --shared, the same program linked with the shared libstdc++ is
+paired with cat on them too). Every command reads its input on standard input and writes to /dev/null;
 then each direction once more beside cat with both writing to a file (on a tmpfs where
 /dev/shm has room, so that no disk's writeback runs under the rounds), truncated before
 each run.
@@ -150,6 +151,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=11)
     parser.add_argument("--peer-rounds", type=int, default=3)
     parser.add_argument("--mib", type=int, default=1024)
+    parser.add_argument("--shared", help="tisconv linked with the shared libstdc++ and libgcc")
     args = parser.parse_args()
     tisconv = os.path.abspath(args.tisconv)
     cat = shutil.which("cat")
@@ -233,6 +235,17 @@ def main():
                 met_all &= met
                 print(f"  {frm + ' -> ' + to + ', ' + size:32}{fmt(ratios):>22}   {per_run:.2f} ms "
                       f"(cat {per_cat:.2f} ms)   {'met' if met else 'NOT met'}")
+        if args.shared:
+            # Not a goal: what the static link saves at each start.
+            shared = os.path.abspath(args.shared)
+            for size, src in (("empty", paths["empty"]), ("1 KiB", paths["keymap-1k"])):
+                cmd = [shared, "-f", "keymap", "-t", "tis620"]
+                ratios, times = paired(lambda: batch(cmd, src, SMALL_RUNS), lambda: batch([cat], src, SMALL_RUNS),
+                                       args.rounds)
+                per_run = statistics.median(t for t, _ in times) / SMALL_RUNS * 1000
+                per_cat = statistics.median(t for _, t in times) / SMALL_RUNS * 1000
+                print(f"  {'shared libstdc++, ' + size:32}{fmt(ratios):>22}   {per_run:.2f} ms "
+                      f"(cat {per_cat:.2f} ms)   keymap -> tis620")
 
         # Memory stays flat: the same peak at a quarter of the size.
         quarter = os.path.join(work, "quarter")
