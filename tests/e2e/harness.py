@@ -772,13 +772,17 @@ class Tispad:
         is left at the end. An empty area selects nothing, and so copies nothing: b"" then."""
         d = self.display
         d.set_clipboard(b"\x01sentinel")
-        d.key(self.main, "ctrl+a", "ctrl+c", "ctrl+End")
-        try:
-            wait_for("plain Copy to take the clipboard",
-                     lambda: d.clipboard() != b"\x01sentinel", timeout=5)
-        except Failure:
-            return b""
-        return d.clipboard(self.CODES_TARGET)
+        # Twice before the area counts as empty: on a busy machine the keys of the first
+        # try can reach the window before it has the focus back from a closing box.
+        for _ in range(2):
+            d.key(self.main, "ctrl+a", "ctrl+c", "ctrl+End")
+            try:
+                wait_for("plain Copy to take the clipboard",
+                         lambda: d.clipboard() != b"\x01sentinel", timeout=4)
+            except Failure:
+                continue
+            return d.clipboard(self.CODES_TARGET)
+        return b""
 
     def wait_exit(self, timeout=10.0):
         try:
