@@ -366,3 +366,25 @@ TEST(Splitter, ExplainNamesEachRunAndItsEvidence) {
 }
 
 }  // namespace
+
+// The input's own evidence: a chunk read one way where its neighbours agreed with it
+// weighs on its later occurrences, and only within the input. The bar between two Thai
+// phrases alone could be the Thai digit at its key; after three lines where it stands
+// between English words it stays a bar, until a new input starts.
+TEST(Splitter, InputsOwnEvidenceDecidesAmbiguousOccurrences) {
+  mixed::Options options;
+  options.document_evidence = 1;
+  mixed::Splitter splitter(options);
+  const std::string ambiguous = "#1 ^yj;F,: | #1 ^,*";
+  const std::string as_bar = "#1 ชั่วโมง | #1 ชม.";
+  const std::string before = Converted(splitter, ambiguous);
+  EXPECT_NE(before, as_bar) << "the line alone no longer needs the evidence: find another";
+  for (const char* line : {"Firefox | Thunderbird | Mail", "Open | Close", "Save | Print"}) Converted(splitter, line);
+  EXPECT_EQ(Converted(splitter, ambiguous), as_bar);
+  splitter.StartInput();
+  EXPECT_EQ(Converted(splitter, ambiguous), before);
+  // Without it (as tisconv reads), a line depends on itself alone.
+  mixed::Splitter alone;
+  for (const char* line : {"Firefox | Thunderbird | Mail", "Open | Close", "Save | Print"}) Converted(alone, line);
+  EXPECT_EQ(Converted(alone, ambiguous), before);
+}
