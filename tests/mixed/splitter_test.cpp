@@ -124,6 +124,11 @@ const Case kErrorKinds[] = {
     {"ClosingTag", "<b>-hv,&[</b>", "<b>ข้อมูล</b>"},
     {"Entity", "-hv,&[ &amp; dki9yh:8jk", "ข้อมูล &amp; การตั้งค่า"},
     {"ColonBeforeFormatCode", "8jk: %1", "ค่า: %1"},
+    {"ColonGluedBeforeTag", "<strong>rihv,.^h:ko:</strong>", "<strong>พร้อมใช้งาน:</strong>"},
+    {"NgoNguGluedBeforeTag", "-v:<b>dki9yh:8jk</b>", "ของ<b>การตั้งค่า</b>"},
+    // Capitals glued to Thai: an acronym (USB, PDF) before the Thai word.
+    {"AcronymGluedToThai", "USBmujgxHo", "USBที่เป็น"},
+    {"AcronymGluedInsideThai", "xbf PDFmujgxHo", "ปิด PDFที่เป็น"},
     // Markup and placeables cut by spaces: each part is ASCII by its shape.
     {"Placeable", "sohk { $count } .o { $total }", "หน้า { $count } ใน { $total }"},
     {"TagWithAttribute", "-hv,&[ <a data-l10n-name=\"link\">giupoi&hgrbj,g9b,</a>",
