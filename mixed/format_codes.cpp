@@ -68,6 +68,8 @@ std::size_t Dollar(std::string_view s, std::size_t at) {
     if (e > i + 1 && e < s.size() && s[e] == close) return e + 1 - at;
     return 0;
   }
+  // $1 .. $99: numbered placeholders.
+  if (Digit(s[i]) && s[i] != '0') return Span(s, i, Digit, 2) - at;
   // $NAME in capitals, of two codes or more.
   if (Upper(s[i]) || s[i] == '_') {
     const std::size_t e = Span(s, i, UpperNameCode);
@@ -121,9 +123,38 @@ std::size_t Entity(std::string_view s, std::size_t at) {
   return 0;
 }
 
+// A message's choice: {NAME,plural, or {NAME,select, or {NAME,selectordinal, (with
+// offset:N after it), the start of the choice's cases.
+std::size_t Choice(std::string_view s, std::size_t at) {
+  std::size_t e = Span(s, at + 1, NameCode);
+  if (e == at + 1 || e >= s.size() || s[e] != ',') return 0;
+  for (const std::string_view kind : {"plural,", "selectordinal,", "select,"})
+    if (s.substr(e + 1, kind.size()) == kind) {
+      e += 1 + kind.size();
+      if (s.substr(e, 7) == "offset:") e = Span(s, e + 7, Digit, 3);
+      return e - at;
+    }
+  return 0;
+}
+
 std::size_t Brace(std::string_view s, std::size_t at) {
-  const std::size_t e = Span(s, at + 1, Digit, 2);
+  // {0} .. {99}, {name}
+  const std::size_t e = Span(s, at + 1, NameCode);
   if (e > at + 1 && e < s.size() && s[e] == '}') return e + 1 - at;
+  return Choice(s, at);
+}
+
+// A case of a message's choice: =N{ or a keyword and {, after the case before (}) or
+// not: }other{, }=1{, =0{.
+std::size_t Case(std::string_view s, std::size_t at) {
+  std::size_t i = at + (s[at] == '}');
+  if (i >= s.size()) return 0;
+  if (s[i] == '=') {
+    const std::size_t e = Span(s, i + 1, Digit, 3);
+    return e > i + 1 && e < s.size() && s[e] == '{' ? e + 1 - at : 0;
+  }
+  for (const std::string_view keyword : {"zero{", "one{", "two{", "few{", "many{", "other{"})
+    if (s.substr(i, keyword.size()) == keyword) return i + keyword.size() - at;
   return 0;
 }
 
@@ -158,6 +189,8 @@ std::size_t FormatCodeAt(std::string_view text, std::size_t at) {
     case '<': return Tag(text, at);
     case '&': return Entity(text, at);
     case '{': return Brace(text, at);
+    case '}':
+    case '=': return Case(text, at);
     default: return 0;
   }
 }
@@ -168,12 +201,12 @@ bool IsFormatCodeChunk(std::string_view chunk) {
   while (i < end && kBefore.Has(chunk[i])) ++i;
   bool any = false;
   while (i < end) {
+    const std::size_t n = FormatCodeAt(chunk, i);
     // A placeable's brace beside a tag (<b>{ ... }</b>) goes with it.
-    if (chunk[i] == '{' || chunk[i] == '}') {
+    if (n == 0 && (chunk[i] == '{' || chunk[i] == '}')) {
       ++i;
       continue;
     }
-    const std::size_t n = FormatCodeAt(chunk, i);
     if (n == 0) break;
     any = true;
     i += n;

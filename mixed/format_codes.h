@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Format codes and markup: printf conversions (%s, %5.2f, %ld), numbered placeholders
-// (%1, {0}), variables ($(NAME), ${NAME}, $NAME, %NAME%), tags (<b>, </b>, <br/>) and
-// entities (&amp;, &#160;, of the common names). Interface strings are full of them, and their keymapped
-// Thai reading (๔ห, ๒ฒิฬ) is never Thai text: they are ASCII by their shape alone.
+// (%1, $1, {0}), the choices of a message ({COUNT,plural, =1{...}other{...}}),
+// variables ($(NAME), ${NAME}, $NAME, %NAME%), tags (<b>, </b>, <br/>) and entities
+// (&amp;, &#160;, of the common names). Interface strings are full of them, and their
+// keymapped Thai reading (๔ห, ๒ฒิฬ) is never Thai text: they are ASCII by their shape
+// alone.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +20,8 @@ std::size_t FormatCodeAt(std::string_view text, std::size_t at);
 bool IsFormatCodeChunk(std::string_view chunk);
 
 // Whether text[at] may start a format code (cheap, for scans), but an attribute at
-// the start of a chunk (FormatCodeAt finds that one too).
+// the start of a chunk and a case of a message's choice after the one before (}other{),
+// which FormatCodeAt finds too.
 constexpr bool MayStartFormatCode(char c) { return c == '%' || c == '$' || c == '<' || c == '&' || c == '{'; }
 
 // Whether `chunk` has the shape of markup or a placeholder that needs its neighbours

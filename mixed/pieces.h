@@ -71,7 +71,7 @@ void Splitter::ForEachOption(OnOption on_option) const {
   Inside inside[kMostInside];
   int ni = 0;
   for (std::uint32_t k = 0; k < n && ni < kMostInside; ++k) {
-    if (MayStartFormatCode(text[k]) || k == 0) {
+    if (MayStartFormatCode(text[k]) || text[k] == '}' || k == 0) {
       if (const auto length = static_cast<std::uint32_t>(FormatCodeAt(text, k))) {
         // A colon glued before it may be a label's: ASCII with it, or ง of the word before.
         if (k > 1 && text[k - 1] == ':' && ni + 1 < kMostInside) inside[ni++] = {k - 1, k + length};
