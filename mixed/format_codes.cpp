@@ -123,25 +123,11 @@ std::size_t Entity(std::string_view s, std::size_t at) {
   return 0;
 }
 
-// A message's choice: {NAME,plural, or {NAME,select, or {NAME,selectordinal, (with
-// offset:N after it), the start of the choice's cases.
-std::size_t Choice(std::string_view s, std::size_t at) {
-  std::size_t e = Span(s, at + 1, NameCode);
-  if (e == at + 1 || e >= s.size() || s[e] != ',') return 0;
-  for (const std::string_view kind : {"plural,", "selectordinal,", "select,"})
-    if (s.substr(e + 1, kind.size()) == kind) {
-      e += 1 + kind.size();
-      if (s.substr(e, 7) == "offset:") e = Span(s, e + 7, Digit, 3);
-      return e - at;
-    }
-  return 0;
-}
-
 std::size_t Brace(std::string_view s, std::size_t at) {
   // {0} .. {99}, {name}
   const std::size_t e = Span(s, at + 1, NameCode);
   if (e > at + 1 && e < s.size() && s[e] == '}') return e + 1 - at;
-  return Choice(s, at);
+  return 0;
 }
 
 // A case of a message's choice: =N{ or a keyword and {, after the case before (}) or

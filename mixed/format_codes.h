@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Format codes and markup: printf conversions (%s, %5.2f, %ld), numbered placeholders
-// (%1, $1, {0}), the choices of a message ({COUNT,plural, =1{...}other{...}}),
+// (%1, $1, {0}, {name}), the cases of a message's choice (=1{, }other{),
 // variables ($(NAME), ${NAME}, $NAME, %NAME%), tags (<b>, </b>, <br/>) and entities
 // (&amp;, &#160;, of the common names). Interface strings are full of them, and their
 // keymapped Thai reading (๔ห, ๒ฒิฬ) is never Thai text: they are ASCII by their shape

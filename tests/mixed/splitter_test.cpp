@@ -124,6 +124,8 @@ const Case kErrorKinds[] = {
     {"ClosingTag", "<b>-hv,&[</b>", "<b>ข้อมูล</b>"},
     {"Entity", "-hv,&[ &amp; dki9yh:8jk", "ข้อมูล &amp; การตั้งค่า"},
     {"ColonBeforeFormatCode", "8jk: %1", "ค่า: %1"},
+    {"DollarPlaceholderGluedToThai", "gxbf$1.o", "เปิด$1ใน"},
+    {"NamedBraceGluedToThai", "xbf{name}c[t", "ปิด{name}และ"},
     {"MessageChoice", "{COUNT,plural, =1{xbf 1 c[t}other{xbf 2 c[t}}", "{COUNT,plural, =1{ปิด 1 และ}other{ปิด 2 และ}}"},
     {"ChoiceCaseGluedToThai", "sohk}other{sohk", "หน้า}other{หน้า"},
     {"ColonGluedBeforeTag", "<strong>rihv,.^h:ko:</strong>", "<strong>พร้อมใช้งาน:</strong>"},
