@@ -135,16 +135,24 @@ std::size_t Brace(std::string_view s, std::size_t at) {
 std::size_t Case(std::string_view s, std::size_t at) {
   std::size_t i = at + (s[at] == '}');
   if (i >= s.size()) return 0;
+  std::size_t e = 0;
   if (s[i] == '=') {
-    const std::size_t e = Span(s, i + 1, Digit, 3);
-    return e > i + 1 && e < s.size() && s[e] == '{' ? e + 1 - at : 0;
+    e = Span(s, i + 1, Digit, 3);
+    if (e == i + 1 || e >= s.size() || s[e] != '{') return 0;
+    ++e;
+  } else {
+    for (const std::string_view keyword : {"zero{", "one{", "two{", "few{", "many{", "other{"})
+      if (s.substr(i, keyword.size()) == keyword) e = i + keyword.size();
+    if (e == 0) return 0;
   }
-  for (const std::string_view keyword : {"zero{", "one{", "two{", "few{", "many{", "other{"})
-    if (s.substr(i, keyword.size()) == keyword) return i + keyword.size() - at;
-  return 0;
+  // The case's count (#) goes with it.
+  if (e < s.size() && s[e] == '#') ++e;
+  return e - at;
 }
 
 }  // namespace
+
+bool HoldsChoice(std::string_view line) { return line.find("other{") != std::string_view::npos; }
 
 // name="value" or name='value', then perhaps the end of the tag (/> or >): an attribute
 // of a tag whose name stands in the chunk before; 0 for none.

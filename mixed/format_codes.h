@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Format codes and markup: printf conversions (%s, %5.2f, %ld), numbered placeholders
-// (%1, $1, {0}, {name}), the cases of a message's choice (=1{, }other{),
+// (%1, $1, {0}, {name}), the cases of a message's choice (=1{, }other{, and its count #),
 // variables ($(NAME), ${NAME}, $NAME, %NAME%), tags (<b>, </b>, <br/>) and entities
 // (&amp;, &#160;, of the common names). Interface strings are full of them, and their
 // keymapped Thai reading (๔ห, ๒ฒิฬ) is never Thai text: they are ASCII by their shape
@@ -14,6 +14,10 @@ namespace mixed {
 
 // The length of the format code or markup that starts at text[at], or 0.
 std::size_t FormatCodeAt(std::string_view text, std::size_t at);
+
+// Whether `line` holds a message's choice (its cases end with other{...}): a # standing
+// alone there is the choice's count.
+bool HoldsChoice(std::string_view line);
 
 // Whether `chunk` is one or more format codes, glued, with at most the signs an
 // opening and a closing put around them: a chunk read as ASCII by its shape.

@@ -127,6 +127,8 @@ const Case kErrorKinds[] = {
     {"DollarPlaceholderGluedToThai", "gxbf$1.o", "เปิด$1ใน"},
     {"NamedBraceGluedToThai", "xbf{name}c[t", "ปิด{name}และ"},
     {"MessageChoice", "{COUNT,plural, =1{xbf 1 c[t}other{xbf 2 c[t}}", "{COUNT,plural, =1{ปิด 1 และ}other{ปิด 2 และ}}"},
+    {"ChoiceCount", "{COUNT,plural, =1{xbf 1 c[t}other{xbf # c[t}}", "{COUNT,plural, =1{ปิด 1 และ}other{ปิด # และ}}"},
+    {"ChoiceCountGluedToThai", "{N,plural, =1{c[t}other{#c[t}}", "{N,plural, =1{และ}other{#และ}}"},
     {"ChoiceCaseGluedToThai", "sohk}other{sohk", "หน้า}other{หน้า"},
     {"ColonGluedBeforeTag", "<strong>rihv,.^h:ko:</strong>", "<strong>พร้อมใช้งาน:</strong>"},
     {"NgoNguGluedBeforeTag", "-v:<b>dki9yh:8jk</b>", "ของ<b>การตั้งค่า</b>"},
