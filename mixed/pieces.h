@@ -129,9 +129,13 @@ void Splitter::ForEachOption(OnOption on_option) const {
           piece(at = p.end, false);
           ascii_last = true;
         }
-        if (!ok || y < at || (y == at && ascii_last && y < n)) continue;
-        if (y > at) piece(y, true);
-        if (y < n) piece(n, false);
+        if (!ok || y < at) continue;
+        if (y == at && ascii_last && y < n) {
+          option.cut[option.pieces] = n;  // the trailing signs go on the ASCII piece before them (&gt;:)
+        } else {
+          if (y > at) piece(y, true);
+          if (y < n) piece(n, false);
+        }
         if (thai == 0) continue;
         option.thai = static_cast<std::uint16_t>(thai);
         on_option(option);

@@ -130,6 +130,8 @@ const Case kErrorKinds[] = {
     {"ChoiceCount", "{COUNT,plural, =1{xbf 1 c[t}other{xbf # c[t}}", "{COUNT,plural, =1{ปิด 1 และ}other{ปิด # และ}}"},
     {"ChoiceCountGluedToThai", "{N,plural, =1{c[t}other{#c[t}}", "{N,plural, =1{และ}other{#และ}}"},
     {"ChoiceCaseGluedToThai", "sohk}other{sohk", "หน้า}other{หน้า"},
+    // Signs after a format code glued to Thai go with it: the code ends the Thai.
+    {"ColonAfterEntityGluedToThai", "dki,v:gsHo&gt;:", "การมองเห็น&gt;:"},
     {"ColonGluedBeforeTag", "<strong>rihv,.^h:ko:</strong>", "<strong>พร้อมใช้งาน:</strong>"},
     {"NgoNguGluedBeforeTag", "-v:<b>dki9yh:8jk</b>", "ของ<b>การตั้งค่า</b>"},
     // Capitals glued to Thai: an acronym (USB, PDF) before the Thai word.
