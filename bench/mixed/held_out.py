@@ -22,8 +22,9 @@ Sources (Debian packages, fetched with apt-get download and unpacked, not instal
                day and month names and their abbreviations; never fitted on
   chromium     the other browser's Thai translation (chromium-l10n: locales/th.pak,
                the strings that hold Thai); never fitted on
-  hunspell     the Thai spelling dictionary (hunspell-th: th_TH.dic), one word a line;
-               never fitted on
+  hunspell     the Thai spelling dictionary (hunspell-th: th_TH.dic), one word a line:
+               only the words of the evaluation half, as the tuning corpus holds the
+               other half
 (leave_one_out.py fits without each in turn; train_weights.sh fits the shipped weights
 on all of them.)
 
@@ -159,7 +160,9 @@ def hunspell_words(root):
     if not path:
         sys.exit("held_out.py: no th_TH.dic in hunspell-th")
     lines = open(path, encoding="utf-8", errors="replace").read().split("\n")[1:]
-    return sorted({w.split("/")[0].strip() for w in lines if THAI.search(w)})
+    words = {w.split("/")[0].strip() for w in lines if THAI.search(w)}
+    # The tuning corpus holds the words of the other half.
+    return sorted(w for w in words if make_corpus.normalise(w) == w and make_corpus.in_half(w, "eval"))
 
 
 def sources(cache):
