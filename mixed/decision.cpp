@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mixed/chunk_cache.h"
+#include "mixed/document_evidence.h"
 #include "mixed/format_codes.h"
 #include "mixed/splitter_parts.h"
 
@@ -77,6 +78,22 @@ void Splitter::Decide(std::string_view line, std::vector<Run>& runs, std::string
     cache_->Keep(chunk_text_, c.hash, c);
   }
 
+  // What the input showed of these chunks before: where a chunk took one reading inside
+  // a context that agreed with it, its other readings cost more here, by the number of
+  // such occurrences.
+  if (document_weight_ > 0)
+    for (std::size_t k = 0; k < used_; ++k) {
+      Chunk& c = chunks_[k];
+      int cell = 0;
+      const int strength = c.by_shape || c.abbreviation ? 0 : document_.Find(c.hash, cell);
+      if (strength == 0) continue;
+      const float extra = document_weight_ * static_cast<float>(strength);
+      for (int f = 0; f < 2; ++f)
+        for (int l = 0; l < 2; ++l)
+          if (f * 2 + l != cell) c.best[f][l].cost += extra;
+      if (cell != DocumentEvidence::kAside) c.aside += extra;
+    }
+
   // Across the line: the cheapest sequence, with a cost at each change at a space. The
   // state is the reading of the last piece of the last chunk that did not stand aside.
   const std::size_t n = used_;
@@ -131,6 +148,18 @@ void Splitter::Decide(std::string_view line, std::vector<Run>& runs, std::string
       chosen_[k] = steps[k].cell[l];
       l = steps[k].from[l];
     }
+  }
+  // What this line shows for the lines after it: each chunk read as its neighbours on
+  // both sides (that did not stand aside) were.
+  for (std::size_t k = 0, before = n; document_weight_ > 0 && k < n; ++k) {
+    if (chosen_[k] < 0) continue;
+    std::size_t after = k + 1;
+    while (after < n && chosen_[after] < 0) ++after;
+    const Chunk& c = chunks_[k];
+    const bool agrees = (before < n || after < n) && (before == n || (chosen_[before] & 1) == (chosen_[k] >> 1)) &&
+                        (after == n || (chosen_[after] >> 1) == (chosen_[k] & 1));
+    if (agrees && !c.by_shape && !c.abbreviation && c.hash) document_.Note(c.hash, chosen_[k]);
+    before = k;
   }
   for (std::size_t k = 0; k < n; ++k) {
     Chunk& c = chunks_[k];

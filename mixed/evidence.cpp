@@ -46,7 +46,7 @@ void Splitter::StartChunk(std::string_view line, std::size_t begin, std::size_t 
   chunk_stands_aside_ = false;
   format_codes_used_ = 0;
   for (std::size_t k = 0; k < chunk_text_.size(); ++k) {
-    if (!MayStartFormatCode(chunk_text_[k]) && k > 0) continue;
+    if (!MayStartFormatCode(chunk_text_[k]) && chunk_text_[k] != '}' && k > 0) continue;
     if (const std::size_t length = FormatCodeAt(chunk_text_, k)) {
       if (format_codes_used_ < std::size(format_codes_))
         format_codes_[format_codes_used_++] = {static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(k + length)};

@@ -68,6 +68,8 @@ std::size_t Dollar(std::string_view s, std::size_t at) {
     if (e > i + 1 && e < s.size() && s[e] == close) return e + 1 - at;
     return 0;
   }
+  // $1 .. $99: numbered placeholders.
+  if (Digit(s[i]) && s[i] != '0') return Span(s, i, Digit, 2) - at;
   // $NAME in capitals, of two codes or more.
   if (Upper(s[i]) || s[i] == '_') {
     const std::size_t e = Span(s, i, UpperNameCode);
@@ -122,12 +124,35 @@ std::size_t Entity(std::string_view s, std::size_t at) {
 }
 
 std::size_t Brace(std::string_view s, std::size_t at) {
-  const std::size_t e = Span(s, at + 1, Digit, 2);
+  // {0} .. {99}, {name}
+  const std::size_t e = Span(s, at + 1, NameCode);
   if (e > at + 1 && e < s.size() && s[e] == '}') return e + 1 - at;
   return 0;
 }
 
+// A case of a message's choice: =N{ or a keyword and {, after the case before (}) or
+// not: }other{, }=1{, =0{.
+std::size_t Case(std::string_view s, std::size_t at) {
+  std::size_t i = at + (s[at] == '}');
+  if (i >= s.size()) return 0;
+  std::size_t e = 0;
+  if (s[i] == '=') {
+    e = Span(s, i + 1, Digit, 3);
+    if (e == i + 1 || e >= s.size() || s[e] != '{') return 0;
+    ++e;
+  } else {
+    for (const std::string_view keyword : {"zero{", "one{", "two{", "few{", "many{", "other{"})
+      if (s.substr(i, keyword.size()) == keyword) e = i + keyword.size();
+    if (e == 0) return 0;
+  }
+  // The case's count (#) goes with it.
+  if (e < s.size() && s[e] == '#') ++e;
+  return e - at;
+}
+
 }  // namespace
+
+bool HoldsChoice(std::string_view line) { return line.find("other{") != std::string_view::npos; }
 
 // name="value" or name='value', then perhaps the end of the tag (/> or >): an attribute
 // of a tag whose name stands in the chunk before; 0 for none.
@@ -158,6 +183,8 @@ std::size_t FormatCodeAt(std::string_view text, std::size_t at) {
     case '<': return Tag(text, at);
     case '&': return Entity(text, at);
     case '{': return Brace(text, at);
+    case '}':
+    case '=': return Case(text, at);
     default: return 0;
   }
 }
@@ -168,12 +195,12 @@ bool IsFormatCodeChunk(std::string_view chunk) {
   while (i < end && kBefore.Has(chunk[i])) ++i;
   bool any = false;
   while (i < end) {
+    const std::size_t n = FormatCodeAt(chunk, i);
     // A placeable's brace beside a tag (<b>{ ... }</b>) goes with it.
-    if (chunk[i] == '{' || chunk[i] == '}') {
+    if (n == 0 && (chunk[i] == '{' || chunk[i] == '}')) {
       ++i;
       continue;
     }
-    const std::size_t n = FormatCodeAt(chunk, i);
     if (n == 0) break;
     any = true;
     i += n;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Format codes and markup: printf conversions (%s, %5.2f, %ld), numbered placeholders
-// (%1, {0}), variables ($(NAME), ${NAME}, $NAME, %NAME%), tags (<b>, </b>, <br/>) and
-// entities (&amp;, &#160;, of the common names). Interface strings are full of them, and their keymapped
-// Thai reading (๔ห, ๒ฒิฬ) is never Thai text: they are ASCII by their shape alone.
+// (%1, $1, {0}, {name}), the cases of a message's choice (=1{, }other{, and its count #),
+// variables ($(NAME), ${NAME}, $NAME, %NAME%), tags (<b>, </b>, <br/>) and entities
+// (&amp;, &#160;, of the common names). Interface strings are full of them, and their
+// keymapped Thai reading (๔ห, ๒ฒิฬ) is never Thai text: they are ASCII by their shape
+// alone.
 #pragma once
 
 #include <cstddef>
@@ -13,12 +15,17 @@ namespace mixed {
 // The length of the format code or markup that starts at text[at], or 0.
 std::size_t FormatCodeAt(std::string_view text, std::size_t at);
 
+// Whether `line` holds a message's choice (its cases end with other{...}): a # standing
+// alone there is the choice's count.
+bool HoldsChoice(std::string_view line);
+
 // Whether `chunk` is one or more format codes, glued, with at most the signs an
 // opening and a closing put around them: a chunk read as ASCII by its shape.
 bool IsFormatCodeChunk(std::string_view chunk);
 
 // Whether text[at] may start a format code (cheap, for scans), but an attribute at
-// the start of a chunk (FormatCodeAt finds that one too).
+// the start of a chunk and a case of a message's choice after the one before (}other{),
+// which FormatCodeAt finds too.
 constexpr bool MayStartFormatCode(char c) { return c == '%' || c == '$' || c == '<' || c == '&' || c == '{'; }
 
 // Whether `chunk` has the shape of markup or a placeholder that needs its neighbours

@@ -71,8 +71,10 @@ void Splitter::ForEachOption(OnOption on_option) const {
   Inside inside[kMostInside];
   int ni = 0;
   for (std::uint32_t k = 0; k < n && ni < kMostInside; ++k) {
-    if (MayStartFormatCode(text[k]) || k == 0) {
+    if (MayStartFormatCode(text[k]) || text[k] == '}' || k == 0) {
       if (const auto length = static_cast<std::uint32_t>(FormatCodeAt(text, k))) {
+        // A colon glued before it may be a label's: ASCII with it, or ง of the word before.
+        if (k > 1 && text[k - 1] == ':' && ni + 1 < kMostInside) inside[ni++] = {k - 1, k + length};
         inside[ni++] = {k, k + length};
         k += length - 1;
         continue;
@@ -87,12 +89,22 @@ void Splitter::ForEachOption(OnOption on_option) const {
     // follow it without a break.
     std::uint32_t e = k + 1;
     while (e < n && e - k < kLongestGluedWord && text[e] >= 'a' && text[e] <= 'z') ++e;
+    bool found = false;
     for (; e >= k + 4; --e)
       if ((k > 0 || e < n) && latin_.Knows(text.substr(k, e - k))) {
         inside[ni++] = {k, e};
         k = e - 1;
+        found = true;
         break;
       }
+    if (found || (k > 0 && text[k - 1] >= 'A' && text[k - 1] <= 'Z')) continue;
+    // A run of capitals glued to Thai: an acronym or a code (USB, PDF, EEEE).
+    e = k + 1;
+    while (e < n && text[e] >= 'A' && text[e] <= 'Z') ++e;
+    if (e - k >= kShortestGluedCapitals && (k > 0 || e < n)) {
+      inside[ni++] = {k, e};
+      k = e - 1;
+    }
   }
   for (unsigned subset = 1; subset < (1u << ni); ++subset)
     for (int i = -1; i < nx; ++i)
@@ -117,9 +129,13 @@ void Splitter::ForEachOption(OnOption on_option) const {
           piece(at = p.end, false);
           ascii_last = true;
         }
-        if (!ok || y < at || (y == at && ascii_last && y < n)) continue;
-        if (y > at) piece(y, true);
-        if (y < n) piece(n, false);
+        if (!ok || y < at) continue;
+        if (y == at && ascii_last && y < n) {
+          option.cut[option.pieces] = n;  // the trailing signs go on the ASCII piece before them (&gt;:)
+        } else {
+          if (y > at) piece(y, true);
+          if (y < n) piece(n, false);
+        }
         if (thai == 0) continue;
         option.thai = static_cast<std::uint16_t>(thai);
         on_option(option);

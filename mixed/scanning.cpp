@@ -41,6 +41,7 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
   // chunks keeps its elements from line to line.
   used = 0;
   const auto* codes = reinterpret_cast<const unsigned char*>(line.data());
+  int holds_choice = -1;  // not known yet
   for (std::size_t i = 0; i < line.size();) {
     if (!(kCodeKind[codes[i]] & kInChunk)) {
       ++i;
@@ -63,6 +64,11 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
                   ByShape(text)) ||
                  (((first & kStartsCode) || text.back() == '"' || text.back() == '\'' || text.back() == '>') &&
                   MarkupByShape(line, text, e));
+    // The count of a message's choice.
+    if (!c.by_shape && e - i == 1 && codes[i] == '#') {
+      if (holds_choice < 0) holds_choice = HoldsChoice(line);
+      c.by_shape = holds_choice;
+    }
     // A Thai abbreviation ends in a full stop.
     c.abbreviation = !c.by_shape && text.size() <= 16 && (text.back() == '*' || text.back() == '.') &&
                      IsThaiAbbreviation(text);

@@ -14,7 +14,8 @@
 namespace mixed {
 
 Splitter::Splitter(const Options& options)
-    : thai_(options.dictionary), latin_(options.word_list), cache_(std::make_unique<ChunkCache>()) {
+    : thai_(options.dictionary), latin_(options.word_list), cache_(std::make_unique<ChunkCache>()),
+      document_weight_(options.document_evidence) {
   // The tests check that the weights file has a weight for every feature; while it is
   // being made again for new features, the missing ones are 0.
   if (latin_.words() > 0)

@@ -13,12 +13,15 @@
 // corpus, plus a cost for each change of reading inside a chunk and at a space; the
 // line takes the cheapest sequence of readings, so that a short or neutral piece takes
 // the reading of its neighbours. Numbers, URLs and e-mail addresses may stand aside,
-// taking no part in that context. No state is kept from one line to the next beyond a
-// cache of chunk readings.
+// taking no part in that context. From one line to the next the splitter keeps a cache
+// of chunk readings, and what the input showed of its chunks so far: how each was read
+// where its neighbours agreed with it (mixed/document_evidence.h), which weighs on its
+// later occurrences.
 // The work is in files of its own: the scan of a line into chunks and what their shapes
 // decide (scanning.cpp), the ways to cut a chunk (pieces.h, pieces.cpp), the price of a
 // piece (evidence.cpp), the decision across the line (decision.cpp), the explanation
-// (explanation.cpp), the cache of chunk readings (chunk_cache.h) and the readings for
+// (explanation.cpp), the cache of chunk readings (chunk_cache.h), the input's own
+// evidence (document_evidence.h) and the readings for
 // fitting, which go through the same scan and shapes (splitter.cpp).
 #pragma once
 
@@ -29,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mixed/document_evidence.h"
 #include "mixed/features.h"
 #include "mixed/latin_evidence.h"
 #include "mixed/thai_evidence.h"
@@ -41,6 +45,12 @@ struct Options {
   std::string word_list = "/usr/share/dict/words";
   // libthai's dictionary; empty, or a file that cannot be read: no dictionary words.
   std::string dictionary = ThaiDictionary::DefaultPath();
+  // How much more, for each earlier occurrence of a chunk that took one reading inside
+  // a context that agreed with it, its other readings cost. 0, as tisconv uses it: the
+  // input's own evidence is not used, and what a line becomes depends on that line
+  // alone, so that a file cut into parts on line boundaries converts part by part as
+  // a whole; with it, a line depends on the lines before it too.
+  float document_evidence = 0.0f;
 };
 
 // A stretch of a line, [begin, end), of codes 33..126, taken as keymapped Thai or as
@@ -62,6 +72,8 @@ class Splitter {
   // when not empty, is the line to be split next, whose text stays where it is, as it
   // is, until then: what the splitter keeps of its chunks is asked of memory meanwhile.
   void Split(std::string_view line, std::vector<Run>& runs, std::string_view next = {});
+  // A new input starts: what the lines before showed of their words is forgotten.
+  void StartInput() { document_.Reset(); }
   // The same runs, each described with the evidence that decided it, on one line:
   //   Thai "dkiN" (...) | ASCII "Firefox" (...)
   std::string Explain(std::string_view line);
@@ -126,6 +138,8 @@ class Splitter {
   LatinEvidence latin_;
   FeatureVector weights_{};
   std::unique_ptr<ChunkCache> cache_;
+  DocumentEvidence document_;
+  float document_weight_;
   bool cache_stale_ = false;  // the weights changed since the cache was filled
   std::uint64_t cache_hits_ = 0, chunks_seen_ = 0;
   std::vector<Chunk> chunks_;

@@ -27,6 +27,8 @@ constexpr std::uint32_t kMostLeadingCuts = 2, kMostTrailingCuts = 3;
 // Pieces inside a chunk read as ASCII between Thai pieces: at most this many.
 constexpr int kMostInside = 3;
 constexpr std::uint32_t kLongestGluedWord = 20;
+// A run of capitals glued to Thai of at least this many letters may be ASCII.
+constexpr std::uint32_t kShortestGluedCapitals = 3;
 
 constexpr CharSet kLeadingAscii("([{<\"'`"), kTrailingAscii(".,:;!?)]}>%\"'`");
 constexpr CharSet kThaiDigitKeys("Q\"#$%()~=|"), kOpening("([{<\"'`"), kClosing(".,:;!?)]}>%"),

@@ -42,7 +42,9 @@ std::string ReadOnlyFormNameList() {
 
 MixedConverter::MixedConverter(mixed::Splitter& splitter, Form to, bool explain, std::string name,
                                Pipeline::Write write, HighCodes high)
-    : splitter_(splitter), to_(to), explain_(explain), name_(std::move(name)), write_(std::move(write)), high_(high) {}
+    : splitter_(splitter), to_(to), explain_(explain), name_(std::move(name)), write_(std::move(write)), high_(high) {
+  splitter_.StartInput();
+}
 
 namespace {
 

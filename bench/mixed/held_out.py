@@ -20,6 +20,13 @@ Sources (Debian packages, fetched with apt-get download and unpacked, not instal
                languages, countries, months, date and number patterns; never fitted on
   glibc        the Thai locale of the C library (the locales package's th_TH source):
                day and month names and their abbreviations; never fitted on
+  chromium     the other browser's Thai translation (chromium-l10n: locales/th.pak,
+               the strings that hold Thai); never fitted on
+  hunspell     the Thai spelling dictionary (hunspell-th: th_TH.dic), one word a line:
+               only the words of the evaluation half, as the tuning corpus holds the
+               other half
+(leave_one_out.py fits without each in turn; train_weights.sh fits the shipped weights
+on all of them.)
 
 usage: held_out.py TISCONV ACCURACY CACHE_DIR [--lines N] [--seed S] [--only NAME]
 """
@@ -115,6 +122,49 @@ def glibc_strings():
     return sorted({s.strip() for s in decoded if THAI.search(s)})
 
 
+def chromium_strings(root):
+    """The Thai strings of a pak file of the browser's locales (format 5: a table of
+    resource offsets, UTF-8 text)."""
+    import struct
+    path = None
+    for d, _, files in os.walk(root):
+        if "th.pak" in files:
+            path = os.path.join(d, "th.pak")
+    if not path:
+        sys.exit("held_out.py: no locales/th.pak in chromium-l10n")
+    data = open(path, "rb").read()
+    version, = struct.unpack("<I", data[:4])
+    if version != 5:
+        sys.exit(f"held_out.py: th.pak is of format {version}, not 5")
+    _, count, _ = struct.unpack("<IHH", data[4:12])
+    offsets = [struct.unpack("<HI", data[12 + 6 * i:18 + 6 * i])[1] for i in range(count + 1)]
+    out = set()
+    for i in range(count):
+        try:
+            text = data[offsets[i]:offsets[i + 1]].decode("utf-8")
+        except UnicodeDecodeError:
+            continue
+        text = " ".join(text.split("\n")).strip()
+        # Access-key marks (&ไฟล์) are no part of the text; && is an ampersand.
+        text = re.sub(r"&(?!&|[A-Za-z]+;|#[0-9]+;|#x[0-9A-Fa-f]+;)(?=\S)", "", text.replace("&&", "\0")).replace("\0", "&")
+        if THAI.search(text) and len(text) > 1:
+            out.add(text)
+    return sorted(out)
+
+
+def hunspell_words(root):
+    path = None
+    for d, _, files in os.walk(root):
+        if "th_TH.dic" in files:
+            path = os.path.join(d, "th_TH.dic")
+    if not path:
+        sys.exit("held_out.py: no th_TH.dic in hunspell-th")
+    lines = open(path, encoding="utf-8", errors="replace").read().split("\n")[1:]
+    words = {w.split("/")[0].strip() for w in lines if THAI.search(w)}
+    # The tuning corpus holds the words of the other half.
+    return sorted(w for w in words if make_corpus.normalise(w) == w and make_corpus.in_half(w, "eval"))
+
+
 def sources(cache):
     firefox = mozilla_strings(fetch(cache, "firefox-esr-l10n-th"))
     thunderbird = mozilla_strings(fetch(cache, "thunderbird-l10n-th"))
@@ -124,6 +174,8 @@ def sources(cache):
         ("thunderbird", [s for s in thunderbird if s not in seen]),
         ("cldr", cldr_strings(fetch(cache, "unicode-cldr-core"))),
         ("glibc", glibc_strings()),
+        ("chromium", chromium_strings(fetch(cache, "chromium-l10n"))),
+        ("hunspell", hunspell_words(fetch(cache, "hunspell-th"))),
     ]
 
 

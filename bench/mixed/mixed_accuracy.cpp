@@ -8,6 +8,7 @@
 //   --errors N:   also print the first N wrong runs with their lines and the evidence
 //   --labels PATH: write the decided labels, one line per line of PREFIX.txt, as in PREFIX.truth
 //   --weights PATH: weights as mixed_train prints them, in place of the built-in ones
+//   --document W: the weight of the input's own evidence (0: not used)
 //   --decided PATH: count the labels of PATH (as --labels writes them, or made from
 //                   tisconv's output) instead of splitting
 #include <cctype>
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   std::string labels_path, weights_path, decided_path;
   for (int i = 2; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--words")) options.word_list = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--document")) options.document_evidence = std::strtof(argv[i + 1], nullptr);
     else if (!std::strcmp(argv[i], "--errors")) show_errors = std::atol(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--labels")) labels_path = argv[i + 1];
     else if (!std::strcmp(argv[i], "--weights")) weights_path = argv[i + 1];

@@ -29,7 +29,8 @@ echo
 # Sources measured one by one, strings as they stand, keymap-mixed and auto.
 python3 "$here/held_out.py" "$tisconv" "$accuracy" "$cache"
 echo
-# Each of those sources left out of a fit of the weights and measured (a few minutes).
+# Each of those sources left out of a fit of the weights and measured (about ten minutes:
+# six fits).
 if [ -n "${MIXED_TRAIN:-}" ]; then
   python3 "$here/leave_one_out.py" "$MIXED_TRAIN" "$accuracy" "$cache" --tune-lines 36000
   echo

@@ -124,6 +124,19 @@ const Case kErrorKinds[] = {
     {"ClosingTag", "<b>-hv,&[</b>", "<b>ข้อมูล</b>"},
     {"Entity", "-hv,&[ &amp; dki9yh:8jk", "ข้อมูล &amp; การตั้งค่า"},
     {"ColonBeforeFormatCode", "8jk: %1", "ค่า: %1"},
+    {"DollarPlaceholderGluedToThai", "gxbf$1.o", "เปิด$1ใน"},
+    {"NamedBraceGluedToThai", "xbf{name}c[t", "ปิด{name}และ"},
+    {"MessageChoice", "{COUNT,plural, =1{xbf 1 c[t}other{xbf 2 c[t}}", "{COUNT,plural, =1{ปิด 1 และ}other{ปิด 2 และ}}"},
+    {"ChoiceCount", "{COUNT,plural, =1{xbf 1 c[t}other{xbf # c[t}}", "{COUNT,plural, =1{ปิด 1 และ}other{ปิด # และ}}"},
+    {"ChoiceCountGluedToThai", "{N,plural, =1{c[t}other{#c[t}}", "{N,plural, =1{และ}other{#และ}}"},
+    {"ChoiceCaseGluedToThai", "sohk}other{sohk", "หน้า}other{หน้า"},
+    // Signs after a format code glued to Thai go with it: the code ends the Thai.
+    {"ColonAfterEntityGluedToThai", "dki,v:gsHo&gt;:", "การมองเห็น&gt;:"},
+    {"ColonGluedBeforeTag", "<strong>rihv,.^h:ko:</strong>", "<strong>พร้อมใช้งาน:</strong>"},
+    {"NgoNguGluedBeforeTag", "-v:<b>dki9yh:8jk</b>", "ของ<b>การตั้งค่า</b>"},
+    // Capitals glued to Thai: an acronym (USB, PDF) before the Thai word.
+    {"AcronymGluedToThai", "USBmujgxHo", "USBที่เป็น"},
+    {"AcronymGluedInsideThai", "xbf PDFmujgxHo", "ปิด PDFที่เป็น"},
     // Markup and placeables cut by spaces: each part is ASCII by its shape.
     {"Placeable", "sohk { $count } .o { $total }", "หน้า { $count } ใน { $total }"},
     {"TagWithAttribute", "-hv,&[ <a data-l10n-name=\"link\">giupoi&hgrbj,g9b,</a>",
@@ -366,3 +379,25 @@ TEST(Splitter, ExplainNamesEachRunAndItsEvidence) {
 }
 
 }  // namespace
+
+// The input's own evidence: a chunk read one way where its neighbours agreed with it
+// weighs on its later occurrences, and only within the input. The bar between two Thai
+// phrases alone could be the Thai digit at its key; after three lines where it stands
+// between English words it stays a bar, until a new input starts.
+TEST(Splitter, InputsOwnEvidenceDecidesAmbiguousOccurrences) {
+  mixed::Options options;
+  options.document_evidence = 1;
+  mixed::Splitter splitter(options);
+  const std::string ambiguous = "#1 ^yj;F,: | #1 ^,*";
+  const std::string as_bar = "#1 ชั่วโมง | #1 ชม.";
+  const std::string before = Converted(splitter, ambiguous);
+  EXPECT_NE(before, as_bar) << "the line alone no longer needs the evidence: find another";
+  for (const char* line : {"Firefox | Thunderbird | Mail", "Open | Close", "Save | Print"}) Converted(splitter, line);
+  EXPECT_EQ(Converted(splitter, ambiguous), as_bar);
+  splitter.StartInput();
+  EXPECT_EQ(Converted(splitter, ambiguous), before);
+  // Without it (as tisconv reads), a line depends on itself alone.
+  mixed::Splitter alone;
+  for (const char* line : {"Firefox | Thunderbird | Mail", "Open | Close", "Save | Print"}) Converted(alone, line);
+  EXPECT_EQ(Converted(alone, ambiguous), before);
+}
