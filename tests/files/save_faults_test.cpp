@@ -124,11 +124,14 @@ const std::vector<FaultRow> kFaultRows = {
     {"RenameAcrossMounts", Target::File, {{Call::Renameat, EXDEV, 1}}, true, Holds::New, true},
     {"RenameOfABusyName", Target::File, {{Call::Renameat, EBUSY, 1}}, true, Holds::New, true},
     {"RenameNotPermitted", Target::File, {{Call::Renameat, EPERM, 1}}, true, Holds::New, true},
+    {"RenameRefusedByTheSystem", Target::File, {{Call::Renameat, EACCES, 1}}, true, Holds::New, true},
     {"RenameNotPermittedAndNoSpaceForTheFile",
      Target::File, {{Call::Renameat, EPERM, 1}, {Call::Fallocate, ENOSPC, 1}}, false, Holds::Old, true},
     {"RenameNotPermittedAndFlushInPlace",
      Target::File, {{Call::Renameat, EPERM, 1}, {Call::Fsync, EIO, 2}}, false, Holds::Either, true},
     {"FlushOfTheFolder", Target::File, {{Call::Fsync, EIO, 2}}, false, Holds::New, false},
+    // The new content cannot be given the file's mode: the file is written in place.
+    {"ModeOfTheNewContent", Target::File, {{Call::Fchmod, EPERM, 1}}, true, Holds::New, true},
     // Written in place.
     {"InPlaceNoSpace", Target::HardLink, {{Call::Fallocate, ENOSPC, 1}}, false, Holds::Old, true},
     {"InPlaceWithoutReservation", Target::HardLink, {{Call::Fallocate, EOPNOTSUPP, 1}}, true, Holds::New, true},

@@ -118,6 +118,7 @@ const char* Name(Call call) {
     case Call::Write: return "write";
     case Call::Pwrite: return "pwrite";
     case Call::Ftruncate: return "ftruncate";
+    case Call::Fchmod: return "fchmod";
   }
   return "?";
 }
@@ -173,6 +174,14 @@ int ftruncate(int fd, off_t length) {
   static const auto next = faults::Next<int (*)(int, off_t)>("ftruncate");
   const int r = next(fd, length);
   faults::Record(Call::Ftruncate, fd, -1, nullptr, r);
+  return r;
+}
+
+int fchmod(int fd, mode_t mode) {
+  FAIL_IF_ARMED(Call::Fchmod);
+  static const auto next = faults::Next<int (*)(int, mode_t)>("fchmod");
+  const int r = next(fd, mode);
+  faults::Record(Call::Fchmod, fd, -1, nullptr, r);
   return r;
 }
 

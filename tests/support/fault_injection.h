@@ -9,7 +9,7 @@
 
 namespace test_support::faults {
 
-enum class Call { Linkat, Renameat, Fsync, Fallocate, Write, Pwrite, Ftruncate };
+enum class Call { Linkat, Renameat, Fsync, Fallocate, Write, Pwrite, Ftruncate, Fchmod };
 
 // The `nth` call of `call` from now fails with `error` (and does nothing); up to four
 // such faults at once. The other calls, and every call once Disarm runs, reach the
