@@ -396,6 +396,7 @@ struct SharedRow {
   bool folderIsNobodys;  // the sticky folder belongs to nobody
   bool fifo;             // a FIFO in place of a regular file (written through tisconv's mode)
   bool refused;
+  mode_t folderMode = 01777;
 };
 
 void PrintTo(const SharedRow& row, std::ostream* os) { *os << row.name; }
@@ -412,7 +413,7 @@ TEST_P(SaveInASharedFolder, FilesOfAnotherUserAreRefused) {
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
   const std::string shared = dir / "shared";
   ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
-  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), row.folderMode), 0);
   if (row.folderIsNobodys) { ASSERT_EQ(::chown(shared.c_str(), uid, gid), 0); }
   const std::string path = shared + "/report.txt";
   if (row.fifo)
@@ -448,7 +449,11 @@ INSTANTIATE_TEST_SUITE_P(Save, SaveInASharedFolder,
                          testing::Values(SharedRow{"PlantedByAnotherUser", true, false, false, true},
                                          SharedRow{"FifoPlantedByAnotherUser", true, false, true, true},
                                          SharedRow{"FileOfTheFoldersOwner", true, true, false, false},
-                                         SharedRow{"WritersOwnFile", false, false, false, false}),
+                                         SharedRow{"WritersOwnFile", false, false, false, false},
+                                         SharedRow{"WritersOwnFileInAnotherUsersFolder", false, true, false, false},
+                                         // Not a folder that anyone may write, or not a sticky one.
+                                         SharedRow{"InAStickyFolderOnlyItsGroupMayWrite", true, false, false, false, 01775},
+                                         SharedRow{"InAFolderThatIsNotSticky", true, false, false, false, 0777}),
                          [](const testing::TestParamInfo<SharedRow>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------
