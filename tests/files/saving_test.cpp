@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <linux/fs.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -434,6 +435,10 @@ TEST_P(SaveInASharedFolder, FilesOfAnotherUserAreRefused) {
     } catch (const platform::FileError& e) {
       out = e.what();
     }
+    // A writer that came and went shows at the reader as a hang-up: the FIFO is not
+    // even opened.
+    pollfd seen{reader, POLLIN, 0};
+    EXPECT_EQ(::poll(&seen, 1, 0), row.refused ? 0 : 1) << "revents " << seen.revents;
     ::close(reader);
     EXPECT_EQ(out, row.refused ? "owned by another user in a shared folder: Permission denied" : "opened");
     return;
