@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 
 #include "app/startup.h"
@@ -162,6 +163,31 @@ TEST(SaveFaultOfTheHelper, AFailedLinkIsReported) {
   EXPECT_EQ(out, kFailed);
   EXPECT_EQ(ReadBytes(dir / "A.TXT"), kOld);
   EXPECT_EQ(dir.Names(), Lines{"A.TXT"});
+}
+
+// A rename that fails at the moment another file is moved to the name: the fallback
+// to writing in place looks again, and the other file stays as it is.
+char movedFrom[4096], movedTo[4096];
+void MoveOtherFileToTheName() { (void)::rename(movedFrom, movedTo); }
+
+TEST(SaveFaultAfterAMove, TheFallbackDoesNotWriteIntoAFileNoLongerNamed) {
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed files" : "without unnamed files");
+    test_support::TempDir dir;
+    Make(dir, Target::File);
+    WriteBytes(dir / "OTHER", "other");
+    std::snprintf(movedFrom, sizeof movedFrom, "%s", (dir / "OTHER").c_str());
+    std::snprintf(movedTo, sizeof movedTo, "%s", (dir / "A.TXT").c_str());
+    faults::WithoutUnnamedFiles(!unnamed);
+    faults::Arm(Call::Renameat, EXDEV, 1);
+    faults::WhenFailing(&MoveOtherFileToTheName);
+    const std::string out = Save(dir / "A.TXT");
+    faults::Disarm();
+    faults::WithoutUnnamedFiles(false);
+    EXPECT_EQ(out, kFailed);
+    EXPECT_EQ(ReadBytes(dir / "A.TXT"), "other");
+    EXPECT_EQ(dir.Names(), Lines{"A.TXT"});
+  }
 }
 
 // ---------------------------------------------------------------------------------

@@ -29,6 +29,7 @@ constexpr int kMostFaults = 4;
 Armed armed[kMostFaults];
 std::atomic<int> armedCount{0};
 std::atomic<int> lastError{0};
+std::atomic<void (*)()> failingHook{nullptr};
 
 constexpr int kMostEvents = 512;
 Event events[kMostEvents];
@@ -93,8 +94,11 @@ void Arm(Call call, int error, int nth) {
 
 void Disarm() {
   armedCount = 0;
+  failingHook = nullptr;
   for (Armed& a : armed) a.call = -1;
 }
+
+void WhenFailing(void (*hook)()) { failingHook = hook; }
 
 void WithoutUnnamedFiles(bool without) { noUnnamedFiles = without; }
 
@@ -130,6 +134,7 @@ namespace faults = test_support::faults;
 
 #define FAIL_IF_ARMED(call)                      \
   if (faults::Fails(call)) {                     \
+    if (auto hook = faults::failingHook.load()) hook(); \
     errno = faults::lastError.load();            \
     faults::Record(call, -1, -1, nullptr, -errno); \
     return -1;                                   \

@@ -17,6 +17,11 @@ enum class Call { Linkat, Renameat, Fsync, Fallocate, Write, Pwrite, Ftruncate, 
 void Arm(Call call, int error, int nth = 1);
 void Disarm();
 
+// Runs `hook` when an armed call fails, before it returns: something else that happens
+// at that moment. Only system calls belong in it (it may run in a vfork child).
+// Disarm removes it.
+void WhenFailing(void (*hook)());
+
 // Makes every unnamed file (O_TMPFILE) fail to open, as on a file system without them.
 void WithoutUnnamedFiles(bool without);
 
