@@ -461,6 +461,42 @@ INSTANTIATE_TEST_SUITE_P(Save, SaveInASharedFolder,
                                          SharedRow{"InAFolderThatIsNotSticky", true, false, false, false, 0777}),
                          [](const testing::TestParamInfo<SharedRow>& info) { return std::string(info.param.name); });
 
+// The writer's own file, swapped for one another user planted just before it is
+// opened: the open file is looked at again, and the planted one is left as it is.
+TEST(SaveInASharedFolderSwapped, FilePlantedBetweenTheLookAndTheOpenIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the case is set up by root";
+  uid_t uid = 0;
+  gid_t gid = 0;
+  ASSERT_TRUE(NobodyIds(uid, gid));
+  test_support::TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const std::string shared = dir / "shared", path = shared + "/report.txt", planted = shared + "/planted";
+  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  WriteBytes(path, kOld);
+  WriteBytes(planted, "planted");
+  ASSERT_EQ(::chmod(planted.c_str(), 0666), 0);
+  ASSERT_EQ(::chown(planted.c_str(), uid, gid), 0);
+  bool swapped = false;
+  const auto run = test_support::RunTraced(
+      [&] { ::_exit(Save(path) == kWriteFailed ? 0 : 1); },
+      [&](const test_support::SyscallStop& stop) {
+        // The open for writing: O_WRONLY without O_CREAT, not blocking.
+        const int flags = int(stop.args[2]);
+        if (swapped || !stop.entering || stop.number != SYS_openat || (flags & O_ACCMODE) != O_WRONLY ||
+            (flags & (O_NONBLOCK | O_CREAT)) != O_NONBLOCK)
+          return false;
+        swapped = ::rename(planted.c_str(), path.c_str()) == 0;
+        return false;
+      });
+  if (!run) GTEST_SKIP() << "this machine does not let a process trace its child";
+  EXPECT_TRUE(swapped);
+  EXPECT_TRUE(WIFEXITED(run->status) && WEXITSTATUS(run->status) == 0) << "the save was not refused";
+  EXPECT_EQ(ReadBytes(path), "planted");
+  EXPECT_EQ(StatOf(path).st_uid, uid);
+  EXPECT_EQ(test_support::TempDirNames(shared), Lines{"report.txt"});
+}
+
 // ---------------------------------------------------------------------------------
 // What a replaced file keeps of the old one: its extended attributes and, for its
 // owner, the set-ID bits that the writes themselves would clear.
