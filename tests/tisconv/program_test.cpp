@@ -677,6 +677,9 @@ TEST(Program, InputThatChangesWhileReadIsAnError) {
                 const ssize_t written = pwrite(fd, first.data(), first.size(), 0);
                 (void)written;
                 close(fd);
+                // Within the same second as the last change: only the nanoseconds differ.
+                const timespec sameSecond[2] = {dayAgo[0], {dayAgo[1].tv_sec, 1}};
+                utimensat(AT_FDCWD, in.c_str(), sameSecond, 0);
               }
               if (change == Replaced) {
                 WriteWhole(folder / "new", text);
