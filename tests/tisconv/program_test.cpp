@@ -615,7 +615,8 @@ TEST(Program, InputThatIsTheOutputIsRefusedBeforeReading) {
 
 // A regular file that changes while it is read, for every form and either reader (in
 // order, and the parallel one for a large file): cut short, grown, rewritten in place at
-// the same length, or another file put under its name. The change is made when tisconv first looks where it is in the file,
+// the same length, or another file put under its name; and a small file grown after its
+// last read with its last change set back, which its length alone shows. The change is made when tisconv first looks where it is in the file,
 // before its first read. The run fails and -o OUT stays as it was.
 TEST(Program, InputThatChangesWhileReadIsAnError) {
   Folder folder;
@@ -639,10 +640,11 @@ TEST(Program, InputThatChangesWhileReadIsAnError) {
     const std::string* text;
   } forms[] = {{"keymap", "tis620", &keys}, {"tis620", "utf8", &tis}, {"utf8", "tis620", &utf8},
                {"keymap-mixed", "tis620", &keys}, {"auto", "utf8", &tis}};
-  enum Change { Cut, Grown, Rewritten, Replaced };
+  enum Change { Cut, Grown, Rewritten, Replaced, GrownUnseen };
   for (const Form& form : forms) {
     for (const bool large : {false, true}) {
-      for (const Change change : {Cut, Grown, Rewritten, Replaced}) {
+      for (const Change change : {Cut, Grown, Rewritten, Replaced, GrownUnseen}) {
+        if (large && change == GrownUnseen) continue;  // its blocks are read by other threads
         SCOPED_TRACE(std::string(form.from) + (large ? " large " : " small ") + std::to_string(change));
         const std::string text = large ? *form.text : form.text->substr(0, 3000);
         WriteWhole(in, text);
@@ -666,7 +668,14 @@ TEST(Program, InputThatChangesWhileReadIsAnError) {
               _exit(127);
             },
             [&](const test_support::SyscallStop& stop) {
-              if (changed || stop.entering || stop.number != SYS_lseek || stop.args[2] != SEEK_CUR) return false;
+              if (!changed && change == GrownUnseen && !stop.entering &&
+                  (stop.number == SYS_read || stop.number == SYS_pread64) && stop.result == 0) {
+                changed = true;
+                std::ofstream(in, std::ios::binary | std::ios::app) << std::string(4000, '\n');
+                utimensat(AT_FDCWD, in.c_str(), dayAgo, 0);
+              }
+              if (changed || change == GrownUnseen || stop.entering || stop.number != SYS_lseek || stop.args[2] != SEEK_CUR)
+                return false;
               changed = true;
               if (change == Cut) truncate(in.c_str(), static_cast<off_t>(text.size() / 2));
               if (change == Grown) std::ofstream(in, std::ios::binary | std::ios::app) << std::string(4000, '\n');
