@@ -5,7 +5,9 @@
 // content flushed before it gets the name, the folder flushed after, a file written in
 // place flushed before the save counts as done).
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -32,10 +34,10 @@ const std::string kOld = "\xA1\xD2 old\r\n";
 const std::string kNewKeys = "dkf";
 const std::string kNew = "\xA1\xD2\xB4";
 
-std::string Save(const std::string& path) {
+std::string Save(const std::string& path, const std::string& keys = kNewKeys) {
   fake::Desktop d;
   tis::OnStartUp(d.editor, "");
-  d.textArea.SetText(kNewKeys);
+  d.textArea.SetText(keys);
   d.log.entries.clear();
   std::string out = tis::WriteFile(d.editor, path) ? "failed" : "written";
   for (const auto& e : d.log.With("warning")) out += " | " + e;
@@ -186,6 +188,42 @@ TEST(SaveFaultAfterAMove, TheFallbackDoesNotWriteIntoAFileNoLongerNamed) {
     faults::WithoutUnnamedFiles(false);
     EXPECT_EQ(out, kFailed);
     EXPECT_EQ(ReadBytes(dir / "A.TXT"), "other");
+    EXPECT_EQ(dir.Names(), Lines{"A.TXT"});
+  }
+}
+
+// The helper killed before it could rename: its status says nothing, so the save looks
+// at what it did, and that was not the rename.
+void KillThisProcess() { ::kill(::getpid(), SIGKILL); }
+
+TEST(SaveFaultOfTheHelper, AHelperKilledBeforeTheRenameIsReported) {
+  test_support::TempDir dir;
+  Make(dir, Target::File);
+  faults::Arm(Call::Renameat, EIO, 1);
+  faults::WhenFailing(&KillThisProcess);
+  const std::string out = Save(dir / "A.TXT");
+  faults::Disarm();
+  EXPECT_EQ(out, kFailed);
+  EXPECT_EQ(ReadBytes(dir / "A.TXT"), kOld);
+  EXPECT_EQ(dir.Names(), Lines{"A.TXT"});
+}
+
+// Written in place where no space can be reserved: the part beyond the old end goes
+// first, in blocks, and a failure among them cuts the file back to its old length.
+TEST(SaveFaultInPlace, ATailThatCannotBeWrittenIsCutOff) {
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed files" : "without unnamed files");
+    test_support::TempDir dir;
+    Make(dir, Target::File);
+    faults::WithoutUnnamedFiles(!unnamed);
+    faults::Arm(Call::Renameat, EXDEV, 1);
+    faults::Arm(Call::Fallocate, EOPNOTSUPP, 1);
+    faults::Arm(Call::Pwrite, ENOSPC, 2);
+    const std::string out = Save(dir / "A.TXT", std::string(300000, 'd'));
+    faults::Disarm();
+    faults::WithoutUnnamedFiles(false);
+    EXPECT_EQ(out, kFailed);
+    EXPECT_EQ(Hex(ReadBytes(dir / "A.TXT")), Hex(kOld));
     EXPECT_EQ(dir.Names(), Lines{"A.TXT"});
   }
 }
