@@ -461,6 +461,21 @@ INSTANTIATE_TEST_SUITE_P(Save, SaveInASharedFolder,
                                          SharedRow{"InAFolderThatIsNotSticky", true, false, false, false, 0777}),
                          [](const testing::TestParamInfo<SharedRow>& info) { return std::string(info.param.name); });
 
+// A FIFO is no document file: the save refuses it without opening it, so that a
+// reader waiting at it sees no writer come and go.
+TEST(SaveToAFifo, IsRefusedWithoutOpeningIt) {
+  test_support::TempDir dir;
+  const std::string path = dir / "PIPE";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(Save(path), kWriteFailed);
+  pollfd seen{reader, POLLIN, 0};
+  EXPECT_EQ(::poll(&seen, 1, 0), 0) << "revents " << seen.revents;
+  ::close(reader);
+  EXPECT_EQ(dir.Names(), Lines{"PIPE"});
+}
+
 // The writer's own file, swapped for one another user planted just before it is
 // opened: the open file is looked at again, and the planted one is left as it is.
 TEST(SaveInASharedFolderSwapped, FilePlantedBetweenTheLookAndTheOpenIsRefused) {
