@@ -15,6 +15,7 @@
 
 #include "app/startup.h"
 #include "files/file_io.h"
+#include "platform/file_replacement.h"
 #include "resources/runtime/messages.h"
 #include "support/fake_desktop.h"
 #include "support/fault_injection.h"
@@ -34,10 +35,10 @@ const std::string kOld = "\xA1\xD2 old\r\n";
 const std::string kNewKeys = "dkf";
 const std::string kNew = "\xA1\xD2\xB4";
 
-std::string Save(const std::string& path, const std::string& keys = kNewKeys) {
+std::string Save(const std::string& path) {
   fake::Desktop d;
   tis::OnStartUp(d.editor, "");
-  d.textArea.SetText(keys);
+  d.textArea.SetText(kNewKeys);
   d.log.entries.clear();
   std::string out = tis::WriteFile(d.editor, path) ? "failed" : "written";
   for (const auto& e : d.log.With("warning")) out += " | " + e;
@@ -219,10 +220,18 @@ TEST(SaveFaultInPlace, ATailThatCannotBeWrittenIsCutOff) {
     faults::Arm(Call::Renameat, EXDEV, 1);
     faults::Arm(Call::Fallocate, EOPNOTSUPP, 1);
     faults::Arm(Call::Pwrite, ENOSPC, 2);
-    const std::string out = Save(dir / "A.TXT", std::string(300000, 'd'));
+    // Larger than a document: the file replacement itself, as the converter uses it.
+    std::string out = "committed";
+    try {
+      platform::FileReplacement file(dir / "A.TXT", platform::FileReplacement::Devices::Refuse);
+      file.Write(std::string(300000, 'x'));
+      file.Commit();
+    } catch (const platform::FileError& e) {
+      out = e.what();
+    }
     faults::Disarm();
     faults::WithoutUnnamedFiles(false);
-    EXPECT_EQ(out, kFailed);
+    EXPECT_EQ(out, "write error: No space left on device");
     EXPECT_EQ(Hex(ReadBytes(dir / "A.TXT")), Hex(kOld));
     EXPECT_EQ(dir.Names(), Lines{"A.TXT"});
   }
