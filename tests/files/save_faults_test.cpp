@@ -237,6 +237,28 @@ TEST(SaveFaultInPlace, ATailThatCannotBeWrittenIsCutOff) {
   }
 }
 
+// Without unnamed files, the new content's hidden name is held while it exists: a save
+// of another file in the folder meanwhile, which removes the names left by killed
+// saves, leaves it, and the first save still succeeds.
+TEST(SaveFaultWithoutUnnamedFiles, AnotherSaveMeanwhileLeavesTheHiddenNameInUse) {
+  test_support::TempDir dir;
+  Make(dir, Target::File);
+  faults::WithoutUnnamedFiles(true);
+  std::string out = "committed";
+  try {
+    platform::FileReplacement file(dir / "A.TXT", platform::FileReplacement::Devices::Refuse);
+    file.Write(kNew);
+    EXPECT_EQ(Save(dir / "B.TXT"), "written");
+    file.Commit();
+  } catch (const platform::FileError& e) {
+    out = e.what();
+  }
+  faults::WithoutUnnamedFiles(false);
+  EXPECT_EQ(out, "committed");
+  EXPECT_EQ(Hex(ReadBytes(dir / "A.TXT")), Hex(kNew));
+  EXPECT_EQ(dir.Names(), (Lines{"A.TXT", "B.TXT"}));
+}
+
 // ---------------------------------------------------------------------------------
 // The order of the steps, from the log of the calls a save made.
 

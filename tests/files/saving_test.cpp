@@ -187,11 +187,14 @@ TEST(SaveLeftovers, TheNextSaveRemovesThoseNoSaveHolds) {
   WriteBytes(dir / ".tispad-0123456789abcdef", "left by a killed save");
   WriteBytes(dir / ".tispad-fedcba9876543210", "held by a running save");
   WriteBytes(dir / ".tispad-notours", "not a name of ours");
+  // A name of that form that is a second name of a file is no save's.
+  WriteBytes(dir / "KEEP.TXT", "a file of the user's");
+  ASSERT_EQ(::link((dir / "KEEP.TXT").c_str(), (dir / ".tispad-00112233445566ff").c_str()), 0);
   const int held = ::open((dir / ".tispad-fedcba9876543210").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   EXPECT_EQ(Save(dir / "A.TXT"), "written");
   ::close(held);
-  EXPECT_EQ(dir.Names(), (Lines{".tispad-fedcba9876543210", ".tispad-notours", "A.TXT"}));
+  EXPECT_EQ(dir.Names(), (Lines{".tispad-00112233445566ff", ".tispad-fedcba9876543210", ".tispad-notours", "A.TXT", "KEEP.TXT"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Save, SaveMoments,
