@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "app/startup.h"
@@ -257,6 +258,35 @@ TEST(SaveFaultWithoutUnnamedFiles, AnotherSaveMeanwhileLeavesTheHiddenNameInUse)
   EXPECT_EQ(out, "committed");
   EXPECT_EQ(Hex(ReadBytes(dir / "A.TXT")), Hex(kNew));
   EXPECT_EQ(dir.Names(), (Lines{"A.TXT", "B.TXT"}));
+}
+
+// New content for an in-place write too large to be held in memory waits in a file
+// under $TMPDIR; where that cannot be an unnamed file, its name is removed at once.
+TEST(SaveFaultWithoutUnnamedFiles, ContentWaitingForAnInPlaceWriteLeavesNoName) {
+  test_support::TempDir dir, tmp;
+  Make(dir, Target::HardLink);
+  const char* previous = std::getenv("TMPDIR");
+  const std::string saved = previous ? previous : "";
+  ::setenv("TMPDIR", tmp.path().c_str(), 1);
+  faults::WithoutUnnamedFiles(true);
+  const std::string content(6 << 20, 'x');
+  std::string out = "committed";
+  try {
+    platform::FileReplacement file(dir / "A.TXT", platform::FileReplacement::Devices::Refuse);
+    file.Write(content);
+    EXPECT_EQ(tmp.Names(), Lines{});
+    file.Commit();
+  } catch (const platform::FileError& e) {
+    out = e.what();
+  }
+  faults::WithoutUnnamedFiles(false);
+  if (previous)
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  EXPECT_EQ(out, "committed");
+  EXPECT_EQ(ReadBytes(dir / "B.TXT").size(), content.size());
+  EXPECT_EQ(tmp.Names(), Lines{});
 }
 
 // ---------------------------------------------------------------------------------

@@ -226,4 +226,20 @@ int openat(int dir, const char* path, int flags, ...) {
   return next(dir, path, flags, mode);
 }
 
+int open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (flags & (O_CREAT | __O_TMPFILE)) {
+    va_list args;
+    va_start(args, flags);
+    mode = mode_t(va_arg(args, int));
+    va_end(args);
+  }
+  if ((flags & O_TMPFILE) == O_TMPFILE && faults::noUnnamedFiles.load()) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  static const auto next = faults::Next<int (*)(const char*, int, ...)>("open");
+  return next(path, flags, mode);
+}
+
 }  // extern "C"

@@ -22,7 +22,8 @@ void Disarm();
 // Disarm removes it.
 void WhenFailing(void (*hook)());
 
-// Makes every unnamed file (O_TMPFILE) fail to open, as on a file system without them.
+// Makes every unnamed file (O_TMPFILE) fail to open, as on a file system without them
+// (through open and openat).
 void WithoutUnnamedFiles(bool without);
 
 // One call made while the log ran: the file it touched (for linkat and renameat, the
