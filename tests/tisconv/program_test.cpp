@@ -652,7 +652,7 @@ TEST(Program, InputThatChangesWhileReadIsAnError) {
         const timespec dayAgo[2] = {{time(nullptr) - 86400, 0}, {time(nullptr) - 86400, 0}};
         utimensat(AT_FDCWD, in.c_str(), dayAgo, 0);
         WriteWhole(out, "old");
-        bool changed = false;
+        bool changed = false, looked = false;
         const auto run = test_support::RunTraced(
             [&] {
               const int err = open((folder / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -668,7 +668,10 @@ TEST(Program, InputThatChangesWhileReadIsAnError) {
               _exit(127);
             },
             [&](const test_support::SyscallStop& stop) {
-              if (!changed && change == GrownUnseen && !stop.entering &&
+              // (After tisconv looked where it is in the file: a sanitizer's runtime reads
+              // files of its own before.)
+              if (!stop.entering && stop.number == SYS_lseek && stop.args[2] == SEEK_CUR) looked = true;
+              if (!changed && change == GrownUnseen && looked && !stop.entering &&
                   (stop.number == SYS_read || stop.number == SYS_pread64) && stop.result == 0) {
                 changed = true;
                 std::ofstream(in, std::ios::binary | std::ios::app) << std::string(4000, '\n');
