@@ -460,6 +460,7 @@ TEST_F(FileCommands, NormalisePathKeepsCaseAndDropsBlanksOnlyWhereTheyNameNothin
            Row{"  " + dir / "Mixed.Txt \t", dir / "Mixed.Txt"},
            Row{dir / " padded ", dir / " padded "},   // the blanks are part of the name
            Row{dir / "new.txt  ", dir / "new.txt"},   // no such name with the blanks
+           Row{dir / "Mixed.Txt/new.txt ", dir / "Mixed.Txt/new.txt"},  // under a file: names nothing
            Row{dir / "a b.txt", dir / "a b.txt"},
            Row{"   ", ""},
            Row{"", ""},

@@ -6,8 +6,11 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 
 #include <cstring>
+#include <fstream>
 #include <random>
 
 #include "app/startup.h"
@@ -16,6 +19,7 @@
 #include "files/file_io.h"
 #include "support/files.h"
 #include "support/expected_texts.h"
+#include "support/traced_child.h"
 
 namespace {
 
@@ -145,6 +149,28 @@ TEST_F(FileIO, TooLargeFileChangesNoCaption) {
   EXPECT_TRUE(tis::ReadFile(d.editor, path));
   EXPECT_EQ(d.window.captionWrites, 0);
   EXPECT_EQ(d.log.With("warning"), Lines{TooLarge(path)});
+}
+
+// The largest file, grown by one byte after it was measured and before it is read: it
+// is read to its new end, and too large.
+TEST_F(FileIO, LargestFileThatGrowsAsItIsReadIsTooLarge) {
+  const std::string path = dir / "MAX.TXT";
+  WriteBytes(path, ThaiFile(32760));
+  bool grown = false;
+  const auto run = test_support::RunTraced(
+      [&] {
+        const bool refused = tis::ReadFile(d.editor, path);
+        ::_exit(refused && d.log.With("warning") == Lines{TooLarge(path)} ? 0 : 1);
+      },
+      [&](const test_support::SyscallStop& stop) {
+        if (grown || !stop.entering || stop.number != SYS_pread64) return false;
+        grown = true;
+        std::ofstream(path, std::ios::binary | std::ios::app) << "\xA1";
+        return false;
+      });
+  if (!run) GTEST_SKIP() << "this machine does not let a process trace its child";
+  EXPECT_TRUE(grown);
+  EXPECT_TRUE(WIFEXITED(run->status) && WEXITSTATUS(run->status) == 0) << "not refused as too large";
 }
 
 TEST_F(FileIO, EmptyFileShowsNoProgress) {

@@ -5,13 +5,18 @@
 // content flushed before it gets the name, the folder flushed after, a file written in
 // place flushed before the save counts as done).
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "app/startup.h"
 #include "files/file_io.h"
+#include "platform/file_replacement.h"
 #include "resources/runtime/messages.h"
 #include "support/fake_desktop.h"
 #include "support/fault_injection.h"
@@ -124,11 +129,14 @@ const std::vector<FaultRow> kFaultRows = {
     {"RenameAcrossMounts", Target::File, {{Call::Renameat, EXDEV, 1}}, true, Holds::New, true},
     {"RenameOfABusyName", Target::File, {{Call::Renameat, EBUSY, 1}}, true, Holds::New, true},
     {"RenameNotPermitted", Target::File, {{Call::Renameat, EPERM, 1}}, true, Holds::New, true},
+    {"RenameRefusedByTheSystem", Target::File, {{Call::Renameat, EACCES, 1}}, true, Holds::New, true},
     {"RenameNotPermittedAndNoSpaceForTheFile",
      Target::File, {{Call::Renameat, EPERM, 1}, {Call::Fallocate, ENOSPC, 1}}, false, Holds::Old, true},
     {"RenameNotPermittedAndFlushInPlace",
      Target::File, {{Call::Renameat, EPERM, 1}, {Call::Fsync, EIO, 2}}, false, Holds::Either, true},
     {"FlushOfTheFolder", Target::File, {{Call::Fsync, EIO, 2}}, false, Holds::New, false},
+    // The new content cannot be given the file's mode: the file is written in place.
+    {"ModeOfTheNewContent", Target::File, {{Call::Fchmod, EPERM, 1}}, true, Holds::New, true},
     // Written in place.
     {"InPlaceNoSpace", Target::HardLink, {{Call::Fallocate, ENOSPC, 1}}, false, Holds::Old, true},
     {"InPlaceWithoutReservation", Target::HardLink, {{Call::Fallocate, EOPNOTSUPP, 1}}, true, Holds::New, true},
@@ -159,6 +167,126 @@ TEST(SaveFaultOfTheHelper, AFailedLinkIsReported) {
   EXPECT_EQ(out, kFailed);
   EXPECT_EQ(ReadBytes(dir / "A.TXT"), kOld);
   EXPECT_EQ(dir.Names(), Lines{"A.TXT"});
+}
+
+// A rename that fails at the moment another file is moved to the name: the fallback
+// to writing in place looks again, and the other file stays as it is.
+char movedFrom[4096], movedTo[4096];
+void MoveOtherFileToTheName() { (void)::rename(movedFrom, movedTo); }
+
+TEST(SaveFaultAfterAMove, TheFallbackDoesNotWriteIntoAFileNoLongerNamed) {
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed files" : "without unnamed files");
+    test_support::TempDir dir;
+    Make(dir, Target::File);
+    WriteBytes(dir / "OTHER", "other");
+    std::snprintf(movedFrom, sizeof movedFrom, "%s", (dir / "OTHER").c_str());
+    std::snprintf(movedTo, sizeof movedTo, "%s", (dir / "A.TXT").c_str());
+    faults::WithoutUnnamedFiles(!unnamed);
+    faults::Arm(Call::Renameat, EXDEV, 1);
+    faults::WhenFailing(&MoveOtherFileToTheName);
+    const std::string out = Save(dir / "A.TXT");
+    faults::Disarm();
+    faults::WithoutUnnamedFiles(false);
+    EXPECT_EQ(out, kFailed);
+    EXPECT_EQ(ReadBytes(dir / "A.TXT"), "other");
+    EXPECT_EQ(dir.Names(), Lines{"A.TXT"});
+  }
+}
+
+// The helper killed before it could rename: its status says nothing, so the save looks
+// at what it did, and that was not the rename.
+void KillThisProcess() { ::kill(::getpid(), SIGKILL); }
+
+TEST(SaveFaultOfTheHelper, AHelperKilledBeforeTheRenameIsReported) {
+  test_support::TempDir dir;
+  Make(dir, Target::File);
+  faults::Arm(Call::Renameat, EIO, 1);
+  faults::WhenFailing(&KillThisProcess);
+  const std::string out = Save(dir / "A.TXT");
+  faults::Disarm();
+  EXPECT_EQ(out, kFailed);
+  EXPECT_EQ(ReadBytes(dir / "A.TXT"), kOld);
+  EXPECT_EQ(dir.Names(), Lines{"A.TXT"});
+}
+
+// Written in place where no space can be reserved: the part beyond the old end goes
+// first, in blocks, and a failure among them cuts the file back to its old length.
+TEST(SaveFaultInPlace, ATailThatCannotBeWrittenIsCutOff) {
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed files" : "without unnamed files");
+    test_support::TempDir dir;
+    Make(dir, Target::File);
+    faults::WithoutUnnamedFiles(!unnamed);
+    faults::Arm(Call::Renameat, EXDEV, 1);
+    faults::Arm(Call::Fallocate, EOPNOTSUPP, 1);
+    faults::Arm(Call::Pwrite, ENOSPC, 2);
+    // Larger than a document: the file replacement itself, as the converter uses it.
+    std::string out = "committed";
+    try {
+      platform::FileReplacement file(dir / "A.TXT", platform::FileReplacement::Devices::Refuse);
+      file.Write(std::string(300000, 'x'));
+      file.Commit();
+    } catch (const platform::FileError& e) {
+      out = e.what();
+    }
+    faults::Disarm();
+    faults::WithoutUnnamedFiles(false);
+    EXPECT_EQ(out, "write error: No space left on device");
+    EXPECT_EQ(Hex(ReadBytes(dir / "A.TXT")), Hex(kOld));
+    EXPECT_EQ(dir.Names(), Lines{"A.TXT"});
+  }
+}
+
+// Without unnamed files, the new content's hidden name is held while it exists: a save
+// of another file in the folder meanwhile, which removes the names left by killed
+// saves, leaves it, and the first save still succeeds.
+TEST(SaveFaultWithoutUnnamedFiles, AnotherSaveMeanwhileLeavesTheHiddenNameInUse) {
+  test_support::TempDir dir;
+  Make(dir, Target::File);
+  faults::WithoutUnnamedFiles(true);
+  std::string out = "committed";
+  try {
+    platform::FileReplacement file(dir / "A.TXT", platform::FileReplacement::Devices::Refuse);
+    file.Write(kNew);
+    EXPECT_EQ(Save(dir / "B.TXT"), "written");
+    file.Commit();
+  } catch (const platform::FileError& e) {
+    out = e.what();
+  }
+  faults::WithoutUnnamedFiles(false);
+  EXPECT_EQ(out, "committed");
+  EXPECT_EQ(Hex(ReadBytes(dir / "A.TXT")), Hex(kNew));
+  EXPECT_EQ(dir.Names(), (Lines{"A.TXT", "B.TXT"}));
+}
+
+// New content for an in-place write too large to be held in memory waits in a file
+// under $TMPDIR; where that cannot be an unnamed file, its name is removed at once.
+TEST(SaveFaultWithoutUnnamedFiles, ContentWaitingForAnInPlaceWriteLeavesNoName) {
+  test_support::TempDir dir, tmp;
+  Make(dir, Target::HardLink);
+  const char* previous = std::getenv("TMPDIR");
+  const std::string saved = previous ? previous : "";
+  ::setenv("TMPDIR", tmp.path().c_str(), 1);
+  faults::WithoutUnnamedFiles(true);
+  const std::string content(6 << 20, 'x');
+  std::string out = "committed";
+  try {
+    platform::FileReplacement file(dir / "A.TXT", platform::FileReplacement::Devices::Refuse);
+    file.Write(content);
+    EXPECT_EQ(tmp.Names(), Lines{});
+    file.Commit();
+  } catch (const platform::FileError& e) {
+    out = e.what();
+  }
+  faults::WithoutUnnamedFiles(false);
+  if (previous)
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  EXPECT_EQ(out, "committed");
+  EXPECT_EQ(ReadBytes(dir / "B.TXT").size(), content.size());
+  EXPECT_EQ(tmp.Names(), Lines{});
 }
 
 // ---------------------------------------------------------------------------------

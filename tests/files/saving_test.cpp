@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <linux/fs.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -186,11 +187,14 @@ TEST(SaveLeftovers, TheNextSaveRemovesThoseNoSaveHolds) {
   WriteBytes(dir / ".tispad-0123456789abcdef", "left by a killed save");
   WriteBytes(dir / ".tispad-fedcba9876543210", "held by a running save");
   WriteBytes(dir / ".tispad-notours", "not a name of ours");
+  // A name of that form that is a second name of a file is no save's.
+  WriteBytes(dir / "KEEP.TXT", "a file of the user's");
+  ASSERT_EQ(::link((dir / "KEEP.TXT").c_str(), (dir / ".tispad-00112233445566ff").c_str()), 0);
   const int held = ::open((dir / ".tispad-fedcba9876543210").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   EXPECT_EQ(Save(dir / "A.TXT"), "written");
   ::close(held);
-  EXPECT_EQ(dir.Names(), (Lines{".tispad-fedcba9876543210", ".tispad-notours", "A.TXT"}));
+  EXPECT_EQ(dir.Names(), (Lines{".tispad-00112233445566ff", ".tispad-fedcba9876543210", ".tispad-notours", "A.TXT", "KEEP.TXT"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Save, SaveMoments,
@@ -396,6 +400,7 @@ struct SharedRow {
   bool folderIsNobodys;  // the sticky folder belongs to nobody
   bool fifo;             // a FIFO in place of a regular file (written through tisconv's mode)
   bool refused;
+  mode_t folderMode = 01777;
 };
 
 void PrintTo(const SharedRow& row, std::ostream* os) { *os << row.name; }
@@ -412,7 +417,7 @@ TEST_P(SaveInASharedFolder, FilesOfAnotherUserAreRefused) {
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
   const std::string shared = dir / "shared";
   ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
-  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), row.folderMode), 0);
   if (row.folderIsNobodys) { ASSERT_EQ(::chown(shared.c_str(), uid, gid), 0); }
   const std::string path = shared + "/report.txt";
   if (row.fifo)
@@ -433,6 +438,10 @@ TEST_P(SaveInASharedFolder, FilesOfAnotherUserAreRefused) {
     } catch (const platform::FileError& e) {
       out = e.what();
     }
+    // A writer that came and went shows at the reader as a hang-up: the FIFO is not
+    // even opened.
+    pollfd seen{reader, POLLIN, 0};
+    EXPECT_EQ(::poll(&seen, 1, 0), row.refused ? 0 : 1) << "revents " << seen.revents;
     ::close(reader);
     EXPECT_EQ(out, row.refused ? "owned by another user in a shared folder: Permission denied" : "opened");
     return;
@@ -448,8 +457,63 @@ INSTANTIATE_TEST_SUITE_P(Save, SaveInASharedFolder,
                          testing::Values(SharedRow{"PlantedByAnotherUser", true, false, false, true},
                                          SharedRow{"FifoPlantedByAnotherUser", true, false, true, true},
                                          SharedRow{"FileOfTheFoldersOwner", true, true, false, false},
-                                         SharedRow{"WritersOwnFile", false, false, false, false}),
+                                         SharedRow{"WritersOwnFile", false, false, false, false},
+                                         SharedRow{"WritersOwnFileInAnotherUsersFolder", false, true, false, false},
+                                         // Not a folder that anyone may write, or not a sticky one.
+                                         SharedRow{"InAStickyFolderOnlyItsGroupMayWrite", true, false, false, false, 01775},
+                                         SharedRow{"InAFolderThatIsNotSticky", true, false, false, false, 0777}),
                          [](const testing::TestParamInfo<SharedRow>& info) { return std::string(info.param.name); });
+
+// A FIFO is no document file: the save refuses it without opening it, so that a
+// reader waiting at it sees no writer come and go.
+TEST(SaveToAFifo, IsRefusedWithoutOpeningIt) {
+  test_support::TempDir dir;
+  const std::string path = dir / "PIPE";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(Save(path), kWriteFailed);
+  pollfd seen{reader, POLLIN, 0};
+  EXPECT_EQ(::poll(&seen, 1, 0), 0) << "revents " << seen.revents;
+  ::close(reader);
+  EXPECT_EQ(dir.Names(), Lines{"PIPE"});
+}
+
+// The writer's own file, swapped for one another user planted just before it is
+// opened: the open file is looked at again, and the planted one is left as it is.
+TEST(SaveInASharedFolderSwapped, FilePlantedBetweenTheLookAndTheOpenIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the case is set up by root";
+  uid_t uid = 0;
+  gid_t gid = 0;
+  ASSERT_TRUE(NobodyIds(uid, gid));
+  test_support::TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const std::string shared = dir / "shared", path = shared + "/report.txt", planted = shared + "/planted";
+  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  WriteBytes(path, kOld);
+  WriteBytes(planted, "planted");
+  ASSERT_EQ(::chmod(planted.c_str(), 0666), 0);
+  ASSERT_EQ(::chown(planted.c_str(), uid, gid), 0);
+  bool swapped = false;
+  const auto run = test_support::RunTraced(
+      [&] { ::_exit(Save(path) == kWriteFailed ? 0 : 1); },
+      [&](const test_support::SyscallStop& stop) {
+        // The open for writing: O_WRONLY without O_CREAT, not blocking.
+        const int flags = int(stop.args[2]);
+        if (swapped || !stop.entering || stop.number != SYS_openat || (flags & O_ACCMODE) != O_WRONLY ||
+            (flags & (O_NONBLOCK | O_CREAT)) != O_NONBLOCK)
+          return false;
+        swapped = ::rename(planted.c_str(), path.c_str()) == 0;
+        return false;
+      });
+  if (!run) GTEST_SKIP() << "this machine does not let a process trace its child";
+  EXPECT_TRUE(swapped);
+  EXPECT_TRUE(WIFEXITED(run->status) && WEXITSTATUS(run->status) == 0) << "the save was not refused";
+  EXPECT_EQ(ReadBytes(path), "planted");
+  EXPECT_EQ(StatOf(path).st_uid, uid);
+  EXPECT_EQ(test_support::TempDirNames(shared), Lines{"report.txt"});
+}
 
 // ---------------------------------------------------------------------------------
 // What a replaced file keeps of the old one: its extended attributes and, for its

@@ -29,6 +29,7 @@ constexpr int kMostFaults = 4;
 Armed armed[kMostFaults];
 std::atomic<int> armedCount{0};
 std::atomic<int> lastError{0};
+std::atomic<void (*)()> failingHook{nullptr};
 
 constexpr int kMostEvents = 512;
 Event events[kMostEvents];
@@ -93,8 +94,11 @@ void Arm(Call call, int error, int nth) {
 
 void Disarm() {
   armedCount = 0;
+  failingHook = nullptr;
   for (Armed& a : armed) a.call = -1;
 }
+
+void WhenFailing(void (*hook)()) { failingHook = hook; }
 
 void WithoutUnnamedFiles(bool without) { noUnnamedFiles = without; }
 
@@ -118,6 +122,7 @@ const char* Name(Call call) {
     case Call::Write: return "write";
     case Call::Pwrite: return "pwrite";
     case Call::Ftruncate: return "ftruncate";
+    case Call::Fchmod: return "fchmod";
   }
   return "?";
 }
@@ -129,6 +134,7 @@ namespace faults = test_support::faults;
 
 #define FAIL_IF_ARMED(call)                      \
   if (faults::Fails(call)) {                     \
+    if (auto hook = faults::failingHook.load()) hook(); \
     errno = faults::lastError.load();            \
     faults::Record(call, -1, -1, nullptr, -errno); \
     return -1;                                   \
@@ -176,6 +182,14 @@ int ftruncate(int fd, off_t length) {
   return r;
 }
 
+int fchmod(int fd, mode_t mode) {
+  FAIL_IF_ARMED(Call::Fchmod);
+  static const auto next = faults::Next<int (*)(int, mode_t)>("fchmod");
+  const int r = next(fd, mode);
+  faults::Record(Call::Fchmod, fd, -1, nullptr, r);
+  return r;
+}
+
 ssize_t write(int fd, const void* data, size_t n) {
   static const auto next = faults::Next<ssize_t (*)(int, const void*, size_t)>("write");
   if (!faults::RegularFile(fd)) return next(fd, data, n);
@@ -210,6 +224,22 @@ int openat(int dir, const char* path, int flags, ...) {
   }
   static const auto next = faults::Next<int (*)(int, const char*, int, ...)>("openat");
   return next(dir, path, flags, mode);
+}
+
+int open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (flags & (O_CREAT | __O_TMPFILE)) {
+    va_list args;
+    va_start(args, flags);
+    mode = mode_t(va_arg(args, int));
+    va_end(args);
+  }
+  if ((flags & O_TMPFILE) == O_TMPFILE && faults::noUnnamedFiles.load()) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  static const auto next = faults::Next<int (*)(const char*, int, ...)>("open");
+  return next(path, flags, mode);
 }
 
 }  // extern "C"

@@ -9,7 +9,7 @@
 
 namespace test_support::faults {
 
-enum class Call { Linkat, Renameat, Fsync, Fallocate, Write, Pwrite, Ftruncate };
+enum class Call { Linkat, Renameat, Fsync, Fallocate, Write, Pwrite, Ftruncate, Fchmod };
 
 // The `nth` call of `call` from now fails with `error` (and does nothing); up to four
 // such faults at once. The other calls, and every call once Disarm runs, reach the
@@ -17,7 +17,13 @@ enum class Call { Linkat, Renameat, Fsync, Fallocate, Write, Pwrite, Ftruncate }
 void Arm(Call call, int error, int nth = 1);
 void Disarm();
 
-// Makes every unnamed file (O_TMPFILE) fail to open, as on a file system without them.
+// Runs `hook` when an armed call fails, before it returns: something else that happens
+// at that moment. Only system calls belong in it (it may run in a vfork child).
+// Disarm removes it.
+void WhenFailing(void (*hook)());
+
+// Makes every unnamed file (O_TMPFILE) fail to open, as on a file system without them
+// (through open and openat).
 void WithoutUnnamedFiles(bool without);
 
 // One call made while the log ran: the file it touched (for linkat and renameat, the

@@ -614,8 +614,9 @@ TEST(Program, InputThatIsTheOutputIsRefusedBeforeReading) {
 }
 
 // A regular file that changes while it is read, for every form and either reader (in
-// order, and the parallel one for a large file): cut short, grown, or another file put
-// under its name. The change is made when tisconv first looks where it is in the file,
+// order, and the parallel one for a large file): cut short, grown, rewritten in place at
+// the same length, or another file put under its name; and a small file grown after its
+// last read with its last change set back, which its length alone shows. The change is made when tisconv first looks where it is in the file,
 // before its first read. The run fails and -o OUT stays as it was.
 TEST(Program, InputThatChangesWhileReadIsAnError) {
   Folder folder;
@@ -639,15 +640,19 @@ TEST(Program, InputThatChangesWhileReadIsAnError) {
     const std::string* text;
   } forms[] = {{"keymap", "tis620", &keys}, {"tis620", "utf8", &tis}, {"utf8", "tis620", &utf8},
                {"keymap-mixed", "tis620", &keys}, {"auto", "utf8", &tis}};
-  enum Change { Cut, Grown, Replaced };
+  enum Change { Cut, Grown, Rewritten, Replaced, GrownUnseen };
   for (const Form& form : forms) {
     for (const bool large : {false, true}) {
-      for (const Change change : {Cut, Grown, Replaced}) {
+      for (const Change change : {Cut, Grown, Rewritten, Replaced, GrownUnseen}) {
+        if (large && change == GrownUnseen) continue;  // its blocks are read by other threads
         SCOPED_TRACE(std::string(form.from) + (large ? " large " : " small ") + std::to_string(change));
         const std::string text = large ? *form.text : form.text->substr(0, 3000);
         WriteWhole(in, text);
+        // A day ago: the rewrite's own last change cannot fall on the same moment.
+        const timespec dayAgo[2] = {{time(nullptr) - 86400, 0}, {time(nullptr) - 86400, 0}};
+        utimensat(AT_FDCWD, in.c_str(), dayAgo, 0);
         WriteWhole(out, "old");
-        bool changed = false;
+        bool changed = false, looked = false;
         const auto run = test_support::RunTraced(
             [&] {
               const int err = open((folder / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -663,10 +668,31 @@ TEST(Program, InputThatChangesWhileReadIsAnError) {
               _exit(127);
             },
             [&](const test_support::SyscallStop& stop) {
-              if (changed || stop.entering || stop.number != SYS_lseek || stop.args[2] != SEEK_CUR) return false;
+              // (After tisconv looked where it is in the file: a sanitizer's runtime reads
+              // files of its own before.)
+              if (!stop.entering && stop.number == SYS_lseek && stop.args[2] == SEEK_CUR) looked = true;
+              if (!changed && change == GrownUnseen && looked && !stop.entering &&
+                  (stop.number == SYS_read || stop.number == SYS_pread64) && stop.result == 0) {
+                changed = true;
+                std::ofstream(in, std::ios::binary | std::ios::app) << std::string(4000, '\n');
+                utimensat(AT_FDCWD, in.c_str(), dayAgo, 0);
+              }
+              if (changed || change == GrownUnseen || stop.entering || stop.number != SYS_lseek || stop.args[2] != SEEK_CUR)
+                return false;
               changed = true;
               if (change == Cut) truncate(in.c_str(), static_cast<off_t>(text.size() / 2));
               if (change == Grown) std::ofstream(in, std::ios::binary | std::ios::app) << std::string(4000, '\n');
+              if (change == Rewritten) {
+                const int fd = open(in.c_str(), O_WRONLY | O_CLOEXEC);
+                // Another first character of the same length.
+                const std::string first = form.text == &utf8 ? "\xE0\xB8\x82" : " ";
+                const ssize_t written = pwrite(fd, first.data(), first.size(), 0);
+                (void)written;
+                close(fd);
+                // Within the same second as the last change: only the nanoseconds differ.
+                const timespec sameSecond[2] = {dayAgo[0], {dayAgo[1].tv_sec, 1}};
+                utimensat(AT_FDCWD, in.c_str(), sameSecond, 0);
+              }
               if (change == Replaced) {
                 WriteWhole(folder / "new", text);
                 rename((folder / "new").c_str(), in.c_str());
