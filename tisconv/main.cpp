@@ -177,9 +177,10 @@ bool ConvertInput(const std::string& path, ReadAs read_as, Form to, Newline newl
   const auto changed = [&](std::uint64_t length) {
     if (!before || from < 0) return false;
     const std::optional<struct stat> after = RegularFileOf(fd);
+    if (!after) return true;
     // A file of a system file system (/proc, /sys) says it is empty and still holds text.
     const bool sized = before->st_size > 0 || after->st_size > 0;
-    if (!after || after->st_size != before->st_size || after->st_mtim.tv_sec != before->st_mtim.tv_sec ||
+    if (after->st_size != before->st_size || after->st_mtim.tv_sec != before->st_mtim.tv_sec ||
         after->st_mtim.tv_nsec != before->st_mtim.tv_nsec ||
         (sized && length != static_cast<std::uint64_t>(before->st_size - from)))
       return true;
