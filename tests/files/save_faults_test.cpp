@@ -17,10 +17,10 @@
 #include "app/startup.h"
 #include "files/file_io.h"
 #include "platform/file_replacement.h"
-#include "resources/runtime/messages.h"
 #include "support/fake_desktop.h"
 #include "support/fault_injection.h"
 #include "support/files.h"
+#include "support/saving.h"
 
 namespace {
 
@@ -29,24 +29,15 @@ using test_support::ReadBytes;
 using test_support::WriteBytes;
 using Lines = std::vector<std::string>;
 namespace fake = test_support::fake;
+using test_support::kNewKeys;
+const std::string& kOld = test_support::kOldContent;
+const std::string& kNew = test_support::kNewContent;
+const std::string& kFailed = test_support::kSaveFailed;
+std::string Save(const std::string& path, const std::string& keys = kNewKeys) {
+  return test_support::SaveThroughWriteFile(path, keys);
+}
 namespace faults = test_support::faults;
 using faults::Call;
-
-const std::string kOld = "\xA1\xD2 old\r\n";
-const std::string kNewKeys = "dkf";
-const std::string kNew = "\xA1\xD2\xB4";
-
-std::string Save(const std::string& path) {
-  fake::Desktop d;
-  tis::OnStartUp(d.editor, "");
-  d.textArea.SetText(kNewKeys);
-  d.log.entries.clear();
-  std::string out = tis::WriteFile(d.editor, path) ? "failed" : "written";
-  for (const auto& e : d.log.With("warning")) out += " | " + e;
-  return out;
-}
-
-const std::string kFailed = std::string("failed | warning: ") + tis::text::kWriteError;
 
 ino_t InodeOf(const std::string& path) {
   struct stat st {};
@@ -63,7 +54,7 @@ enum class Target {
 void Make(const test_support::TempDir& dir, Target target) {
   if (target == Target::None) return;
   WriteBytes(dir / "A.TXT", kOld);
-  if (target == Target::HardLink) ASSERT_EQ(::link((dir / "A.TXT").c_str(), (dir / "B.TXT").c_str()), 0);
+  if (target == Target::HardLink) { ASSERT_EQ(::link((dir / "A.TXT").c_str(), (dir / "B.TXT").c_str()), 0); }
 }
 
 struct Fault {
@@ -108,14 +99,15 @@ TEST_P(SaveFault, IsReportedAndLeavesNothingBehind) {
 
   EXPECT_EQ(out, row.saved ? "written" : kFailed);
   const std::string now = ReadBytes(dir / "A.TXT");
-  if (row.holds == Holds::Old && row.target == Target::None)
+  if (row.holds == Holds::Old && row.target == Target::None) {
     EXPECT_FALSE(std::filesystem::exists(dir / "A.TXT"));
-  else if (row.holds == Holds::Old)
+  } else if (row.holds == Holds::Old) {
     EXPECT_EQ(Hex(now), Hex(kOld));
-  else if (row.holds == Holds::New)
+  } else if (row.holds == Holds::New) {
     EXPECT_EQ(Hex(now), Hex(kNew));
-  if (row.sameFile) EXPECT_EQ(InodeOf(dir / "A.TXT"), inode) << "another file took its place";
-  if (row.target == Target::HardLink) EXPECT_EQ(ReadBytes(dir / "B.TXT"), now);
+  }
+  if (row.sameFile) { EXPECT_EQ(InodeOf(dir / "A.TXT"), inode) << "another file took its place"; }
+  if (row.target == Target::HardLink) { EXPECT_EQ(ReadBytes(dir / "B.TXT"), now); }
   Lines expected = before;
   if (row.target == Target::None && std::filesystem::exists(dir / "A.TXT")) expected = {"A.TXT"};
   EXPECT_EQ(dir.Names(), expected);

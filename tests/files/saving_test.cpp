@@ -22,9 +22,9 @@
 #include "support/child_process.h"
 #include "files/file_io.h"
 #include "support/files.h"
+#include "support/saving.h"
 #include "support/traced_child.h"
 #include "platform/file_replacement.h"
-#include "resources/runtime/messages.h"
 
 namespace {
 
@@ -33,24 +33,13 @@ using test_support::ReadBytes;
 using test_support::WriteBytes;
 using Lines = std::vector<std::string>;
 namespace fake = test_support::fake;
-
-const std::string kOld = "\xA1\xD2 old\r\n";
-// The document saved, and the TIS-620 bytes it is saved as.
-const std::string kNewKeys = "dkf";
-const std::string kNew = "\xA1\xD2\xB4";
-
-// One save through WriteFile: "written" or "failed", then what the user saw.
+using test_support::kNewKeys;
+const std::string& kOld = test_support::kOldContent;
+const std::string& kNew = test_support::kNewContent;
+const std::string& kWriteFailed = test_support::kSaveFailed;
 std::string Save(const std::string& path, const std::string& keys = kNewKeys) {
-  fake::Desktop d;
-  tis::OnStartUp(d.editor, "");
-  d.textArea.SetText(keys);
-  d.log.entries.clear();
-  std::string out = tis::WriteFile(d.editor, path) ? "failed" : "written";
-  for (const auto& e : d.log.With("warning")) out += " | " + e;
-  return out;
+  return test_support::SaveThroughWriteFile(path, keys);
 }
-
-const std::string kWriteFailed = std::string("failed | warning: ") + tis::text::kWriteError;
 
 struct stat StatOf(const std::string& path) {
   struct stat st {};
