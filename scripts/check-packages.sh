@@ -145,23 +145,10 @@ for i in "${!command[@]}"; do
 done
 # A session bus of its own that activates nothing, and a home of its own: the toolkit
 # then neither autolaunches a bus nor leaves anything behind.
-cat > "$work/bus.conf" <<END
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$work</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
-</busconfig>
-END
-dbus-daemon --config-file="$work/bus.conf" --nofork --nopidfile --print-address=4 4>"$work/bus" 2>"$work/bus.log" &
-bus_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/bus" ] && break
-  sleep 0.05
-done
-[ -s "$work/bus" ] || fail "the session bus did not start: $(cat "$work/bus.log")"
+source "$repo/scripts/private_bus.sh"
+start_private_bus "$work" || fail "no session bus"
 mkdir -p "$work/home"
-(cd "$work" && DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus") HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
+(cd "$work" && DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
    XDG_CACHE_HOME="$work/cache" exec "${command[@]}") >"$work/tispad.log" 2>&1 &
 tispad_pid=$!
 window=

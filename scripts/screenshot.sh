@@ -47,29 +47,10 @@ fi
 export DISPLAY=":$(cat "$work/display")"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
-# A session bus of its own that activates no service: the toolkit then neither
-# autolaunches a bus (which would write into the home folder and stay running) nor starts
-# an accessibility bus. Home, configuration and caches are folders of this run.
-cat > "$work/bus.conf" <<END
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$work</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
-</busconfig>
-END
-dbus-daemon --config-file="$work/bus.conf" --nofork --nopidfile --print-address=4 4>"$work/bus" 2>"$work/bus.log" &
-bus_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/bus" ] && break
-  sleep 0.05
-done
-if [ ! -s "$work/bus" ]; then
-  echo "screenshot.sh: the session bus did not start:" >&2
-  cat "$work/bus.log" >&2
-  exit 1
-fi
-DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus")
+# A session bus of its own (scripts/private_bus.sh); home, configuration and caches are
+# folders of this run.
+source "$root/scripts/private_bus.sh"
+start_private_bus "$work" || { echo "screenshot.sh: no session bus" >&2; exit 1; }
 export DBUS_SESSION_BUS_ADDRESS
 mkdir -p "$work/home" "$work/cache"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/cache"
