@@ -23,6 +23,7 @@
 #include "platform/desktop.h"
 #include "platform/qt/application.h"
 #include "platform/qt/file_dialog.h"
+#include "support/inotify_watches.h"
 
 namespace {
 
@@ -30,22 +31,7 @@ constexpr int kFiles = 3000;
 constexpr int kChangesPerSecond = 20;
 constexpr int kSeconds = 5;
 
-int InotifyWatches() {
-  int watches = 0;
-  DIR* fds = ::opendir("/proc/self/fd");
-  if (!fds) return -1;
-  while (const dirent* e = ::readdir(fds)) {
-    char target[64] = {};
-    const std::string fd = e->d_name;
-    if (::readlink(("/proc/self/fd/" + fd).c_str(), target, sizeof target - 1) <= 0) continue;
-    if (std::string(target) != "anon_inode:inotify") continue;
-    std::ifstream info("/proc/self/fdinfo/" + fd);
-    for (std::string line; std::getline(info, line);)
-      if (line.rfind("inotify wd:", 0) == 0) ++watches;
-  }
-  ::closedir(fds);
-  return watches;
-}
+using test_support::InotifyWatches;
 
 double CpuSeconds() {
   rusage usage{};

@@ -29,6 +29,7 @@
 #include "platform/qt/file_dialog.h"
 #include "platform/qt/qt_text.h"
 #include "support/expected_texts.h"
+#include "support/inotify_watches.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -260,23 +261,7 @@ TEST_F(FileDialogTest, NameThatIsNotUtf8NamesTheFileItShows) {
   }
 }
 
-// The inotify watches this process holds, over all of its inotify descriptors.
-int InotifyWatches() {
-  int watches = 0;
-  DIR* fds = ::opendir("/proc/self/fd");
-  if (!fds) return -1;
-  while (const dirent* e = ::readdir(fds)) {
-    char target[64] = {};
-    const std::string fd = e->d_name;
-    if (::readlink(("/proc/self/fd/" + fd).c_str(), target, sizeof target - 1) <= 0) continue;
-    if (std::string(target) != "anon_inode:inotify") continue;
-    std::ifstream info("/proc/self/fdinfo/" + fd);
-    for (std::string line; std::getline(info, line);)
-      if (line.rfind("inotify wd:", 0) == 0) ++watches;
-  }
-  ::closedir(fds);
-  return watches;
-}
+using test_support::InotifyWatches;
 
 // Once a use has returned, chosen or cancelled, the dialog watches nothing: a busy
 // folder it showed costs the idle editor nothing.
