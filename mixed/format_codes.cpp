@@ -28,6 +28,8 @@ std::size_t Span(std::string_view s, std::size_t i, Pred pred, std::size_t most 
 // printf: flags, width, precision, length, conversion (%s, %-5d, %.2f, %lu); 0 for none.
 std::size_t Printf(std::string_view s, std::size_t at) {
   std::size_t i = at + 1;
+  // A numbered argument: %1$s, %2$S.
+  if (const std::size_t e = Span(s, i, Digit, 2); e > i && e < s.size() && s[e] == '$') i = e + 1;
   i = Span(s, i, [](char c) { return kFlags.Has(c); }, 4);
   i = Span(s, i, Digit, 3);
   if (i < s.size() && s[i] == '.') {
@@ -43,14 +45,16 @@ std::size_t Printf(std::string_view s, std::size_t at) {
 std::size_t Percent(std::string_view s, std::size_t at) {
   const std::size_t i = at + 1;
   if (i >= s.size()) return 0;
-  if (const std::size_t n = Printf(s, at)) return n;
-  // %1 .. %99: numbered placeholders.
-  if (Digit(s[i]) && s[i] != '0') return Span(s, i, Digit, 2) - at;
-  // %NAME%: a variable of two codes or more.
+  // %NAME%: a variable of two codes or more (before printf: %file% is not %f).
   if (Letter(s[i]) || s[i] == '_') {
     const std::size_t e = Span(s, i, NameCode);
     if (e - i >= 2 && e < s.size() && s[e] == '%') return e + 1 - at;
   }
+  if (const std::size_t n = Printf(s, at)) return n;
+  // %%: a percent sign where a format string is given.
+  if (s[i] == '%') return 2;
+  // %1 .. %99: numbered placeholders.
+  if (Digit(s[i]) && s[i] != '0') return Span(s, i, Digit, 2) - at;
   // %(name)s
   if (s[i] == '(') {
     const std::size_t e = Span(s, i + 1, NameCode);
@@ -117,9 +121,17 @@ std::size_t Entity(std::string_view s, std::size_t at) {
   constexpr std::string_view kNames[] = {"amp",   "lt",    "gt",    "quot",  "apos",  "nbsp",  "copy", "reg",
                                          "trade", "hellip", "mdash", "ndash", "laquo", "raquo", "deg"};
   const std::size_t e = Span(s, i, Letter, 8);
-  if (e < s.size() && s[e] == ';')
-    for (const std::string_view name : kNames)
-      if (s.substr(i, e - i) == name) return e + 1 - at;
+  if (e >= s.size() || s[e] != ';') return 0;
+  const std::string_view name = s.substr(i, e - i);
+  // A tag or a placeholder written with entities: &lt;b&gt;, &lt;/b&gt;, &lt;nick1&gt;.
+  if (name == "lt") {
+    std::size_t k = e + 1;
+    if (k < s.size() && s[k] == '/') ++k;
+    const std::size_t z = Span(s, k, [](char c) { return NameCode(c) || c == '-'; }, 40);
+    if (z > k && Letter(s[k]) && s.substr(z, 4) == "&gt;") return z + 4 - at;
+  }
+  for (const std::string_view known : kNames)
+    if (name == known) return e + 1 - at;
   return 0;
 }
 
@@ -154,6 +166,16 @@ std::size_t Case(std::string_view s, std::size_t at) {
 
 bool HoldsChoice(std::string_view line) { return line.find("other{") != std::string_view::npos; }
 
+bool IsChoiceCount(std::string_view chunk) {
+  constexpr CharSet kAround("()[]{}.,:");
+  int counts = 0;
+  for (const char c : chunk) {
+    if (c == '#') ++counts;
+    else if (!kAround.Has(c)) return false;
+  }
+  return counts == 1;
+}
+
 // name="value" or name='value', then perhaps the end of the tag (/> or >): an attribute
 // of a tag whose name stands in the chunk before; 0 for none.
 std::size_t Attribute(std::string_view s, std::size_t at) {
@@ -176,10 +198,18 @@ std::size_t FormatCodeAt(std::string_view text, std::size_t at) {
   // % and $ are the keys of Thai digits too: after the key of another Thai digit they
   // go on a Thai number (๒๐๒๔/๑๑).
   constexpr CharSet kDigitKeysBefore("Q#$%)~=|");
-  if ((text[at] == '%' || text[at] == '$') && at > 0 && kDigitKeysBefore.Has(text[at - 1])) return 0;
+  // So do digits after them (2 is the key of the solidus of a date): only a code that
+  // goes on with a letter ("%1$S", %s) is one there.
+  const bool after_digit_key = at > 0 && kDigitKeysBefore.Has(text[at - 1]);
+  auto unless_number = [&](std::size_t n) {
+    if (!after_digit_key) return n;
+    for (std::size_t k = at + 1; k < at + n; ++k)
+      if (Letter(text[k])) return n;
+    return std::size_t{0};
+  };
   switch (text[at]) {
-    case '%': return Percent(text, at);
-    case '$': return Dollar(text, at);
+    case '%': return unless_number(Percent(text, at));
+    case '$': return unless_number(Dollar(text, at));
     case '<': return Tag(text, at);
     case '&': return Entity(text, at);
     case '{': return Brace(text, at);

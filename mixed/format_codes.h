@@ -18,6 +18,9 @@ std::size_t FormatCodeAt(std::string_view text, std::size_t at);
 // Whether `line` holds a message's choice (its cases end with other{...}): a # standing
 // alone there is the choice's count.
 bool HoldsChoice(std::string_view line);
+// Whether `chunk` is the count of a message's choice (#), with brackets or braces
+// around it: (#), #), (#)}}.
+bool IsChoiceCount(std::string_view chunk);
 
 // Whether `chunk` is one or more format codes, glued, with at most the signs an
 // opening and a closing put around them: a chunk read as ASCII by its shape.

@@ -42,6 +42,7 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
   used = 0;
   const auto* codes = reinterpret_cast<const unsigned char*>(line.data());
   int holds_choice = -1;  // not known yet
+  int holds_date_pattern = -1;
   for (std::size_t i = 0; i < line.size();) {
     if (!(kCodeKind[codes[i]] & kInChunk)) {
       ++i;
@@ -49,34 +50,82 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
     }
     unsigned kinds = 0;
     const std::size_t e = ChunkEnd(codes, i, line.size(), kinds);
-    if (used == chunks.size()) chunks.emplace_back();
-    Chunk& c = chunks[used++];
-    c.begin = i;
-    c.end = e;
-    const std::string_view text = line.substr(i, e - i);
-    // Only a chunk that starts as a number does, or as a URL does and holds a solidus or
-    // a full stop, or holds a full stop and an at sign or a solidus, can have the shape
-    // of one. (Keymapped Thai starts with h, f or w often: ้ ด ไ.)
-    const unsigned first = kCodeKind[codes[i]];
-    c.by_shape = (((first & (kStartsNumber | kStartsCode)) ||
-                   ((first & kStartsUrl) && (kinds & (kFullStop | kAtOrSolidus))) ||
-                   (kinds & (kFullStop | kAtOrSolidus)) == (kFullStop | kAtOrSolidus)) &&
-                  ByShape(text)) ||
-                 (((first & kStartsCode) || text.back() == '"' || text.back() == '\'' || text.back() == '>') &&
-                  MarkupByShape(line, text, e));
-    // The count of a message's choice.
-    if (!c.by_shape && e - i == 1 && codes[i] == '#') {
-      if (holds_choice < 0) holds_choice = HoldsChoice(line);
-      c.by_shape = holds_choice;
+    // A format code glued to other codes (ชื่อ%1, }other{Google, {0}กม.) is a chunk of
+    // its own, and so is the text on either side of it: that text is read for itself,
+    // and the code, standing aside, ties it to neither neighbour.
+    std::size_t from = i;
+    if (e - i > 2 && !IsFormatCodeChunk(line.substr(i, e - i))) {
+      const std::string_view whole = line.substr(i, e - i);
+      for (std::size_t k = 0; k < whole.size(); ++k) {
+        if (!(kCodeKind[static_cast<unsigned char>(whole[k])] & kMayCode) && k > 0) continue;
+        const std::size_t length = FormatCodeAt(whole, k);
+        if (length == 0) continue;
+        // Opening signs before it and closing ones after it go with it: ($1), "%s".
+        std::size_t b = i + k, z = i + k + length;
+        while (b > from && kCodeOpening.Has(line[b - 1])) --b;
+        while (z < e && kCodeClosing.Has(line[z])) ++z;
+        // Signs alone between it and the code before, or the chunk's start, or after it
+        // up to the chunk's end, go with it too: [&lt;, ]*:, %1$S%%).
+        std::size_t signs = from;
+        while (signs < b && !IsAlnum(line[signs])) ++signs;
+        if (signs == b) b = from;
+        std::size_t tail = z;
+        while (tail < e && !IsAlnum(line[tail])) ++tail;
+        if (tail == e) z = e;
+        if (b == i && z == e) break;  // the whole chunk: read as any chunk
+        if (b > from) AddChunk(line, from, b, kinds, chunks, used, holds_choice, holds_date_pattern);
+        if (from > i && b == from && used > 0 && chunks[used - 1].by_shape && chunks[used - 1].end == b) {
+          chunks[used - 1].end = z;  // glued to the code before it
+        } else {
+          Chunk& c = NewChunk(chunks, used, b, z);
+          c.by_shape = true;
+        }
+        from = z;
+        k = z - i - 1;
+      }
     }
-    // A Thai abbreviation ends in a full stop.
-    c.abbreviation = !c.by_shape && text.size() <= 16 && (text.back() == '*' || text.back() == '.') &&
-                     IsThaiAbbreviation(text);
-    if (!c.by_shape && !c.abbreviation) {
-      c.hash = ChunkCache::HashOf(line, i, e, c.head);
-      cache_->Prefetch(text.size(), c.hash);
-    }
+    if (from < e) AddChunk(line, from, e, kinds, chunks, used, holds_choice, holds_date_pattern);
     i = e;
+  }
+}
+
+Splitter::Chunk& Splitter::NewChunk(std::vector<Chunk>& chunks, std::size_t& used, std::size_t begin, std::size_t end) {
+  if (used == chunks.size()) chunks.emplace_back();
+  Chunk& c = chunks[used++];
+  c.begin = begin;
+  c.end = end;
+  c.by_shape = c.abbreviation = false;
+  c.hash = 0;
+  return c;
+}
+
+void Splitter::AddChunk(std::string_view line, std::size_t i, std::size_t e, unsigned kinds, std::vector<Chunk>& chunks,
+                        std::size_t& used, int& holds_choice, int& holds_date_pattern) {
+  (void)holds_date_pattern;
+  const auto* codes = reinterpret_cast<const unsigned char*>(line.data());
+  Chunk& c = NewChunk(chunks, used, i, e);
+  const std::string_view text = line.substr(i, e - i);
+  // Only a chunk that starts as a number does, or as a URL does and holds a solidus or
+  // a full stop, or holds a full stop and an at sign or a solidus, can have the shape
+  // of one. (Keymapped Thai starts with h, f or w often: ้ ด ไ.)
+  const unsigned first = kCodeKind[codes[i]];
+  c.by_shape = (((first & (kStartsNumber | kStartsCode)) ||
+                 ((first & kStartsUrl) && (kinds & (kFullStop | kAtOrSolidus))) ||
+                 (kinds & (kFullStop | kAtOrSolidus)) == (kFullStop | kAtOrSolidus)) &&
+                ByShape(text)) ||
+               (((first & kStartsCode) || text.back() == '"' || text.back() == '\'' || text.back() == '>') &&
+                MarkupByShape(line, text, e));
+  // The count of a message's choice, alone or in brackets: # items, (#).
+  if (!c.by_shape && text.size() <= 5 && text.find('#') != std::string_view::npos) {
+    if (holds_choice < 0) holds_choice = HoldsChoice(line);
+    if (holds_choice) c.by_shape = IsChoiceCount(text);
+  }
+  // A Thai abbreviation ends in a full stop.
+  c.abbreviation = !c.by_shape && text.size() <= 16 && (text.back() == '*' || text.back() == '.') &&
+                   IsThaiAbbreviation(text);
+  if (!c.by_shape && !c.abbreviation) {
+    c.hash = ChunkCache::HashOf(line, i, e, c.head);
+    cache_->Prefetch(text.size(), c.hash);
   }
 }
 

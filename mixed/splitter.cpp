@@ -102,11 +102,8 @@ void Splitter::Readings(std::string_view line, std::vector<ChunkReadings>& chunk
       SwitchFeatures(option, chunk_text_, r.features.data() + kJoinOffset);
     });
     SegmentCost(0, chunk_text_.size(), false);  // tells whether the chunk may stand aside
-    std::size_t next = e;
-    while (next < line.size() && !IsChunkCode(static_cast<unsigned char>(line[next]))) ++next;
-    std::size_t next_end = next;
-    while (next_end < line.size() && IsChunkCode(static_cast<unsigned char>(line[next_end]))) ++next_end;
-    if (next < next_end && ColonBeforeShape(line, e, next, next_end))
+    // As the decision asks it: of the next chunk, glued or after a space.
+    if (k + 1 < used_ && ColonBeforeShape(line, e, chunks_[k + 1].begin, chunks_[k + 1].end))
       for (Reading& r : chunk.readings)
         if (r.lastThai()) r.features[kJoinOffset + ThaiColonBeforeShape] = 1;
     if (chunk_stands_aside_) {

@@ -126,6 +126,12 @@ class Splitter {
   float SegmentCost(std::size_t begin, std::size_t end, bool thai);
   void Decide(std::string_view line, std::vector<Run>& runs, std::string_view next);
   void Collect(std::string_view line, std::vector<Chunk>& chunks, std::size_t& used);
+  static Chunk& NewChunk(std::vector<Chunk>& chunks, std::size_t& used, std::size_t begin, std::size_t end);
+  // Adds [i, e) of `line` as a chunk, with what its shape decides; `kinds` are those of
+  // the codes of the space-delimited chunk it is cut from; the two ints, whether the line
+  // holds a message's choice and a date pattern (-1: not known yet).
+  void AddChunk(std::string_view line, std::size_t i, std::size_t e, unsigned kinds, std::vector<Chunk>& chunks,
+                std::size_t& used, int& holds_choice, int& holds_date_pattern);
   bool ByShape(std::string_view text) const;
   // Whether `text`, the chunk of `line` that ends at `end`, is a piece of markup or a
   // placeholder cut by a space (a brace, a variable, a tag's start or an attribute).

@@ -30,6 +30,9 @@ constexpr std::uint32_t kLongestGluedWord = 20;
 // A run of capitals glued to Thai of at least this many letters may be ASCII.
 constexpr std::uint32_t kShortestGluedCapitals = 3;
 
+// The signs that go with a format code glued to other codes: brackets and quotation
+// marks around it (not [, the key of LO LING).
+constexpr CharSet kCodeOpening("(\"'"), kCodeClosing(")]\"'");
 constexpr CharSet kLeadingAscii("([{<\"'`"), kTrailingAscii(".,:;!?)]}>%\"'`");
 constexpr CharSet kThaiDigitKeys("Q\"#$%()~=|"), kOpening("([{<\"'`"), kClosing(".,:;!?)]}>%"),
     kCommonSigns("()[]\"'.,:;!?%-/");
@@ -46,7 +49,8 @@ enum : std::uint8_t {
   kFullStop = 4,
   kAtOrSolidus = 8,
   kStartsUrl = 16,
-  kStartsCode = 32
+  kStartsCode = 32,
+  kMayCode = 64
 };
 constexpr std::array<std::uint8_t, 256> CodeKinds() {
   std::array<std::uint8_t, 256> kinds{};
@@ -57,6 +61,7 @@ constexpr std::array<std::uint8_t, 256> CodeKinds() {
     if (c == '.') k |= kFullStop;
     if (MayStartFormatCode(static_cast<char>(c)) || c == '(' || c == '"' || c == '\'') k |= kStartsCode;
     if (c == '@' || c == '/') k |= kAtOrSolidus;
+    if (MayStartFormatCode(static_cast<char>(c)) || c == '}' || c == '=') k |= kMayCode;
     kinds[static_cast<std::size_t>(c)] = k;
   }
   return kinds;
