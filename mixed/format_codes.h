@@ -22,6 +22,16 @@ bool HoldsChoice(std::string_view line);
 // around it: (#), #), (#)}}.
 bool IsChoiceCount(std::string_view chunk);
 
+// Date and time patterns (EEEE d MMMM y, HH:mm:ss, dd/MM/yyyy): the length of the one
+// that starts at text[at], a field of three to five of one letter of E, M, L, G, y
+// (EEEE, MMM, yyyy) or a time or a date in figures (H:mm, h:mm:ss, d/M/yy, dd.MM.y);
+// 0 for none. Their keymapped readings (ฎฎฎฎ, ็งทท) are never Thai.
+std::size_t DatePatternAt(std::string_view text, std::size_t at);
+// Whether `line` holds a date or time pattern: then a pattern's field standing alone
+// in it (d, y, G, v, dd, MM) is one too.
+bool HoldsDatePattern(std::string_view line);
+bool IsDateField(std::string_view chunk);
+
 // Whether `chunk` is one or more format codes, glued, with at most the signs an
 // opening and a closing put around them: a chunk read as ASCII by its shape.
 bool IsFormatCodeChunk(std::string_view chunk);

@@ -87,6 +87,21 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
     if (from < e) AddChunk(line, from, e, kinds, chunks, used, holds_choice, holds_date_pattern);
     i = e;
   }
+  // A lone x between two numbers or numbered placeholders is the sign of a product
+  // (30 x 42, $1 x $2): ป standing alone between them is no Thai.
+  auto quantity = [&](const Chunk& c) {
+    if (!c.by_shape) return false;
+    std::size_t at = c.begin;
+    while (at + 1 < c.end && line[at] == '(') ++at;
+    const char first = line[at];
+    return (first >= '0' && first <= '9') || first == '%' || first == '$' || first == '{';
+  };
+  for (std::size_t k = 1; k + 1 < used; ++k) {
+    Chunk& c = chunks[k];
+    if (c.end - c.begin == 1 && (line[c.begin] == 'x' || line[c.begin] == 'X') && !c.by_shape &&
+        quantity(chunks[k - 1]) && quantity(chunks[k + 1]))
+      c.by_shape = true;
+  }
 }
 
 Splitter::Chunk& Splitter::NewChunk(std::vector<Chunk>& chunks, std::size_t& used, std::size_t begin, std::size_t end) {
@@ -101,7 +116,6 @@ Splitter::Chunk& Splitter::NewChunk(std::vector<Chunk>& chunks, std::size_t& use
 
 void Splitter::AddChunk(std::string_view line, std::size_t i, std::size_t e, unsigned kinds, std::vector<Chunk>& chunks,
                         std::size_t& used, int& holds_choice, int& holds_date_pattern) {
-  (void)holds_date_pattern;
   const auto* codes = reinterpret_cast<const unsigned char*>(line.data());
   Chunk& c = NewChunk(chunks, used, i, e);
   const std::string_view text = line.substr(i, e - i);
@@ -115,6 +129,13 @@ void Splitter::AddChunk(std::string_view line, std::size_t i, std::size_t e, uns
                 ByShape(text)) ||
                (((first & kStartsCode) || text.back() == '"' || text.back() == '\'' || text.back() == '>') &&
                 MarkupByShape(line, text, e));
+  // A date or time pattern (EEEE, H:mm), and its fields standing alone in a line that
+  // holds one (d MMMM y).
+  if (!c.by_shape && ((first & kStartsDate) && text.size() >= 3 && IsFormatCodeChunk(text))) c.by_shape = true;
+  if (!c.by_shape && text.size() <= 2 && IsDateField(text)) {
+    if (holds_date_pattern < 0) holds_date_pattern = HoldsDatePattern(line);
+    c.by_shape = holds_date_pattern;
+  }
   // The count of a message's choice, alone or in brackets: # items, (#).
   if (!c.by_shape && text.size() <= 5 && text.find('#') != std::string_view::npos) {
     if (holds_choice < 0) holds_choice = HoldsChoice(line);

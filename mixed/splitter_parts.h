@@ -50,7 +50,8 @@ enum : std::uint8_t {
   kAtOrSolidus = 8,
   kStartsUrl = 16,
   kStartsCode = 32,
-  kMayCode = 64
+  kMayCode = 64,
+  kStartsDate = 128
 };
 constexpr std::array<std::uint8_t, 256> CodeKinds() {
   std::array<std::uint8_t, 256> kinds{};
@@ -62,6 +63,7 @@ constexpr std::array<std::uint8_t, 256> CodeKinds() {
     if (MayStartFormatCode(static_cast<char>(c)) || c == '(' || c == '"' || c == '\'') k |= kStartsCode;
     if (c == '@' || c == '/') k |= kAtOrSolidus;
     if (MayStartFormatCode(static_cast<char>(c)) || c == '}' || c == '=') k |= kMayCode;
+    if (std::string_view("EMLGyHhkdM").find(static_cast<char>(c)) != std::string_view::npos) k |= kStartsDate;
     kinds[static_cast<std::size_t>(c)] = k;
   }
   return kinds;
