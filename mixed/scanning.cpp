@@ -136,6 +136,10 @@ void Splitter::AddChunk(std::string_view line, std::size_t i, std::size_t e, uns
     if (holds_date_pattern < 0) holds_date_pattern = HoldsDatePattern(line);
     c.by_shape = holds_date_pattern;
   }
+  // A rule of hyphens or underscores (--------): ขขขข is no Thai.
+  if (!c.by_shape && text.size() >= 3 && (text[0] == '-' || text[0] == '_') &&
+      text.find_first_not_of(text[0]) == std::string_view::npos)
+    c.by_shape = true;
   // The count of a message's choice, alone or in brackets: # items, (#).
   if (!c.by_shape && text.size() <= 5 && text.find('#') != std::string_view::npos) {
     if (holds_choice < 0) holds_choice = HoldsChoice(line);
