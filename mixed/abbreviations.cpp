@@ -91,6 +91,8 @@ bool IsThaiAbbreviation(std::string_view chunk) {
   bool ends[kLongest + 1] = {true};
   for (std::size_t i = 0; i < all.size(); ++i) {
     if (!ends[i]) continue;
+    // Two joined by the font's solidus, at the key of 2: กม./ชม.
+    if (i > 0 && all[i] == '2' && i + 1 < all.size()) ends[i + 1] = true;
     for (std::size_t j = i + 2; j <= all.size(); ++j)
       if (all[j - 1] == '*' && std::binary_search(table.keys.begin(), table.keys.end(), all.substr(i, j - i), Table::Less{}))
         ends[j] = true;

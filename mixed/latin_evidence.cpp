@@ -149,6 +149,10 @@ LatinEvidence::LatinEvidence(const std::string& word_list) {
   while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) pool_.append(buffer, got);
   std::fclose(f);
   if (!pool_.empty() && pool_.back() != '\n') pool_.push_back('\n');
+  // Words of interfaces that a dictionary of English lacks: the names of keys
+  // (Ctrl-คลิก), and a few of the web's.
+  if (!pool_.empty())
+    pool_.append("Ctrl\nEsc\nCmd\nBackspace\nPgUp\nPgDn\nconfig\nhttps\nwebpage\npopup\n");
 
   // Keep the words of letters and apostrophes; count their letter pairs as we go.
   std::string kept;

@@ -92,7 +92,8 @@ void Splitter::ForEachOption(OnOption on_option) const {
     bool found = false;
     for (; e >= k + 4; --e)
       if ((k > 0 || e < n) && latin_.Knows(text.substr(k, e - k))) {
-        inside[ni++] = {k, e};
+        // A hyphen after it goes with it: Ctrl-คลิก.
+        inside[ni++] = {k, e + (e + 1 < n && text[e] == '-')};
         k = e - 1;
         found = true;
         break;

@@ -137,6 +137,7 @@ const Case kErrorKinds[] = {
     // Capitals glued to Thai: an acronym (USB, PDF) before the Thai word.
     {"AcronymGluedToThai", "USBmujgxHo", "USBที่เป็น"},
     {"AcronymGluedInsideThai", "xbf PDFmujgxHo", "ปิด PDFที่เป็น"},
+    {"KeyNameAndHyphenGluedToThai", "Ctrl-8[bd", "Ctrl-คลิก"},
     // Markup and placeables cut by spaces: each part is ASCII by its shape.
     {"Placeable", "sohk { $count } .o { $total }", "หน้า { $count } ใน { $total }"},
     {"TagWithAttribute", "-hv,&[ <a data-l10n-name=\"link\">giupoi&hgrbj,g9b,</a>",
@@ -150,6 +151,29 @@ const Case kErrorKinds[] = {
     {"MonthWithAsciiFullStops", "1 ,.8. 2567", "1 ม.ค. 2567"},
     {"TimeWithTheFontsFullStop", "10:30 o*", "10:30 น."},
     {"TitlesWithTheFontsFullStops", "zL*fi*", "ผศ.ดร."},
+    {"DaysOfTheWeek", "vk* l* r*", "อา. ส. พ."},
+    {"AbbreviationsJoinedBySolidus", "100 d,*2^,*", "100 กม./ชม."},
+    // A format code glued to other codes cuts them: each side is read for itself.
+    {"ChoiceCaseGluedToLatin", "{N,plural, =1{it@@ Google}other{it@@ Google}}",
+     "{N,plural, =1{ระบบ Google}other{ระบบ Google}}"},
+    {"NumberAfterChoiceCase", "{COUNT,plural, =0{w,j,u}=1{1 cvx}other{# cvx}}",
+     "{COUNT,plural, =0{ไม่มี}=1{1 แอป}other{# แอป}}"},
+    {"ChoiceCountInBrackets", "{N,plural, =1{cvx (#)}other{cvx (#)}}", "{N,plural, =1{แอป (#)}other{แอป (#)}}"},
+    {"PlaceholderGluedBeforeLatin", "vyo9ikp$1Chromium 9i;0lv@", "อันตราย$1Chromium ตรวจสอบ"},
+    {"PositionalPrintf", "xhvo %2$S %1$S -v:86I", "ป้อน %2$S %1$S ของคุณ"},
+    {"QuotedPositionalPrintf", "8nv \"%3$S\"", "คือ \"%3$S\""},
+    {"PercentSignsAfterCode", "gliH0l,@&iIN %1$S%%", "เสร็จสมบูรณ์ %1$S%%"},
+    {"PercentNameNotPrintf", "w,jr@ %file%", "ไม่พบ %file%"},
+    {"TagWrittenWithEntities", "{ $commandName } &lt;roomId&gt;: g-hkij;,shv:",
+     "{ $commandName } &lt;roomId&gt;: เข้าร่วมห้อง"},
+    {"TagsWrittenWithEntities", ".^h HTML Zg^jo &lt;b&gt;bold&lt;/b&gt;)", "ใช้ HTML (เช่น &lt;b&gt;bold&lt;/b&gt;)"},
+    // Date and time patterns, and their fields standing alone beside them.
+    {"DatePatternGluedToThai", "EEEEmuj d MMMM G y", "EEEEที่ d MMMM G y"},
+    {"TimePattern", "H:mm o* - H:mm o* v", "H:mm น. - H:mm น. v"},
+    // The sign of a product between numbers or placeholders; a rule of hyphens.
+    {"Dimensions", "30 x 42 obh;", "30 x 42 นิ้ว"},
+    {"DimensionsOfPlaceholders", "$1 x $2 obh;", "$1 x $2 นิ้ว"},
+    {"RuleOfHyphens", "-------- -hv8;k, --------", "-------- ข้อความ --------"},
     // English abbreviations stay as they are.
     {"EnglishAbbreviations", "e.g. i.e. a.m. U.S. v. Smith", "e.g. i.e. a.m. U.S. v. Smith"},
 };
