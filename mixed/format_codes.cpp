@@ -15,7 +15,7 @@ bool NameCode(char c) { return Letter(c) || Digit(c) || c == '_'; }
 bool UpperNameCode(char c) { return Upper(c) || Digit(c) || c == '_'; }
 bool Hex(char c) { return Digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-constexpr CharSet kConversions("diouxXeEfFgGaAcspn"), kFlags("-+ #0");
+constexpr CharSet kConversions("diouxXeEfFgGaAcspnSC"), kFlags("-+ #0");
 
 // The end of a run of `pred` codes from i, at most `most` long.
 template <typename Pred>

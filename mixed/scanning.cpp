@@ -84,7 +84,18 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
         k = z - i - 1;
       }
     }
-    if (from < e) AddChunk(line, from, e, kinds, chunks, used, holds_choice, holds_date_pattern);
+    // The opening brace of a placeable glued to the word before it (ภาษา{ $language }):
+    // a variable or a term follows the space.
+    std::size_t last = e;
+    if (e - from >= 2 && line[e - 1] == '{' && IsAlnum(line[e - 2])) {
+      std::size_t next = e;
+      while (next < line.size() && line[next] == ' ') ++next;
+      if (next > e && next + 1 < line.size() && (line[next] == '$' || line[next] == '-') &&
+          line.find('}', next) != std::string_view::npos)
+        last = e - 1;
+    }
+    if (from < last) AddChunk(line, from, last, kinds, chunks, used, holds_choice, holds_date_pattern);
+    if (last < e) NewChunk(chunks, used, last, e).by_shape = true;
     i = e;
   }
   // A lone x between two numbers or numbered placeholders is the sign of a product

@@ -140,6 +140,8 @@ const Case kErrorKinds[] = {
     {"KeyNameAndHyphenGluedToThai", "Ctrl-8[bd", "Ctrl-คลิก"},
     // Markup and placeables cut by spaces: each part is ASCII by its shape.
     {"Placeable", "sohk { $count } .o { $total }", "หน้า { $count } ใน { $total }"},
+    {"PlaceableGluedAfterThai", "cx[gxHo4kKk{ $language }", "แปลเป็นภาษา{ $language }"},
+    {"WideStringConversionInBrackets", "w,jwfhiy@vo6Pk9 (\"%2$S\")", "ไม่ได้รับอนุญาต (\"%2$S\")"},
     {"TagWithAttribute", "-hv,&[ <a data-l10n-name=\"link\">giupoi&hgrbj,g9b,</a>",
      "ข้อมูล <a data-l10n-name=\"link\">เรียนรู้เพิ่มเติม</a>"},
     {"TagOpenedGluedToThai", "-hv,&[<a href=\"x\">", "ข้อมูล<a href=\"x\">"},
