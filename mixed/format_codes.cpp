@@ -51,6 +51,14 @@ std::size_t Percent(std::string_view s, std::size_t at) {
     if (e - i >= 2 && e < s.size() && s[e] == '%') return e + 1 - at;
   }
   if (const std::size_t n = Printf(s, at)) return n;
+  // strftime: %Y, %H, %b, with the E and O modifiers (%Ey, %EC, %Od) and the flags of
+  // glibc (%-d, %_H, %^a).
+  {
+    constexpr CharSet kTime("aAbBcCdDeFgGhHIjklmMnprRStTuUVwWxXyYzZ+"), kModifiers("EO_-0^#");
+    std::size_t k = i;
+    if (kModifiers.Has(s[k]) && k + 1 < s.size()) ++k;
+    if (kTime.Has(s[k])) return k + 1 - at;
+  }
   // %%: a percent sign where a format string is given.
   if (s[i] == '%') return 2;
   // %1 .. %99: numbered placeholders.

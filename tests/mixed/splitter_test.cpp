@@ -115,6 +115,8 @@ const Case kErrorKinds[] = {
     // Format codes and markup are ASCII by their shape, among Thai and glued to it.
     {"QtPlaceholders", "sohk %1 .o %2", "หน้า %1 ใน %2"},
     {"PrintfConversions", "-hv,&[ %s dki9yh:8jk %d", "ข้อมูล %s การตั้งค่า %d"},
+    {"Strftime", "g;[k %H:%M o*", "เวลา %H:%M น."},
+    {"StrftimeGluedToThai", "xu%Ey", "ปี%Ey"},
     {"PrintfWidthAndPrecision", "8jk %5.2f .oit@@", "ค่า %5.2f ในระบบ"},
     {"NamedVariable", "dki9yh:8jk $(ARG1) c5;", "การตั้งค่า $(ARG1) แถว"},
     {"PercentName", "-hv,&[ %FILENAME% dki9yh:8jk", "ข้อมูล %FILENAME% การตั้งค่า"},
