@@ -67,6 +67,19 @@ struct Table {
 
 }  // namespace
 
+bool IsEnglishAbbreviation(std::string_view chunk) {
+  constexpr std::string_view kAbbreviations[] = {
+      "e.g.", "i.e.", "etc.", "a.m.", "p.m.", "A.M.", "P.M.", "vs.", "cf.", "U.S.", "U.K.", "Mr.", "Mrs.", "Ms.",
+      "Dr.", "Jr.", "Sr.", "No.", "Inc.", "Ltd.", "Co.", "Corp.", "approx.", "Fig.", "Vol.", "Ed.", "pp."};
+  while (!chunk.empty() && chunk.front() == '(') chunk.remove_prefix(1);
+  while (!chunk.empty() && (chunk.back() == ',' || chunk.back() == ';' || chunk.back() == ':' || chunk.back() == ')'))
+    chunk.remove_suffix(1);
+  if (chunk.size() < 3 || chunk.back() != '.') return false;
+  for (const std::string_view a : kAbbreviations)
+    if (chunk == a) return true;
+  return false;
+}
+
 bool IsThaiAbbreviation(std::string_view chunk) {
   constexpr std::size_t kLongest = 16;
   if (chunk.size() < 2 || chunk.size() > kLongest || (chunk.back() != '.' && chunk.back() != '*')) return false;

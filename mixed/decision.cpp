@@ -12,14 +12,16 @@
 
 namespace mixed {
 
-bool Splitter::ColonBeforeShape(std::string_view line, std::size_t end, std::size_t next, std::size_t next_end) {
+int Splitter::ColonBeforeShape(std::string_view line, std::size_t end, std::size_t next, std::size_t next_end) {
   // Not before a number: a Thai word ending in NGO NGU before a number is common.
   const char first = line[next];
-  if (end == 0 || line[end - 1] != ':') return false;
+  if (end == 0 || line[end - 1] != ':') return 0;
   const std::string_view text = line.substr(next, next_end - next);
-  return (((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')) &&
-          LatinEvidence::AsideShape(text) != LatinEvidence::Aside::None) ||
-         (MayStartFormatCode(first) && IsFormatCodeChunk(text));
+  if (((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')) &&
+      LatinEvidence::AsideShape(text) != LatinEvidence::Aside::None)
+    return kJoinOffset + ThaiColonBeforeShape;
+  if (MayStartFormatCode(first) && IsFormatCodeChunk(text)) return kJoinOffset + ThaiColonBeforeCode;
+  return 0;
 }
 
 void Splitter::Decide(std::string_view line, std::vector<Run>& runs, std::string_view next) {
@@ -100,15 +102,14 @@ void Splitter::Decide(std::string_view line, std::vector<Run>& runs, std::string
   const float switch_at_space = weights_[kJoinOffset + SwitchAtSpace];
   // An aside chunk after ASCII: the ASCII label of a URL, e-mail address or number.
   const float aside_after_ascii = weights_[kJoinOffset + AsideAfterAscii];
-  const float thai_colon_before_shape = weights_[kJoinOffset + ThaiColonBeforeShape];
+
   std::vector<ViterbiStep>& steps = viterbi_;
   steps.resize(n);
   float none = 0;  // every chunk so far standing aside: no state yet, no change of reading
   for (std::size_t k = 0; k < n; ++k) {
     const Chunk& c = chunks_[k];
-    const float colon = k + 1 < n && ColonBeforeShape(line, c.end, chunks_[k + 1].begin, chunks_[k + 1].end)
-                            ? thai_colon_before_shape
-                            : 0.0f;
+    const int colon_feature = k + 1 < n ? ColonBeforeShape(line, c.end, chunks_[k + 1].begin, chunks_[k + 1].end) : 0;
+    const float colon = colon_feature ? weights_[colon_feature] : 0.0f;
     for (int l = 0; l < 2; ++l) {
       ViterbiStep& s = steps[k];
       s.total[l] = kNever;

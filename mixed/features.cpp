@@ -9,7 +9,7 @@ namespace {
 constexpr const char* kThaiNames[ThaiFeatureCount] = {
     "Bias", "Codes", "Letters", "Digits", "Signs", "Breaks", "Pairs", "NotLookedUp", "Words", "InWords", "Outside",
     "OutsideRuns", "FirstOutside", "LastOutside", "LoneFirst", "LoneLast", "ShortWords", "LongWordLetters",
-    "OneCode", "TwoCodes", "DigitsAndLetters", "Number",
+    "OneCode", "TwoCodes", "DigitsAndLetters", "Number", "CommonWords",
 };
 constexpr const char* kAsciiNames[AsciiOneSign] = {
     "Bias", "Codes", "Known", "KnownLetters", "Words", "WordLetters", "WordPairs", "KnownStem", "KnownParts",
@@ -21,7 +21,7 @@ constexpr const char* kAsciiNames[AsciiOneSign] = {
 constexpr const char* kJoinNames[JoinFeatureCount] = {
     "SwitchInChunk", "SwitchToOpening", "SwitchFromClosing", "SwitchAtAlnum", "SwitchAtRareSign",
     "SwitchInNumber", "SwitchAtSpace", "Aside", "AsideAfterAscii",
-    "ThaiColonBeforeShape",
+    "ThaiColonBeforeShape", "ThaiColonBeforeCode", "SwitchInBrackets",
 };
 
 std::string AsciiName(int i) {

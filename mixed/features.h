@@ -34,6 +34,7 @@ enum ThaiFeature : int {
   ThaiTwoCodes,      // the piece is two codes
   ThaiDigitsAndLetters,  // Thai digits and letters in one piece
   ThaiNumber,        // Thai digits, with commas, full stops or solidi between them
+  ThaiCommonWords,   // of the dictionary words, those most used in interface text (ค่า, ของ)
   ThaiFeatureCount
 };
 
@@ -91,6 +92,9 @@ enum JoinFeature : int {
   AsideAfterAscii,    // ...after a chunk whose last piece is ASCII (a label's colon: "Site: URL")
   ThaiColonBeforeShape,  // a chunk ending in a colon read as Thai (NGO NGU), before a chunk
                          // with the shape of a URL or e-mail address
+  ThaiColonBeforeCode,   // ...before a format code (ชื่อ: %s)
+  SwitchInBrackets,   // Thai inside a chunk between an ASCII opening bracket or quotation
+                      // mark and its closing one: (แนะนำ), "แนะนำ"
   JoinFeatureCount
 };
 

@@ -172,8 +172,8 @@ std::size_t Case(std::string_view s, std::size_t at) {
 
 // A run of one letter, of `least` to `most` codes, of the letters `of`, at text[at]:
 // its end, or at.
-std::size_t Field(std::string_view s, std::size_t at, std::string_view of, std::size_t least, std::size_t most) {
-  if (at >= s.size() || of.find(s[at]) == std::string_view::npos) return at;
+std::size_t Field(std::string_view s, std::size_t at, const CharSet& of, std::size_t least, std::size_t most) {
+  if (at >= s.size() || !of.Has(s[at])) return at;
   const std::size_t e = Span(s, at, [&](char c) { return c == s[at]; }, most + 1);
   return e - at >= least && e - at <= most ? e : at;
 }
@@ -181,24 +181,26 @@ std::size_t Field(std::string_view s, std::size_t at, std::string_view of, std::
 }  // namespace
 
 std::size_t DatePatternAt(std::string_view s, std::size_t at) {
-  if (at >= s.size() || (at > 0 && s[at - 1] == s[at])) return 0;  // inside a run
+  constexpr CharSet kStarts("EMLGyHhkdM"), kLong("EMLGy"), kHours("Hhk"), kMinutes("m"), kSeconds("s"), kDate("dMy");
+  // Not inside a run of one letter.
+  if (at >= s.size() || !kStarts.Has(s[at]) || (at > 0 && s[at - 1] == s[at])) return 0;
   // EEEE, MMMM, MMM, LLLL, GGGG, yyyy: may be glued to Thai (EEEEที่).
-  if (const std::size_t e = Field(s, at, "EMLGy", 3, 5); e > at) return e - at;
+  if (const std::size_t e = Field(s, at, kLong, 3, 5); e > at) return e - at;
   if (at > 0 && (Letter(s[at - 1]) || Digit(s[at - 1]))) return 0;
   std::size_t e = at;
   // H:mm, HH:mm:ss, h:mm, k:mm
-  if (const std::size_t h = Field(s, at, "Hhk", 1, 2); h > at && h + 2 < s.size() && s[h] == ':') {
-    e = Field(s, h + 1, "m", 2, 2);
+  if (const std::size_t h = Field(s, at, kHours, 1, 2); h > at && h + 2 < s.size() && s[h] == ':') {
+    e = Field(s, h + 1, kMinutes, 2, 2);
     if (e == h + 1) return 0;
     if (e + 2 < s.size() && s[e] == ':')
-      if (const std::size_t sec = Field(s, e + 1, "s", 2, 2); sec > e + 1) e = sec;
+      if (const std::size_t sec = Field(s, e + 1, kSeconds, 2, 2); sec > e + 1) e = sec;
   } else {
     // d/M/y, dd.MM.yyyy, y-MM-dd: three fields of d, M and y, one separator between.
     std::size_t i = at;
     int fields = 0;
     bool day = false, month = false, year = false;
     for (; fields < 3; ++fields) {
-      const std::size_t f = Field(s, i, "dMy", 1, 4);
+      const std::size_t f = Field(s, i, kDate, 1, 4);
       if (f == i) break;
       day |= s[i] == 'd';
       month |= s[i] == 'M';
@@ -219,15 +221,18 @@ std::size_t DatePatternAt(std::string_view s, std::size_t at) {
 }
 
 bool HoldsDatePattern(std::string_view line) {
+  // At the start of a chunk or after a sign: EEEEที่, (HH:mm).
   for (std::size_t k = 0; k < line.size(); ++k)
-    if (DatePatternAt(line, k)) return true;
+    if ((k == 0 || !(Letter(line[k - 1]) || Digit(line[k - 1]))) && MayStartDatePattern(line.substr(k)) &&
+        DatePatternAt(line, k))
+      return true;
   return false;
 }
 
 bool IsDateField(std::string_view chunk) {
   if (chunk.empty() || chunk.size() > 2 || (chunk.size() == 2 && chunk[0] != chunk[1])) return false;
-  constexpr std::string_view kLetters = "GyYMLdEcHhKkmsSazZvVB";
-  return kLetters.find(chunk[0]) != std::string_view::npos;
+  constexpr CharSet kLetters("GyYMLdEcHhKkmsSazZvVB");
+  return kLetters.Has(chunk[0]);
 }
 
 bool HoldsChoice(std::string_view line) { return line.find("other{") != std::string_view::npos; }

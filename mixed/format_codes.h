@@ -30,6 +30,19 @@ std::size_t DatePatternAt(std::string_view text, std::size_t at);
 // Whether `line` holds a date or time pattern: then a pattern's field standing alone
 // in it (d, y, G, v, dd, MM) is one too.
 bool HoldsDatePattern(std::string_view line);
+// Whether `text` may start with a date or time pattern (cheap, for scans): three of one
+// of E M L G y, or H h k before a colon, or d M y before another or a separator.
+constexpr bool MayStartDatePattern(std::string_view t) {
+  if (t.size() < 3) return false;
+  const char c = t[0];
+  switch (c) {
+    case 'E': case 'L': case 'G': return t[1] == c && t[2] == c;
+    case 'M': case 'y': return t[1] == c || t[1] == '/' || t[1] == '.' || t[1] == '-';
+    case 'd': return t[1] == c || t[1] == '/' || t[1] == '.' || t[1] == '-';
+    case 'H': case 'h': case 'k': return t[1] == ':' || (t[1] == c && t[2] == ':');
+    default: return false;
+  }
+}
 bool IsDateField(std::string_view chunk);
 
 // Whether `chunk` is one or more format codes, glued, with at most the signs an

@@ -7,6 +7,14 @@
 namespace mixed {
 
 void SwitchFeatures(const Splitter::Choice& choice, std::string_view text, float* out) {
+  // An ASCII bracket or quotation mark at each end, Thai between: (แนะนำ).
+  const int last = choice.pieces - 1;
+  if (choice.pieces >= 3 && !(choice.thai & 1) && !(choice.thai >> last & 1) && !text.empty()) {
+    const char open = text.front(), close = text.back();
+    if ((open == '(' && close == ')') || (open == '"' && close == '"') || (open == '\'' && close == '\'') ||
+        (open == '[' && close == ']'))
+      out[SwitchInBrackets] += 1;
+  }
   for (int p = 1; p < choice.pieces; ++p) {
     const bool before = choice.thai >> (p - 1) & 1, after = choice.thai >> p & 1;
     if (before == after) continue;

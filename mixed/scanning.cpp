@@ -2,6 +2,8 @@
 // The scan of a line into chunks, with what their shapes alone decide.
 #include "mixed/splitter.h"
 
+#include <algorithm>
+
 #include "mixed/abbreviations.h"
 #include "mixed/chunk_cache.h"
 #include "mixed/format_codes.h"
@@ -37,12 +39,60 @@ bool Splitter::ByShape(std::string_view text) const {
          IsFormatCodeChunk(text);
 }
 
+[[gnu::always_inline]] inline Splitter::Chunk& Splitter::NewChunk(std::vector<Chunk>& chunks, std::size_t& used, std::size_t begin, std::size_t end) {
+  if (used == chunks.size()) chunks.emplace_back();
+  Chunk& c = chunks[used++];
+  c.begin = begin;
+  c.end = end;
+  c.by_shape = c.abbreviation = false;
+  c.hash = 0;
+  return c;
+}
+
+[[gnu::always_inline]] inline void Splitter::AddChunk(std::string_view line, std::size_t i, std::size_t e, unsigned kinds, std::vector<Chunk>& chunks,
+                        std::size_t& used, LineShapes& shapes) {
+  const auto* codes = reinterpret_cast<const unsigned char*>(line.data());
+  Chunk& c = NewChunk(chunks, used, i, e);
+  const std::string_view text = line.substr(i, e - i);
+  // Only a chunk that starts as a number does, or as a URL does and holds a solidus or
+  // a full stop, or holds a full stop and an at sign or a solidus, can have the shape
+  // of one. (Keymapped Thai starts with h, f or w often: ้ ด ไ.)
+  const unsigned first = kCodeKind[codes[i]];
+  c.by_shape = (((first & (kStartsNumber | kStartsCode)) ||
+                 ((first & kStartsUrl) && (kinds & (kFullStop | kAtOrSolidus))) ||
+                 (kinds & (kFullStop | kAtOrSolidus)) == (kFullStop | kAtOrSolidus)) &&
+                ByShape(text)) ||
+               (((first & kStartsCode) || text.back() == '"' || text.back() == '\'' || text.back() == '>') &&
+                MarkupByShape(line, text, e));
+  // A date or time pattern (EEEE, H:mm), and its fields standing alone in a line that
+  // holds one (d MMMM y).
+  if (!c.by_shape && (first & kStartsDate) && MayStartDatePattern(text) && IsFormatCodeChunk(text))
+    c.by_shape = shapes.date_pattern = true;
+  if (!c.by_shape && text.size() <= 2 && IsDateField(text)) shapes.date_fields = true;
+  if (!c.by_shape && (kinds & kFullStop) && text.size() <= 10 && IsEnglishAbbreviation(text)) c.by_shape = true;
+  // A rule of hyphens or underscores (--------): ขขขข is no Thai.
+  if (!c.by_shape && text.size() >= 3 && (text[0] == '-' || text[0] == '_') &&
+      text.find_first_not_of(text[0]) == std::string_view::npos)
+    c.by_shape = true;
+  // The count of a message's choice, alone or in brackets: # items, (#).
+  if (!c.by_shape && text.size() <= 5 && std::count(text.begin(), text.end(), '#') == 1) {
+    if (shapes.holds_choice < 0) shapes.holds_choice = HoldsChoice(line);
+    if (shapes.holds_choice) c.by_shape = IsChoiceCount(text);
+  }
+  // A Thai abbreviation ends in a full stop.
+  c.abbreviation = !c.by_shape && text.size() <= 16 && (text.back() == '*' || text.back() == '.') &&
+                   IsThaiAbbreviation(text);
+  if (!c.by_shape && !c.abbreviation) {
+    c.hash = ChunkCache::HashOf(line, i, e, c.head);
+    cache_->Prefetch(text.size(), c.hash);
+  }
+}
+
 void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::size_t& used) {
   // chunks keeps its elements from line to line.
   used = 0;
   const auto* codes = reinterpret_cast<const unsigned char*>(line.data());
-  int holds_choice = -1;  // not known yet
-  int holds_date_pattern = -1;
+  LineShapes shapes;
   for (std::size_t i = 0; i < line.size();) {
     if (!(kCodeKind[codes[i]] & kInChunk)) {
       ++i;
@@ -54,12 +104,17 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
     // its own, and so is the text on either side of it: that text is read for itself,
     // and the code, standing aside, ties it to neither neighbour.
     std::size_t from = i;
-    if (e - i > 2 && !IsFormatCodeChunk(line.substr(i, e - i))) {
+    // Only a chunk with a code that may start one, or that may start as a date pattern,
+    // can hold a format code.
+    const bool may_hold_code =
+        (kinds & kMayCode) || ((kCodeKind[codes[i]] & kStartsDate) && MayStartDatePattern(line.substr(i, e - i)));
+    if (may_hold_code && e - i > 2 && !IsFormatCodeChunk(line.substr(i, e - i))) {
       const std::string_view whole = line.substr(i, e - i);
       for (std::size_t k = 0; k < whole.size(); ++k) {
         if (!(kCodeKind[static_cast<unsigned char>(whole[k])] & kMayCode) && k > 0) continue;
         const std::size_t length = FormatCodeAt(whole, k);
         if (length == 0) continue;
+        if (k == 0 && DatePatternAt(whole, 0)) shapes.date_pattern = true;
         // Opening signs before it and closing ones after it go with it: ($1), "%s".
         std::size_t b = i + k, z = i + k + length;
         while (b > from && kCodeOpening.Has(line[b - 1])) --b;
@@ -73,7 +128,7 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
         while (tail < e && !IsAlnum(line[tail])) ++tail;
         if (tail == e) z = e;
         if (b == i && z == e) break;  // the whole chunk: read as any chunk
-        if (b > from) AddChunk(line, from, b, kinds, chunks, used, holds_choice, holds_date_pattern);
+        if (b > from) AddChunk(line, from, b, kinds, chunks, used, shapes);
         if (from > i && b == from && used > 0 && chunks[used - 1].by_shape && chunks[used - 1].end == b) {
           chunks[used - 1].end = z;  // glued to the code before it
         } else {
@@ -94,7 +149,7 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
           line.find('}', next) != std::string_view::npos)
         last = e - 1;
     }
-    if (from < last) AddChunk(line, from, last, kinds, chunks, used, holds_choice, holds_date_pattern);
+    if (from < last) AddChunk(line, from, last, kinds, chunks, used, shapes);
     if (last < e) NewChunk(chunks, used, last, e).by_shape = true;
     i = e;
   }
@@ -113,56 +168,12 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
         quantity(chunks[k - 1]) && quantity(chunks[k + 1]))
       c.by_shape = true;
   }
-}
-
-Splitter::Chunk& Splitter::NewChunk(std::vector<Chunk>& chunks, std::size_t& used, std::size_t begin, std::size_t end) {
-  if (used == chunks.size()) chunks.emplace_back();
-  Chunk& c = chunks[used++];
-  c.begin = begin;
-  c.end = end;
-  c.by_shape = c.abbreviation = false;
-  c.hash = 0;
-  return c;
-}
-
-void Splitter::AddChunk(std::string_view line, std::size_t i, std::size_t e, unsigned kinds, std::vector<Chunk>& chunks,
-                        std::size_t& used, int& holds_choice, int& holds_date_pattern) {
-  const auto* codes = reinterpret_cast<const unsigned char*>(line.data());
-  Chunk& c = NewChunk(chunks, used, i, e);
-  const std::string_view text = line.substr(i, e - i);
-  // Only a chunk that starts as a number does, or as a URL does and holds a solidus or
-  // a full stop, or holds a full stop and an at sign or a solidus, can have the shape
-  // of one. (Keymapped Thai starts with h, f or w often: ้ ด ไ.)
-  const unsigned first = kCodeKind[codes[i]];
-  c.by_shape = (((first & (kStartsNumber | kStartsCode)) ||
-                 ((first & kStartsUrl) && (kinds & (kFullStop | kAtOrSolidus))) ||
-                 (kinds & (kFullStop | kAtOrSolidus)) == (kFullStop | kAtOrSolidus)) &&
-                ByShape(text)) ||
-               (((first & kStartsCode) || text.back() == '"' || text.back() == '\'' || text.back() == '>') &&
-                MarkupByShape(line, text, e));
-  // A date or time pattern (EEEE, H:mm), and its fields standing alone in a line that
-  // holds one (d MMMM y).
-  if (!c.by_shape && ((first & kStartsDate) && text.size() >= 3 && IsFormatCodeChunk(text))) c.by_shape = true;
-  if (!c.by_shape && text.size() <= 2 && IsDateField(text)) {
-    if (holds_date_pattern < 0) holds_date_pattern = HoldsDatePattern(line);
-    c.by_shape = holds_date_pattern;
-  }
-  // A rule of hyphens or underscores (--------): ขขขข is no Thai.
-  if (!c.by_shape && text.size() >= 3 && (text[0] == '-' || text[0] == '_') &&
-      text.find_first_not_of(text[0]) == std::string_view::npos)
-    c.by_shape = true;
-  // The count of a message's choice, alone or in brackets: # items, (#).
-  if (!c.by_shape && text.size() <= 5 && text.find('#') != std::string_view::npos) {
-    if (holds_choice < 0) holds_choice = HoldsChoice(line);
-    if (holds_choice) c.by_shape = IsChoiceCount(text);
-  }
-  // A Thai abbreviation ends in a full stop.
-  c.abbreviation = !c.by_shape && text.size() <= 16 && (text.back() == '*' || text.back() == '.') &&
-                   IsThaiAbbreviation(text);
-  if (!c.by_shape && !c.abbreviation) {
-    c.hash = ChunkCache::HashOf(line, i, e, c.head);
-    cache_->Prefetch(text.size(), c.hash);
-  }
+  // The fields of a date pattern standing alone, on a line that holds one (d MMMM y).
+  if (shapes.date_pattern && shapes.date_fields)
+    for (std::size_t k = 0; k < used; ++k) {
+      Chunk& c = chunks[k];
+      if (!c.by_shape && !c.abbreviation && IsDateField(line.substr(c.begin, c.end - c.begin))) c.by_shape = true;
+    }
 }
 
 }  // namespace mixed

@@ -103,9 +103,9 @@ void Splitter::Readings(std::string_view line, std::vector<ChunkReadings>& chunk
     });
     SegmentCost(0, chunk_text_.size(), false);  // tells whether the chunk may stand aside
     // As the decision asks it: of the next chunk, glued or after a space.
-    if (k + 1 < used_ && ColonBeforeShape(line, e, chunks_[k + 1].begin, chunks_[k + 1].end))
+    if (const int colon = k + 1 < used_ ? ColonBeforeShape(line, e, chunks_[k + 1].begin, chunks_[k + 1].end) : 0)
       for (Reading& r : chunk.readings)
-        if (r.lastThai()) r.features[kJoinOffset + ThaiColonBeforeShape] = 1;
+        if (r.lastThai()) r.features[colon] = 1;
     if (chunk_stands_aside_) {
       Reading& r = chunk.readings.emplace_back();
       r.cut[1] = static_cast<std::uint32_t>(chunk_text_.size());

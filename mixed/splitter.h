@@ -118,8 +118,9 @@ class Splitter {
   struct Chunk;
   struct ChunkCache;
   // Whether the chunk of `line` that ends at `end` ends in a colon and the next chunk,
-  // [next, next_end), has the shape of a URL or e-mail address: the colon of a label.
-  static bool ColonBeforeShape(std::string_view line, std::size_t end, std::size_t next, std::size_t next_end);
+  // [next, next_end), has the shape of a URL or e-mail address, or is a format code:
+  // the colon of a label. The feature that says so (its index in FeatureVector), or 0.
+  static int ColonBeforeShape(std::string_view line, std::size_t end, std::size_t next, std::size_t next_end);
   template <typename OnOption>
   void ForEachOption(OnOption on_option) const;
   void Evaluate(Chunk& chunk);
@@ -127,11 +128,16 @@ class Splitter {
   void Decide(std::string_view line, std::vector<Run>& runs, std::string_view next);
   void Collect(std::string_view line, std::vector<Chunk>& chunks, std::size_t& used);
   static Chunk& NewChunk(std::vector<Chunk>& chunks, std::size_t& used, std::size_t begin, std::size_t end);
+  // What the scan of a line has found so far: whether it holds a message's choice (-1:
+  // not known yet), a date pattern, and chunks that may be the fields of one.
+  struct LineShapes {
+    int holds_choice = -1;
+    bool date_pattern = false, date_fields = false;
+  };
   // Adds [i, e) of `line` as a chunk, with what its shape decides; `kinds` are those of
-  // the codes of the space-delimited chunk it is cut from; the two ints, whether the line
-  // holds a message's choice and a date pattern (-1: not known yet).
+  // the codes of the space-delimited chunk it is cut from.
   void AddChunk(std::string_view line, std::size_t i, std::size_t e, unsigned kinds, std::vector<Chunk>& chunks,
-                std::size_t& used, int& holds_choice, int& holds_date_pattern);
+                std::size_t& used, LineShapes& shapes);
   bool ByShape(std::string_view text) const;
   // Whether `text`, the chunk of `line` that ends at `end`, is a piece of markup or a
   // placeholder cut by a space (a brace, a variable, a tag's start or an attribute).

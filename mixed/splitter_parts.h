@@ -80,7 +80,7 @@ inline std::uint64_t BytesEqual(std::uint64_t w, unsigned char c) {
 
 // The end of the chunk that starts at codes[begin] (a code 33..126), the first code
 // after it that is not one, or n; the kinds of its codes (kFullStop, kAtOrSolidus) into
-// `kinds`. Eight codes at a time where the line has room.
+// `kinds`, and kMayCode. Eight codes at a time where the line has room.
 inline std::size_t ChunkEnd(const unsigned char* codes, std::size_t begin, std::size_t n, unsigned& kinds) {
   std::size_t e = begin;
   if constexpr (std::endian::native == std::endian::little) {
@@ -93,6 +93,11 @@ inline std::size_t ChunkEnd(const unsigned char* codes, std::size_t begin, std::
       const std::uint64_t inside = ends ? (ends & (0 - ends)) - 1 : ~std::uint64_t{0};
       if (BytesEqual(w, '.') & inside) kinds |= kFullStop;
       if ((BytesEqual(w, '@') | BytesEqual(w, '/')) & inside) kinds |= kAtOrSolidus;
+      // % $ & < {: a format code may start.
+      // (= and } go on from a { or start the chunk: }other{, =1{.)
+      if ((BytesEqual(w, '$') | BytesEqual(w, '%') | BytesEqual(w, '&') | BytesEqual(w, '<') | BytesEqual(w, '{')) &
+          inside)
+        kinds |= kMayCode;
       if (ends) return e + static_cast<std::size_t>(std::countr_zero(ends)) / 8;
     }
   }

@@ -6,6 +6,7 @@
 #include <thai/thinp.h>
 
 #include "convert/tables.h"
+#include "mixed/common_words.h"
 
 namespace mixed {
 namespace {
@@ -24,7 +25,33 @@ int Symbol(int t) {
 
 }  // namespace
 
+std::uint64_t ThaiEvidence::WordHash(const std::uint8_t* tis, std::size_t n) {
+  std::uint64_t h = 0xCBF29CE484222325ull;
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ tis[i]) * 0x100000001B3ull;
+  return h | 1;  // never 0, the empty slot
+}
+
+bool ThaiEvidence::IsCommon(const std::uint8_t* tis, std::size_t n) const {
+  const std::uint64_t h = WordHash(tis, n);
+  for (std::size_t i = h & (kCommonSlots - 1);; i = (i + 1) & (kCommonSlots - 1)) {
+    if (common_[i] == h) return true;
+    if (common_[i] == 0) return false;
+  }
+}
+
 ThaiEvidence::ThaiEvidence(const std::string& dictionary) : dictionary_(dictionary) {
+  // The common words, by a hash of their TIS-620 codes (U+0E01.. is 0xA1.. in order).
+  common_.assign(kCommonSlots, 0);
+  for (const char* word : detail::kCommonWords) {
+    std::uint8_t tis[64];
+    std::size_t n = 0;
+    for (const auto* u = reinterpret_cast<const unsigned char*>(word); *u && n < sizeof tis; u += 3)
+      tis[n++] = static_cast<std::uint8_t>(((u[0] & 0x0F) << 12 | (u[1] & 0x3F) << 6 | (u[2] & 0x3F)) - 0x0E00 + 0xA0);
+    const std::uint64_t h = WordHash(tis, n);
+    std::size_t i = h & (kCommonSlots - 1);
+    while (common_[i] != 0 && common_[i] != h) i = (i + 1) & (kCommonSlots - 1);
+    common_[i] = h;
+  }
   for (int k = 0x21; k < 0x7F; ++k) {
     tis_[static_cast<std::size_t>(k)] = tis::kTables.KeyToTIS(static_cast<std::uint8_t>(k));
     symbol_[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(Symbol(tis_[static_cast<std::size_t>(k)]));
@@ -208,7 +235,7 @@ void ThaiEvidence::Features(std::size_t begin, std::size_t end, float* f) {
   const std::vector<Step>& cuts = BestCuts(begin);
   path_.clear();
   for (std::size_t j = end; j > begin; j -= cuts[j].length) path_.push_back(cuts[j]);
-  int outside = 0, words = 0, in_words = 0, runs = 0, short_words = 0, long_word_letters = 0;
+  int outside = 0, words = 0, in_words = 0, runs = 0, short_words = 0, long_word_letters = 0, common = 0;
   int run = 0;                  // letters outside just before, with no digit or sign between
   bool any_letter = false, first_outside = false, last_outside = false;
   bool run_after_word = false;  // that stretch follows a word's last letter directly
@@ -235,6 +262,7 @@ void ThaiEvidence::Features(std::size_t begin, std::size_t end, float* f) {
         break;
       default:
         ++words;
+        common += IsCommon(tis_codes_.data() + j, step->length);
         in_words += step->length;
         if (step->length <= 3) ++short_words;
         else long_word_letters += step->length;
@@ -254,6 +282,7 @@ void ThaiEvidence::Features(std::size_t begin, std::size_t end, float* f) {
   f[ThaiLoneLast] = lone_last;
   f[ThaiShortWords] = static_cast<float>(short_words);
   f[ThaiLongWordLetters] = static_cast<float>(long_word_letters);
+  f[ThaiCommonWords] = static_cast<float>(common);
 }
 
 }  // namespace mixed

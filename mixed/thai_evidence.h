@@ -3,7 +3,8 @@
 // libthai: the input-sequence rules of WTT 2.0 (th_isaccept, asked once for every pair
 // of codes and kept in a table), the words of libthai's dictionary (the best cut of the
 // piece's letters into them), and a model of which character follows which, counted
-// from those same words.
+// from those same words, and which of those words are among the most used in
+// interface text (mixed/common_words.h).
 #pragma once
 
 #include <array>
@@ -50,6 +51,11 @@ class ThaiEvidence {
   const std::vector<Step>& BestCuts(std::size_t start);
 
   ThaiDictionary dictionary_;
+  // The words of mixed/common_words.h, by a hash of their TIS-620 codes.
+  static constexpr std::size_t kCommonSlots = 4096;
+  std::vector<std::uint64_t> common_;
+  static std::uint64_t WordHash(const std::uint8_t* tis, std::size_t n);
+  bool IsCommon(const std::uint8_t* tis, std::size_t n) const;
   static constexpr int kSymbols = 94;  // 0 boundary, 1..91 TIS-620 0xA1..0xFB, 92 digit, 93 sign
   std::array<std::uint8_t, 128> symbol_{};   // by keymapped code
   std::array<std::uint8_t, 128> tis_{};      // by keymapped code

@@ -13,6 +13,8 @@ converted and Thai runs left per 1,000, lines right, for each source left out, t
 mean and the worst.
 
 usage: leave_one_out.py MIXED_TRAIN ACCURACY CACHE_DIR [--lines N] [--threads N]
+       leave_one_out.py --all-sources CACHE_DIR PREFIX   (every source in one corpus, as
+       train_weights.sh fits the shipped weights on them with the tuning corpus)
 """
 import argparse
 import os
@@ -35,7 +37,29 @@ def concatenate(out, parts):
                     f.write(g.read())
 
 
+def fit_corpora(cache, work, lines, rng):
+    """Each source's corpus as the fits take it (the browser's: its tuning half), and as it
+    is measured (the browser's: its evaluation half): two dicts of prefixes by name."""
+    sources = held_out.sources(cache)
+    tests, fits = {}, {}
+    for name, strings in sources:
+        tests[name] = os.path.join(work, "test-" + name)
+        held_out.write_corpus(tests[name], list(strings), rng, lines)
+        fits[name] = tests[name]
+    # The browser's tuning half, for the fits that keep it.
+    firefox_all = held_out.mozilla_strings(held_out.fetch(cache, "firefox-esr-l10n-th"))
+    fits["firefox"] = os.path.join(work, "fit-firefox")
+    held_out.write_corpus(fits["firefox"], [s for s in firefox_all if make_corpus.in_half(s, "tune")], rng, lines)
+    return [name for name, _ in sources], tests, fits
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--all-sources":
+        # For train_weights.sh: every source as the fits take it, in one corpus.
+        with tempfile.TemporaryDirectory(prefix="mixed-sources-") as work:
+            names, _, fits = fit_corpora(sys.argv[2], work, 6000, random.Random(5))
+            concatenate(sys.argv[3], [fits[n] for n in names])
+        return
     p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     p.add_argument("train")
     p.add_argument("accuracy")
@@ -50,24 +74,13 @@ def main():
         subprocess.run([sys.executable, os.path.join(here, "make_corpus.py"), "--cache", args.cache, "--out",
                         os.path.join(work, "tune"), "--half", "tune", "--seed", "1", "--lines", str(args.tune_lines)],
                        check=True)
-        rng = random.Random(5)
-        sources = held_out.sources(args.cache)
-        tests, fits = {}, {}
-        for name, strings in sources:
-            tests[name] = os.path.join(work, "test-" + name)
-            held_out.write_corpus(tests[name], list(strings), rng, args.lines)
-            fits[name] = tests[name]
-        # The browser's tuning half, for the fits that keep it.
-        firefox_all = held_out.mozilla_strings(held_out.fetch(args.cache, "firefox-esr-l10n-th"))
-        fits["firefox"] = os.path.join(work, "fit-firefox")
-        held_out.write_corpus(fits["firefox"], [s for s in firefox_all if make_corpus.in_half(s, "tune")], rng,
-                              args.lines)
-        for name, _ in sources:
+        names, tests, fits = fit_corpora(args.cache, work, args.lines, random.Random(5))
+        for name in names:
             train = os.path.join(work, "train-without-" + name)
-            concatenate(train, [os.path.join(work, "tune")] + [fits[n] for n, _ in sources if n != name])
+            concatenate(train, [os.path.join(work, "tune")] + [fits[n] for n in names if n != name])
             weights = os.path.join(work, "weights-without-" + name)
             with open(weights, "w") as out:
-                subprocess.run([args.train, train, "--name", "kLeftOut", "--l2", "0.3", "--l2-words", "30",
+                subprocess.run([args.train, train, "--name", "kLeftOut", "--l2", "0.3", "--l2-words", "30", "--ascii-margin", "4",
                                 "--threads", str(args.threads)], stdout=out, stderr=subprocess.DEVNULL, check=True)
             text = subprocess.run([args.accuracy, tests[name], "--weights", weights], capture_output=True, text=True,
                                   check=True).stdout

@@ -77,9 +77,9 @@ const Case kCases[] = {
     // ASCII signs the keymapped font has no code for, glued to Thai: a colon after a
     // label (not ง), solidi in a date written in Thai digits (not ฝ).
     {"ColonAfterThaiLabel", "^njvwa[N:", "ชื่อไฟล์:"},
-    // Before a URL or an e-mail address a colon ends a label (ทา:, not ทาง); before a
-    // number it may well be NGO NGU ending a word.
-    {"ColonOfALabelBeforeAUrl", "mk: https://www.example.com/page", "ทา: https://www.example.com/page"},
+    // Before a URL or an e-mail address a colon ends a label (เว็บไซต์:, not เว็บไซต์ง);
+    // before a number it may well be NGO NGU ending a word.
+    {"ColonOfALabelBeforeAUrl", "g;H@w+9N: https://www.example.com/page", "เว็บไซต์: https://www.example.com/page"},
     {"NgoNguBeforeANumber", "9Ykcsoj: 5", "ตําแหน่ง 5"},
     {"ThaiDateWithLatinSolidi", "#(/\"#/#()~", "๒๕/๑๒/๒๕๖๗"},
     // SARA AM typed as NIKHAHIT and SARA AA (Y then k) is Thai as the dictionary knows it.
@@ -416,16 +416,19 @@ TEST(Splitter, InputsOwnEvidenceDecidesAmbiguousOccurrences) {
   mixed::Options options;
   options.document_evidence = 1;
   mixed::Splitter splitter(options);
-  const std::string ambiguous = "#1 ^yj;F,: | #1 ^,*";
-  const std::string as_bar = "#1 ชั่วโมง | #1 ชม.";
+  // "de" alone reads as ASCII; read as กำ between Thai words on earlier lines, it is
+  // taken as Thai standing alone too.
+  const std::string ambiguous = "de";
+  const std::string as_thai = "กำ";
   const std::string before = Converted(splitter, ambiguous);
-  EXPECT_NE(before, as_bar) << "the line alone no longer needs the evidence: find another";
-  for (const char* line : {"Firefox | Thunderbird | Mail", "Open | Close", "Save | Print"}) Converted(splitter, line);
-  EXPECT_EQ(Converted(splitter, ambiguous), as_bar);
+  EXPECT_NE(before, as_thai) << "the line alone no longer needs the evidence: find another";
+  const char* context[] = {"sohk de sohk", "sohk de sohk", "sohk de sohk"};
+  for (const char* line : context) EXPECT_EQ(Converted(splitter, line), "หน้า กำ หน้า");
+  EXPECT_EQ(Converted(splitter, ambiguous), as_thai);
   splitter.StartInput();
   EXPECT_EQ(Converted(splitter, ambiguous), before);
   // Without it (as tisconv reads), a line depends on itself alone.
   mixed::Splitter alone;
-  for (const char* line : {"Firefox | Thunderbird | Mail", "Open | Close", "Save | Print"}) Converted(alone, line);
+  for (const char* line : context) Converted(alone, line);
   EXPECT_EQ(Converted(alone, ambiguous), before);
 }
