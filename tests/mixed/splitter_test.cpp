@@ -126,6 +126,12 @@ const Case kErrorKinds[] = {
     {"ClosingTag", "<b>-hv,&[</b>", "<b>ข้อมูล</b>"},
     {"Entity", "-hv,&[ &amp; dki9yh:8jk", "ข้อมูล &amp; การตั้งค่า"},
     {"ColonBeforeFormatCode", "8jk: %1", "ค่า: %1"},
+    {"ColonBeforeNamedVariable", "8jk: %POINTVALUES", "ค่า: %POINTVALUES"},
+    // Signs beside Thai by what Thai would make of them: a bracketed word, an equals
+    // sign before a number, an ASCII solidus between two words.
+    {"ThaiWordInBrackets", "cdhw-xyPsks[yd q -v:w+9N (cotoe)", "แก้ไขปัญหาหลัก ๆ ของไซต์ (แนะนำ)"},
+    {"EqualsSignBeforeNumber", "sohk = 5", "หน้า = 5"},
+    {"SolidusBetweenThaiWords", "vg,ibdk/ibpkf", "อเมริกา/ริยาด"},
     {"DollarPlaceholderGluedToThai", "gxbf$1.o", "เปิด$1ใน"},
     {"NamedBraceGluedToThai", "xbf{name}c[t", "ปิด{name}และ"},
     {"MessageChoice", "{COUNT,plural, =1{xbf 1 c[t}other{xbf 2 c[t}}", "{COUNT,plural, =1{ปิด 1 และ}other{ปิด 2 และ}}"},
