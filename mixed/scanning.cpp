@@ -64,20 +64,28 @@ bool Splitter::ByShape(std::string_view text) const {
                 ByShape(text)) ||
                (((first & kStartsCode) || text.back() == '"' || text.back() == '\'' || text.back() == '>') &&
                 MarkupByShape(line, text, e));
-  // A date or time pattern (EEEE, H:mm), and its fields standing alone in a line that
-  // holds one (d MMMM y).
-  if (!c.by_shape && (first & kStartsDate) && MayStartDatePattern(text) && IsFormatCodeChunk(text))
-    c.by_shape = shapes.date_pattern = true;
-  if (!c.by_shape && text.size() <= 2 && IsDateField(text)) shapes.date_fields = true;
-  if (!c.by_shape && (kinds & kFullStop) && text.size() <= 10 && IsEnglishAbbreviation(text)) c.by_shape = true;
-  // A rule of hyphens or underscores (--------): ขขขข is no Thai.
-  if (!c.by_shape && text.size() >= 3 && (text[0] == '-' || text[0] == '_') &&
-      text.find_first_not_of(text[0]) == std::string_view::npos)
-    c.by_shape = true;
-  // The count of a message's choice, alone or in brackets: # items, (#).
-  if (!c.by_shape && text.size() <= 5 && std::count(text.begin(), text.end(), '#') == 1) {
-    if (shapes.holds_choice < 0) shapes.holds_choice = HoldsChoice(line);
-    if (shapes.holds_choice) c.by_shape = IsChoiceCount(text);
+  if (!c.by_shape) {
+    // Shapes that few chunks can have, each behind a test of a code or two.
+    const std::size_t n = text.size();
+    const char last = text.back();
+    if (n <= 2) {
+      // The fields of a date pattern standing alone, in a line that holds one (d MMMM y).
+      if (IsDateField(text)) shapes.date_fields = true;
+    } else if ((first & kStartsDate) && (text[1] == text[0] || text[1] == '/' || text[1] == '.' ||
+                                         text[1] == '-' || text[1] == ':') &&
+               MayStartDatePattern(text) && IsFormatCodeChunk(text)) {
+      // A date or time pattern (EEEE, H:mm).
+      c.by_shape = shapes.date_pattern = true;
+    } else if ((text[0] == '-' || text[0] == '_') && text.find_first_not_of(text[0]) == std::string_view::npos) {
+      // A rule of hyphens or underscores (--------): ขขขข is no Thai.
+      c.by_shape = true;
+    }
+    if ((last == '.' || (n > 2 && text[n - 2] == '.')) && n <= 10 && IsEnglishAbbreviation(text)) c.by_shape = true;
+    // The count of a message's choice, alone or in brackets: # items, (#).
+    if (!c.by_shape && n <= 5 && (text[0] == '#' || (n > 1 && text[1] == '#'))) {
+      if (shapes.holds_choice < 0) shapes.holds_choice = HoldsChoice(line);
+      if (shapes.holds_choice) c.by_shape = IsChoiceCount(text);
+    }
   }
   // A Thai abbreviation ends in a full stop.
   c.abbreviation = !c.by_shape && text.size() <= 16 && (text.back() == '*' || text.back() == '.') &&
@@ -86,6 +94,45 @@ bool Splitter::ByShape(std::string_view text) const {
     c.hash = ChunkCache::HashOf(line, i, e, c.head);
     cache_->Prefetch(text.size(), c.hash);
   }
+}
+
+// Cuts the chunk [i, e) of `line` at the format codes glued inside it; adds the chunks
+// before the last code and the codes, and returns where the rest starts. Out of line:
+// few chunks hold a code.
+[[gnu::noinline]] std::size_t Splitter::CutAtFormatCodes(std::string_view line, std::size_t i, std::size_t e,
+                                                         unsigned kinds, std::vector<Chunk>& chunks, std::size_t& used,
+                                                         LineShapes& shapes) {
+  std::size_t from = i;
+  const std::string_view whole = line.substr(i, e - i);
+  for (std::size_t k = 0; k < whole.size(); ++k) {
+    if (!MayStartFormatCode(whole[k]) && whole[k] != '}' && whole[k] != '=' && k > 0) continue;
+    const std::size_t length = FormatCodeAt(whole, k);
+    if (length == 0) continue;
+    if (k == 0 && DatePatternAt(whole, 0)) shapes.date_pattern = true;
+    // Opening signs before it and closing ones after it go with it: ($1), "%s".
+    std::size_t b = i + k, z = i + k + length;
+    while (b > from && kCodeOpening.Has(line[b - 1])) --b;
+    while (z < e && kCodeClosing.Has(line[z])) ++z;
+    // Signs alone between it and the code before, or the chunk's start, or after it
+    // up to the chunk's end, go with it too: [&lt;, ]*:, %1$S%%).
+    std::size_t signs = from;
+    while (signs < b && !IsAlnum(line[signs])) ++signs;
+    if (signs == b) b = from;
+    std::size_t tail = z;
+    while (tail < e && !IsAlnum(line[tail])) ++tail;
+    if (tail == e) z = e;
+    if (b == i && z == e) break;  // the whole chunk: read as any chunk
+    if (b > from) AddChunk(line, from, b, kinds, chunks, used, shapes);
+    if (from > i && b == from && used > 0 && chunks[used - 1].by_shape && chunks[used - 1].end == b) {
+      chunks[used - 1].end = z;  // glued to the code before it
+    } else {
+      Chunk& c = NewChunk(chunks, used, b, z);
+      c.by_shape = true;
+    }
+    from = z;
+    k = z - i - 1;
+  }
+  return from;
 }
 
 void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::size_t& used) {
@@ -106,39 +153,10 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
     std::size_t from = i;
     // Only a chunk with a code that may start one, or that may start as a date pattern,
     // can hold a format code.
-    const bool may_hold_code =
-        (kinds & kMayCode) || ((kCodeKind[codes[i]] & kStartsDate) && MayStartDatePattern(line.substr(i, e - i)));
-    if (may_hold_code && e - i > 2 && !IsFormatCodeChunk(line.substr(i, e - i))) {
-      const std::string_view whole = line.substr(i, e - i);
-      for (std::size_t k = 0; k < whole.size(); ++k) {
-        if (!(kCodeKind[static_cast<unsigned char>(whole[k])] & kMayCode) && k > 0) continue;
-        const std::size_t length = FormatCodeAt(whole, k);
-        if (length == 0) continue;
-        if (k == 0 && DatePatternAt(whole, 0)) shapes.date_pattern = true;
-        // Opening signs before it and closing ones after it go with it: ($1), "%s".
-        std::size_t b = i + k, z = i + k + length;
-        while (b > from && kCodeOpening.Has(line[b - 1])) --b;
-        while (z < e && kCodeClosing.Has(line[z])) ++z;
-        // Signs alone between it and the code before, or the chunk's start, or after it
-        // up to the chunk's end, go with it too: [&lt;, ]*:, %1$S%%).
-        std::size_t signs = from;
-        while (signs < b && !IsAlnum(line[signs])) ++signs;
-        if (signs == b) b = from;
-        std::size_t tail = z;
-        while (tail < e && !IsAlnum(line[tail])) ++tail;
-        if (tail == e) z = e;
-        if (b == i && z == e) break;  // the whole chunk: read as any chunk
-        if (b > from) AddChunk(line, from, b, kinds, chunks, used, shapes);
-        if (from > i && b == from && used > 0 && chunks[used - 1].by_shape && chunks[used - 1].end == b) {
-          chunks[used - 1].end = z;  // glued to the code before it
-        } else {
-          Chunk& c = NewChunk(chunks, used, b, z);
-          c.by_shape = true;
-        }
-        from = z;
-        k = z - i - 1;
-      }
-    }
+    const bool may_hold_code = ((kinds & kMayCode) && MayHoldFormatCode(codes, i, e)) ||
+                               ((kCodeKind[codes[i]] & kStartsDate) && MayStartDatePattern(line.substr(i, e - i)));
+    if (may_hold_code && e - i > 2 && !IsFormatCodeChunk(line.substr(i, e - i)))
+      from = CutAtFormatCodes(line, i, e, kinds, chunks, used, shapes);
     // The opening brace of a placeable glued to the word before it (ภาษา{ $language }):
     // a variable or a term follows the space.
     std::size_t last = e;

@@ -138,6 +138,8 @@ class Splitter {
   // the codes of the space-delimited chunk it is cut from.
   void AddChunk(std::string_view line, std::size_t i, std::size_t e, unsigned kinds, std::vector<Chunk>& chunks,
                 std::size_t& used, LineShapes& shapes);
+  std::size_t CutAtFormatCodes(std::string_view line, std::size_t i, std::size_t e, unsigned kinds,
+                               std::vector<Chunk>& chunks, std::size_t& used, LineShapes& shapes);
   bool ByShape(std::string_view text) const;
   // Whether `text`, the chunk of `line` that ends at `end`, is a piece of markup or a
   // placeholder cut by a space (a brace, a variable, a tag's start or an attribute).

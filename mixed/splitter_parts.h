@@ -62,13 +62,34 @@ constexpr std::array<std::uint8_t, 256> CodeKinds() {
     if (c == '.') k |= kFullStop;
     if (MayStartFormatCode(static_cast<char>(c)) || c == '(' || c == '"' || c == '\'') k |= kStartsCode;
     if (c == '@' || c == '/') k |= kAtOrSolidus;
-    if (MayStartFormatCode(static_cast<char>(c)) || c == '}' || c == '=') k |= kMayCode;
+    if ((c >= 0x24 && c <= 0x27) || (c >= 0x3C && c <= 0x3F) || c == '{') k |= kMayCode;
     if (std::string_view("EMLGyHhkdM").find(static_cast<char>(c)) != std::string_view::npos) k |= kStartsDate;
     kinds[static_cast<std::size_t>(c)] = k;
   }
   return kinds;
 }
 constexpr std::array<std::uint8_t, 256> kCodeKind = CodeKinds();
+
+// The codes that a format code needs, as bits: a chunk without the bits of one cannot
+// hold it. % $ < start one alone; & an entity, which ends in ;; { a placeable, which
+// ends in }, or a case of a choice, with = or }.
+enum : std::uint8_t { kCodeStart = 1, kAmpersand = 2, kSemicolon = 4, kOpenBrace = 8, kCloseBraceOrEquals = 16 };
+constexpr std::array<std::uint8_t, 256> CodeBits() {
+  std::array<std::uint8_t, 256> bits{};
+  bits['%'] = bits['$'] = bits['<'] = kCodeStart;
+  bits['&'] = kAmpersand;
+  bits[';'] = kSemicolon;
+  bits['{'] = kOpenBrace;
+  bits['}'] = bits['='] = kCloseBraceOrEquals;
+  return bits;
+}
+constexpr std::array<std::uint8_t, 256> kCodeBits = CodeBits();
+inline bool MayHoldFormatCode(const unsigned char* codes, std::size_t begin, std::size_t end) {
+  unsigned bits = 0;
+  for (std::size_t k = begin; k < end; ++k) bits |= kCodeBits[codes[k]];
+  return (bits & kCodeStart) || (bits & (kAmpersand | kSemicolon)) == (kAmpersand | kSemicolon) ||
+         ((bits & kOpenBrace) && (bits & kCloseBraceOrEquals));
+}
 
 // The top bit of each byte of w that equals c; of those above the lowest such byte some
 // may be set too.
@@ -80,7 +101,7 @@ inline std::uint64_t BytesEqual(std::uint64_t w, unsigned char c) {
 
 // The end of the chunk that starts at codes[begin] (a code 33..126), the first code
 // after it that is not one, or n; the kinds of its codes (kFullStop, kAtOrSolidus) into
-// `kinds`, and kMayCode. Eight codes at a time where the line has room.
+// `kinds`. Eight codes at a time where the line has room.
 inline std::size_t ChunkEnd(const unsigned char* codes, std::size_t begin, std::size_t n, unsigned& kinds) {
   std::size_t e = begin;
   if constexpr (std::endian::native == std::endian::little) {
@@ -93,10 +114,10 @@ inline std::size_t ChunkEnd(const unsigned char* codes, std::size_t begin, std::
       const std::uint64_t inside = ends ? (ends & (0 - ends)) - 1 : ~std::uint64_t{0};
       if (BytesEqual(w, '.') & inside) kinds |= kFullStop;
       if ((BytesEqual(w, '@') | BytesEqual(w, '/')) & inside) kinds |= kAtOrSolidus;
-      // % $ & < {: a format code may start.
-      // (= and } go on from a { or start the chunk: }other{, =1{.)
-      if ((BytesEqual(w, '$') | BytesEqual(w, '%') | BytesEqual(w, '&') | BytesEqual(w, '<') | BytesEqual(w, '{')) &
-          inside)
+      // Any of $ % & ' (0x24..0x27), < = > ? (0x3C..0x3F) or {: the chunk may hold a
+      // format code (MayHoldFormatCode tells).
+      constexpr std::uint64_t kHigh6 = kOnes * 0xFC;
+      if ((BytesEqual(w & kHigh6, 0x24) | BytesEqual(w & kHigh6, 0x3C) | BytesEqual(w, '{')) & inside)
         kinds |= kMayCode;
       if (ends) return e + static_cast<std::size_t>(std::countr_zero(ends)) / 8;
     }
