@@ -34,7 +34,8 @@ bool HoldsDatePattern(std::string_view line);
 // of E M L G y, or H h k before a colon, or d M y before another or a separator.
 constexpr bool MayStartDatePattern(std::string_view t) {
   if (t.size() < 3) return false;
-  const char c = t[0];
+  const char c = t[0], d = t[1];
+  if (d != c && d != '/' && d != '.' && d != '-' && d != ':') return false;
   switch (c) {
     case 'E': case 'L': case 'G': return t[1] == c && t[2] == c;
     case 'M': case 'y': return t[1] == c || t[1] == '/' || t[1] == '.' || t[1] == '-';

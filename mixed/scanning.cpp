@@ -71,9 +71,7 @@ bool Splitter::ByShape(std::string_view text) const {
     if (n <= 2) {
       // The fields of a date pattern standing alone, in a line that holds one (d MMMM y).
       if (IsDateField(text)) shapes.date_fields = true;
-    } else if ((first & kStartsDate) && (text[1] == text[0] || text[1] == '/' || text[1] == '.' ||
-                                         text[1] == '-' || text[1] == ':') &&
-               MayStartDatePattern(text) && IsFormatCodeChunk(text)) {
+    } else if ((first & kStartsDate) && MayStartDatePattern(text) && IsFormatCodeChunk(text)) {
       // A date or time pattern (EEEE, H:mm).
       c.by_shape = shapes.date_pattern = true;
     } else if ((text[0] == '-' || text[0] == '_') && text.find_first_not_of(text[0]) == std::string_view::npos) {
@@ -93,6 +91,19 @@ bool Splitter::ByShape(std::string_view text) const {
   if (!c.by_shape && !c.abbreviation) {
     c.hash = ChunkCache::HashOf(line, i, e, c.head);
     cache_->Prefetch(text.size(), c.hash);
+  } else if (c.by_shape && used >= 3) {
+    // A lone x between two numbers or numbered placeholders is the sign of a product
+    // (30 x 42, $1 x $2): ป standing alone between them is no Thai.
+    auto quantity = [&](const Chunk& q) {  // by its shape: 30, (30, $1, %2, {0}
+      if (!q.by_shape) return false;
+      std::size_t at = q.begin;
+      while (at + 1 < q.end && line[at] == '(') ++at;
+      return (line[at] >= '0' && line[at] <= '9') || line[at] == '%' || line[at] == '$' || line[at] == '{';
+    };
+    Chunk& x = chunks[used - 2];
+    if (x.end - x.begin == 1 && (line[x.begin] == 'x' || line[x.begin] == 'X') && !x.by_shape && quantity(c) &&
+        quantity(chunks[used - 3]))
+      x.by_shape = true;
   }
 }
 
@@ -170,21 +181,6 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
     if (from < last) AddChunk(line, from, last, kinds, chunks, used, shapes);
     if (last < e) NewChunk(chunks, used, last, e).by_shape = true;
     i = e;
-  }
-  // A lone x between two numbers or numbered placeholders is the sign of a product
-  // (30 x 42, $1 x $2): ป standing alone between them is no Thai.
-  auto quantity = [&](const Chunk& c) {
-    if (!c.by_shape) return false;
-    std::size_t at = c.begin;
-    while (at + 1 < c.end && line[at] == '(') ++at;
-    const char first = line[at];
-    return (first >= '0' && first <= '9') || first == '%' || first == '$' || first == '{';
-  };
-  for (std::size_t k = 1; k + 1 < used; ++k) {
-    Chunk& c = chunks[k];
-    if (c.end - c.begin == 1 && (line[c.begin] == 'x' || line[c.begin] == 'X') && !c.by_shape &&
-        quantity(chunks[k - 1]) && quantity(chunks[k + 1]))
-      c.by_shape = true;
   }
   // The fields of a date pattern standing alone, on a line that holds one (d MMMM y).
   if (shapes.date_pattern && shapes.date_fields)

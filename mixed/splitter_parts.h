@@ -87,8 +87,15 @@ constexpr std::array<std::uint8_t, 256> kCodeBits = CodeBits();
 inline bool MayHoldFormatCode(const unsigned char* codes, std::size_t begin, std::size_t end) {
   unsigned bits = 0;
   for (std::size_t k = begin; k < end; ++k) bits |= kCodeBits[codes[k]];
-  return (bits & kCodeStart) || (bits & (kAmpersand | kSemicolon)) == (kAmpersand | kSemicolon) ||
-         ((bits & kOpenBrace) && (bits & kCloseBraceOrEquals));
+  if ((bits & kCodeStart) || ((bits & kOpenBrace) && (bits & kCloseBraceOrEquals))) return true;
+  if ((bits & (kAmpersand | kSemicolon)) != (kAmpersand | kSemicolon)) return false;
+  // An entity: & then a small letter or #, and ; within the longest name (&hellip;).
+  for (std::size_t k = begin; k + 2 < end; ++k) {
+    if (codes[k] != '&' || !((codes[k + 1] >= 'a' && codes[k + 1] <= 'z') || codes[k + 1] == '#')) continue;
+    for (std::size_t j = k + 2; j < end && j <= k + 9; ++j)
+      if (codes[j] == ';') return true;
+  }
+  return false;
 }
 
 // The top bit of each byte of w that equals c; of those above the lowest such byte some
