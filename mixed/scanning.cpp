@@ -39,7 +39,8 @@ bool Splitter::ByShape(std::string_view text) const {
          IsFormatCodeChunk(text);
 }
 
-[[gnu::always_inline]] inline Splitter::Chunk& Splitter::NewChunk(std::vector<Chunk>& chunks, std::size_t& used, std::size_t begin, std::size_t end) {
+[[gnu::always_inline]] inline Splitter::Chunk& Splitter::NewChunk(std::vector<Chunk>& chunks, std::size_t& used,
+                                                                   std::size_t begin, std::size_t end) {
   if (used == chunks.size()) chunks.emplace_back();
   Chunk& c = chunks[used++];
   c.begin = begin;
@@ -49,8 +50,9 @@ bool Splitter::ByShape(std::string_view text) const {
   return c;
 }
 
-[[gnu::always_inline]] inline void Splitter::AddChunk(std::string_view line, std::size_t i, std::size_t e, unsigned kinds, std::vector<Chunk>& chunks,
-                        std::size_t& used, LineShapes& shapes) {
+[[gnu::always_inline]] inline void Splitter::AddChunk(std::string_view line, std::size_t i, std::size_t e,
+                                                    unsigned kinds, std::vector<Chunk>& chunks, std::size_t& used,
+                                                    LineShapes& shapes) {
   const auto* codes = reinterpret_cast<const unsigned char*>(line.data());
   Chunk& c = NewChunk(chunks, used, i, e);
   const std::string_view text = line.substr(i, e - i);

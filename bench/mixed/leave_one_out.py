@@ -80,7 +80,8 @@ def main():
             concatenate(train, [os.path.join(work, "tune")] + [fits[n] for n in names if n != name])
             weights = os.path.join(work, "weights-without-" + name)
             with open(weights, "w") as out:
-                subprocess.run([args.train, train, "--name", "kLeftOut", "--l2", "0.3", "--l2-words", "30", "--ascii-margin", "4",
+                subprocess.run([args.train, train, "--name", "kLeftOut", "--l2", "0.3", "--l2-words", "30",
+                                "--ascii-margin", "4",
                                 "--threads", str(args.threads)], stdout=out, stderr=subprocess.DEVNULL, check=True)
             text = subprocess.run([args.accuracy, tests[name], "--weights", weights], capture_output=True, text=True,
                                   check=True).stdout
