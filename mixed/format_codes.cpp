@@ -50,11 +50,13 @@ std::size_t Percent(std::string_view s, std::size_t at) {
     const std::size_t e = Span(s, i, NameCode);
     if (e - i >= 2 && e < s.size() && s[e] == '%') return e + 1 - at;
   }
+  // strftime: %Y, %H, %b, with the E and O modifiers (%Ey, %EC, %Od: before printf,
+  // whose %E is one too) and the flags of glibc (%-d, %_H, %^a).
+  constexpr CharSet kTime("aAbBcCdDeFgGhHIjklmMnprRStTuUVwWxXyYzZ+"), kModifiers("EO_-0^#");
+  if (kModifiers.Has(s[i]) && i + 1 < s.size() && kTime.Has(s[i + 1]) && (s[i] == 'E' || s[i] == 'O'))
+    return i + 2 - at;
   if (const std::size_t n = Printf(s, at)) return n;
-  // strftime: %Y, %H, %b, with the E and O modifiers (%Ey, %EC, %Od) and the flags of
-  // glibc (%-d, %_H, %^a).
   {
-    constexpr CharSet kTime("aAbBcCdDeFgGhHIjklmMnprRStTuUVwWxXyYzZ+"), kModifiers("EO_-0^#");
     std::size_t k = i;
     if (kModifiers.Has(s[k]) && k + 1 < s.size()) ++k;
     if (kTime.Has(s[k])) return k + 1 - at;
