@@ -28,7 +28,7 @@ TEST(FormatCodes, LengthOfTheCodeThatStartsThere) {
       {"&lt;b&gt;", 0, 9}, {"&lt;/b&gt;", 0, 10}, {"&lt;nick1&gt;:", 0, 13}, {"&lt;b", 0, 4}, {"&lt;", 0, 4},
       // Date and time patterns: fields of three to five of one letter, glued or not;
       // times; dates of three fields.
-      {"EEEE", 0, 4}, {"EEEEmuj", 0, 4}, {"MMM", 0, 3}, {"yyyy", 0, 4}, {"MM", 0, 0}, {"EEEEEE", 0, 0},
+      {"EEEE", 0, 4}, {"EEEEE", 0, 5}, {"EEEEmuj", 0, 4}, {"MMM", 0, 3}, {"yyyy", 0, 4}, {"MM", 0, 0}, {"EEEEEE", 0, 0},
       {"H:mm", 0, 4}, {"HH:mm:ss", 0, 8}, {"h:mm a", 0, 4}, {"H:m", 0, 0}, {"dd/MM/yyyy", 0, 10},
       {"d/M/y", 0, 5}, {"y-MM-dd", 0, 7}, {"d/M", 0, 0}, {"dd.MM", 0, 0}, {"d/d/d", 0, 0},
       // The cases of a message's choice.

@@ -176,6 +176,11 @@ const Case kErrorKinds[] = {
     {"PercentNameNotPrintf", "w,jr@ %file%", "ไม่พบ %file%"},
     {"TagWrittenWithEntities", "{ $commandName } &lt;roomId&gt;: g-hkij;,shv:",
      "{ $commandName } &lt;roomId&gt;: เข้าร่วมห้อง"},
+    {"SignsBetweenEscapedTags", "{ $commandName } &lt;nick1&gt;[,&lt;nick2&gt;]*: gvkl5kot",
+     "{ $commandName } &lt;nick1&gt;[,&lt;nick2&gt;]*: เอาสถานะ"},
+    {"ThaiBetweenEntities", "{ $commandName } [&lt;dki,v:gsHo&gt;]: desof",
+     "{ $commandName } [&lt;การมองเห็น&gt;]: กำหนด"},
+    {"SignsAfterACode", "9y;g[-muj86Ixhvo (%n%) vp&jovd^j;:", "ตัวเลขที่คุณป้อน (%n%) อยู่นอกช่วง"},
     {"TagsWrittenWithEntities", ".^h HTML Zg^jo &lt;b&gt;bold&lt;/b&gt;)", "ใช้ HTML (เช่น &lt;b&gt;bold&lt;/b&gt;)"},
     // Date and time patterns, and their fields standing alone beside them.
     {"DatePatternGluedToThai", "EEEEmuj d MMMM G y", "EEEEที่ d MMMM G y"},
