@@ -150,6 +150,17 @@ void Splitter::Decide(std::string_view line, std::vector<Run>& runs, std::string
       l = steps[k].from[l];
     }
   }
+  // ณ ("at") is a Thai word of one letter, at the key of I: a lone I read as ASCII
+  // with Thai after it, and Thai or the line's start before it, is ณ (ณ วันที่, ภาพ
+  // เมื่อ %1$S ณ เวลา %2$S); the English pronoun has no place inside Thai.
+  for (std::size_t k = 0; k < n; ++k) {
+    const Chunk& c = chunks_[k];
+    if (chosen_[k] != 0 || c.end - c.begin != 1 || line[c.begin] != 'I' || c.best[1][1].cost == kNever) continue;
+    std::size_t before = k, after = k + 1;
+    while (before > 0 && chosen_[before - 1] < 0) --before;
+    while (after < n && chosen_[after] < 0) ++after;
+    if (after < n && (chosen_[after] >> 1) && (before == 0 || (chosen_[before - 1] & 1))) chosen_[k] = 3;
+  }
   // What this line shows for the lines after it: each chunk read as its neighbours on
   // both sides (that did not stand aside) were.
   for (std::size_t k = 0, before = n; document_weight_ > 0 && k < n; ++k) {

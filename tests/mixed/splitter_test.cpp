@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -131,6 +132,10 @@ const Case kErrorKinds[] = {
     // sign before a number, an ASCII solidus between two words.
     {"ThaiWordInBrackets", "cdhw-xyPsks[yd q -v:w+9N (cotoe)", "แก้ไขปัญหาหลัก ๆ ของไซต์ (แนะนำ)"},
     {"EqualsSignBeforeNumber", "sohk = 5", "หน้า = 5"},
+    // ณ standing alone among Thai, or starting a line before it; the pronoun among English.
+    {"LoNenAmongThai", "4krsohk0vg,njv %1$S I g;[k %2$S", "ภาพหน้าจอเมื่อ %1$S ณ เวลา %2$S"},
+    {"LoNenStartingALine", "I ;yomuj 1 ,.8. 2567", "ณ วันที่ 1 ม.ค. 2567"},
+    {"PronounAmongEnglish", "I think I can, Firefox I g;[k", "I think I can, Firefox I เวลา"},
     {"SolidusBetweenThaiWords", "vg,ibdk/ibpkf", "อเมริกา/ริยาด"},
     {"DollarPlaceholderGluedToThai", "gxbf$1.o", "เปิด$1ใน"},
     {"NamedBraceGluedToThai", "xbf{name}c[t", "ปิด{name}และ"},
@@ -360,6 +365,8 @@ TEST(Splitter, ReadingsLatticeAgreesWithSplit) {
   std::vector<Case> cases(std::begin(kCases), std::end(kCases));
   cases.insert(cases.end(), std::begin(kErrorKinds), std::end(kErrorKinds));
   for (const Case& c : cases) {
+    // A lone I among Thai is ณ by a rule applied after the decision, outside the lattice.
+    if (std::string_view(c.name).starts_with("LoNen")) continue;
     splitter.Readings(c.line, chunks);
     // States: 0 ASCII, 1 Thai, 2 no chunk yet that does not stand aside.
     struct Best {
