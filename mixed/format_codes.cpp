@@ -51,10 +51,9 @@ std::size_t Percent(std::string_view s, std::size_t at) {
     if (e - i >= 2 && e < s.size() && s[e] == '%') return e + 1 - at;
   }
   // strftime: %Y, %H, %b, with the E and O modifiers (%Ey, %EC, %Od: before printf,
-  // whose %E is one too) and the flags of glibc (%-d, %_H, %^a).
-  constexpr CharSet kTime("aAbBcCdDeFgGhHIjklmMnprRStTuUVwWxXyYzZ+"), kModifiers("EO_-0^#");
-  if (kModifiers.Has(s[i]) && i + 1 < s.size() && kTime.Has(s[i + 1]) && (s[i] == 'E' || s[i] == 'O'))
-    return i + 2 - at;
+  // whose %E is one too) and glibc's padding flags (%-d, %_H).
+  constexpr CharSet kTime("aAbBcCdDeFgGhHIjklmMnprRStTuUVwWxXyYzZ+"), kModifiers("_-0");
+  if ((s[i] == 'E' || s[i] == 'O') && i + 1 < s.size() && kTime.Has(s[i + 1])) return i + 2 - at;
   if (const std::size_t n = Printf(s, at)) return n;
   {
     std::size_t k = i;
@@ -183,7 +182,7 @@ std::size_t Field(std::string_view s, std::size_t at, const CharSet& of, std::si
 }  // namespace
 
 std::size_t DatePatternAt(std::string_view s, std::size_t at) {
-  constexpr CharSet kStarts("EMLGyHhkdM"), kLong("EMLGy"), kHours("Hhk"), kMinutes("m"), kSeconds("s"), kDate("dMy");
+  constexpr CharSet kStarts("EMLGyHhkd"), kLong("EMLGy"), kHours("Hhk"), kMinutes("m"), kSeconds("s"), kDate("dMy");
   // Not inside a run of one letter.
   if (at >= s.size() || !kStarts.Has(s[at]) || (at > 0 && s[at - 1] == s[at])) return 0;
   // EEEE, MMMM, MMM, LLLL, GGGG, yyyy: may be glued to Thai (EEEEที่).
@@ -276,6 +275,8 @@ std::size_t FormatCodeAt(std::string_view text, std::size_t at) {
   const bool after_digit_key = at > 0 && kDigitKeysBefore.Has(text[at - 1]);
   auto unless_number = [&](std::size_t n) {
     if (!after_digit_key) return n;
+    // A flag after it (%-d) is the key of KHO KHAI there: ๒๔ข้อ.
+    if (n < 2 || !(Letter(text[at + 1]) || Digit(text[at + 1]))) return std::size_t{0};
     for (std::size_t k = at + 1; k < at + n; ++k)
       if (Letter(text[k])) return n;
     return std::size_t{0};

@@ -63,7 +63,7 @@ constexpr std::array<std::uint8_t, 256> CodeKinds() {
     if (MayStartFormatCode(static_cast<char>(c)) || c == '(' || c == '"' || c == '\'') k |= kStartsCode;
     if (c == '@' || c == '/') k |= kAtOrSolidus;
     if ((c >= 0x24 && c <= 0x27) || (c >= 0x3C && c <= 0x3F) || c == '{') k |= kMayCode;
-    if (std::string_view("EMLGyHhkdM").find(static_cast<char>(c)) != std::string_view::npos) k |= kStartsDate;
+    if (std::string_view("EMLGyHhkd").find(static_cast<char>(c)) != std::string_view::npos) k |= kStartsDate;
     kinds[static_cast<std::size_t>(c)] = k;
   }
   return kinds;

@@ -23,7 +23,7 @@ TEST(FormatCodes, LengthOfTheCodeThatStartsThere) {
       // %NAME% before a printf conversion that starts it; strftime with its modifiers.
       {"%file%", 0, 6}, {"%f", 0, 2}, {"%Ey", 0, 3}, {"%EC", 0, 3}, {"%-d", 0, 3}, {"%H:%M", 0, 2}, {"%H:%M", 3, 2},
       // After the key of a Thai digit, only a code that goes on with a letter.
-      {"#Q#%2", 3, 0}, {")%1", 1, 0}, {")%s", 1, 2}, {"\"%1$S\"", 1, 4}, {"(%1)", 1, 2},
+      {"#Q#%2", 3, 0}, {")%1", 1, 0}, {")%s", 1, 2}, {"#%-hv", 1, 0}, {"#%^y", 1, 0}, {"\"%1$S\"", 1, 4}, {"(%1)", 1, 2},
       // Tags and placeholders written with entities; an entity alone.
       {"&lt;b&gt;", 0, 9}, {"&lt;/b&gt;", 0, 10}, {"&lt;nick1&gt;:", 0, 13}, {"&lt;b", 0, 4}, {"&lt;", 0, 4},
       // Date and time patterns: fields of three to five of one letter, glued or not;
