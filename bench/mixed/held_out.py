@@ -50,17 +50,20 @@ def fetch(cache, package):
     """The folder the package is unpacked into (its own, so that sources stay apart)."""
     os.makedirs(cache, exist_ok=True)
     root = os.path.join(cache, "root-" + package)
-    stamp = os.path.join(cache, package + ".unpacked-alone")
-    if not os.path.exists(stamp):
-        debs = [f for f in os.listdir(cache) if f.startswith(package + "_") and f.endswith(".deb")]
-        if not debs:
-            r = subprocess.run(["apt-get", "download", package], cwd=cache, capture_output=True, text=True)
-            if r.returncode != 0:
-                sys.exit(f"held_out.py: apt-get download {package} failed (run apt-get update first?):\n{r.stderr}")
-            debs = [f for f in os.listdir(cache) if f.startswith(package + "_") and f.endswith(".deb")]
-        subprocess.run(["dpkg-deb", "-x", os.path.join(cache, debs[0]), root], check=True)
-        open(stamp, "w").close()
+    make_corpus.unpack(cache, package, root, os.path.join(cache, package + ".unpacked-alone"))
     return root
+
+
+def find(root, name, where):
+    """The path of the file `name` under `root`, whose folder ends in `where` (if given);
+    the run ends with a message when there is none."""
+    path = None
+    for d, _, files in os.walk(root):
+        if name in files and d.endswith(where):
+            path = os.path.join(d, name)
+    if not path:
+        sys.exit(f"held_out.py: no {os.path.join(where, name) if where else name} in {os.path.basename(root)}")
+    return path
 
 
 def mozilla_strings(root):
@@ -99,12 +102,7 @@ def mozilla_strings(root):
 
 
 def cldr_strings(root):
-    path = None
-    for d, _, files in os.walk(root):
-        if "th.xml" in files and d.endswith(os.path.join("common", "main")):
-            path = os.path.join(d, "th.xml")
-    if not path:
-        sys.exit("held_out.py: no common/main/th.xml in unicode-cldr-core")
+    path = find(root, "th.xml", os.path.join("common", "main"))
     text = open(path, encoding="utf-8").read()
     return sorted({unescape(v).strip() for v in re.findall(r">([^<>]+)<", text) if THAI.search(v)})
 
@@ -126,12 +124,7 @@ def chromium_strings(root):
     """The Thai strings of a pak file of the browser's locales (format 5: a table of
     resource offsets, UTF-8 text)."""
     import struct
-    path = None
-    for d, _, files in os.walk(root):
-        if "th.pak" in files:
-            path = os.path.join(d, "th.pak")
-    if not path:
-        sys.exit("held_out.py: no locales/th.pak in chromium-l10n")
+    path = find(root, "th.pak", "locales")
     data = open(path, "rb").read()
     version, = struct.unpack("<I", data[:4])
     if version != 5:
@@ -153,12 +146,7 @@ def chromium_strings(root):
 
 
 def hunspell_words(root):
-    path = None
-    for d, _, files in os.walk(root):
-        if "th_TH.dic" in files:
-            path = os.path.join(d, "th_TH.dic")
-    if not path:
-        sys.exit("held_out.py: no th_TH.dic in hunspell-th")
+    path = find(root, "th_TH.dic", "")
     lines = open(path, encoding="utf-8", errors="replace").read().split("\n")[1:]
     words = {w.split("/")[0].strip() for w in lines if THAI.search(w)}
     # The tuning corpus holds the words of the other half.

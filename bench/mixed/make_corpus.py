@@ -68,21 +68,27 @@ LINE_KINDS = [
 ]
 
 
+def unpack(cache, package, root, stamp):
+    """Unpacks the package (downloaded into `cache` with apt-get download, unless it is
+    there) into `root`, once: `stamp` marks that it was."""
+    if os.path.exists(stamp):
+        return
+    debs = [f for f in os.listdir(cache) if f.startswith(package + "_") and f.endswith(".deb")]
+    if not debs:
+        r = subprocess.run(["apt-get", "download", package], cwd=cache, capture_output=True, text=True)
+        if r.returncode != 0:
+            sys.exit(f"{os.path.basename(sys.argv[0])}: apt-get download {package} failed "
+                     f"(run apt-get update first?):\n{r.stderr}")
+        debs = [f for f in os.listdir(cache) if f.startswith(package + "_") and f.endswith(".deb")]
+    subprocess.run(["dpkg-deb", "-x", os.path.join(cache, debs[0]), root], check=True)
+    open(stamp, "w").close()
+
+
 def fetch(cache):
     os.makedirs(cache, exist_ok=True)
     root = os.path.join(cache, "root")
     for package in PACKAGES:
-        stamp = os.path.join(cache, package + ".unpacked")
-        if os.path.exists(stamp):
-            continue
-        debs = [f for f in os.listdir(cache) if f.startswith(package + "_") and f.endswith(".deb")]
-        if not debs:
-            r = subprocess.run(["apt-get", "download", package], cwd=cache, capture_output=True, text=True)
-            if r.returncode != 0:
-                sys.exit(f"make_corpus.py: apt-get download {package} failed (run apt-get update first?):\n{r.stderr}")
-            debs = [f for f in os.listdir(cache) if f.startswith(package + "_") and f.endswith(".deb")]
-        subprocess.run(["dpkg-deb", "-x", os.path.join(cache, debs[0]), root], check=True)
-        open(stamp, "w").close()
+        unpack(cache, package, root, os.path.join(cache, package + ".unpacked"))
     return root
 
 
