@@ -9,23 +9,9 @@
 
 #include "fuzz/check.h"
 #include "platform/clipboard_mapping.h"
+#include "tests/support/line_ends.h"
 
-namespace {
-
-std::string PairLineEnds(std::string_view codes) {
-  std::string out;
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    if (codes[i] != '\r' && codes[i] != '\n') {
-      out += codes[i];
-      continue;
-    }
-    out += "\r\n";
-    if (codes[i] == '\r' && i + 1 < codes.size() && codes[i + 1] == '\n') ++i;
-  }
-  return out;
-}
-
-}  // namespace
+using test_support::PairLineEnds;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view codes(reinterpret_cast<const char*>(data), size);

@@ -4,25 +4,13 @@
 #include "platform/clipboard_mapping.h"
 #include "platform/text_mapping.h"
 #include "support/hex.h"
+#include "support/line_ends.h"
 
 namespace {
 
 using platform::ClipboardCodesFromUnicode;
 using platform::UnicodeFromClipboardCodes;
-
-// The codes with each line end, 13 10, a lone 10 or a lone 13, as the pair 13, 10.
-std::string PairLineEnds(const std::string& codes) {
-  std::string out;
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    if (codes[i] != '\r' && codes[i] != '\n') {
-      out += codes[i];
-      continue;
-    }
-    out += "\r\n";
-    if (codes[i] == '\r' && i + 1 < codes.size() && codes[i + 1] == '\n') ++i;
-  }
-  return out;
-}
+using test_support::PairLineEnds;
 
 // The Unicode view gives every code sequence back, its line ends as 13 10: each code
 // alone, every pair of codes, and every sequence of three from the codes next to which
