@@ -28,6 +28,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import traceback
 
 PR_SET_PDEATHSIG = 1
 PR_SET_CHILD_SUBREAPER = 36
@@ -850,3 +851,18 @@ def session(name, whole_timeout=90, window_manager=None):
     # A test that passed still fails when it left something running.
     if passed and left:
         raise Failure(f"{name}: left behind after the end: " + "; ".join(left))
+
+
+def run_scenario(scenarios, name, tispad, whole_timeout, window_manager=None):
+    """Runs scenarios[name] against the program at `tispad` in a session of its own and
+    says how it went: 0 when it passed, 1 when it failed (with why, on standard error)."""
+    started = time.monotonic()
+    try:
+        with session(name, whole_timeout, window_manager=window_manager) as d:
+            scenarios[name](d, os.path.abspath(tispad))
+    except Failure as e:
+        print(f"FAILED {name}: {e}", file=sys.stderr)
+        traceback.print_exc()
+        return 1
+    print(f"passed {name} in {time.monotonic() - started:.1f} s")
+    return 0

@@ -11,11 +11,10 @@ import argparse
 import os
 import sys
 import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import Failure, Tispad, check, check_bytes, session, wait_for  # noqa: E402
+from harness import Tispad, check, check_bytes, wait_for  # noqa: E402
 import screenshot_check  # noqa: E402
 from scenarios import from_tis, read_file, thai_unicode, write_file, close_and_expect_no_question  # noqa: E402
 
@@ -235,27 +234,25 @@ def _unanswering_owner(d, tispad, mode):
     app.check_box(box, "warning", MSG_CLIPBOARD_TOO_LARGE)
     d.key(box, "Return")
     app.wait_no_dialog()
-    # Paste: nothing to show when it gives up; the Open dialog that the next key asks
-    # for shows once it has.
-    started = time.monotonic()
-    d.key(app.main, "ctrl+v", "ctrl+o")
-    dialog = app.wait_dialog(OPEN_TITLE, timeout=CLIPBOARD_GIVE_UP + 5)
-    took = time.monotonic() - started
-    check(took <= CLIPBOARD_GIVE_UP, f"Paste took {took:.1f} s to give up")
-    print(f"Paste gave up in {took:.2f} s")
-    d.key(dialog, "Escape")
-    app.wait_no_dialog()
-    # The middle button's paste of the X selection, which the owner holds too.
+    # Paste and the middle button's paste of the X selection, which the owner holds too:
+    # nothing to show when they give up; the Open dialog that the next key asks for shows
+    # once they have.
+    def gives_up(what, paste):
+        started = time.monotonic()
+        paste()
+        d.key(app.main, "ctrl+o")
+        dialog = app.wait_dialog(OPEN_TITLE, timeout=CLIPBOARD_GIVE_UP + 5)
+        took = time.monotonic() - started
+        check(took <= CLIPBOARD_GIVE_UP, f"{what} took {took:.1f} s to give up")
+        print(f"{what} gave up in {took:.2f} s")
+        d.key(dialog, "Escape")
+        app.wait_no_dialog()
+
+    gives_up("Paste", lambda: d.key(app.main, "ctrl+v"))
     x, y, w, h = d.geometry(app.main)
-    started = time.monotonic()
-    d.run(["xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "2"], timeout=10)
-    d.key(app.main, "ctrl+o")
-    dialog = app.wait_dialog(OPEN_TITLE, timeout=CLIPBOARD_GIVE_UP + 5)
-    took = time.monotonic() - started
-    check(took <= CLIPBOARD_GIVE_UP, f"the middle button's paste took {took:.1f} s to give up")
-    print(f"the middle button's paste gave up in {took:.2f} s")
-    d.key(dialog, "Escape")
-    app.wait_no_dialog()
+    gives_up("the middle button's paste",
+             lambda: d.run(["xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "2"],
+                           timeout=10))
     # The context menu opens at once: it reads the clipboard only when Paste is chosen.
     started = time.monotonic()
     d.key(app.main, "Menu")
@@ -347,16 +344,7 @@ def main():
     args = parser.parse_args()
     harness.REFERENCE_BOX = os.path.abspath(args.reference_box)
     CLIPBOARD_OWNER = os.path.abspath(args.clipboard_owner)
-    started = time.monotonic()
-    try:
-        with session(args.scenario, args.timeout) as d:
-            SCENARIOS[args.scenario](d, os.path.abspath(args.tispad))
-    except Failure as e:
-        print(f"FAILED {args.scenario}: {e}", file=sys.stderr)
-        traceback.print_exc()
-        return 1
-    print(f"passed {args.scenario} in {time.monotonic() - started:.1f} s")
-    return 0
+    return harness.run_scenario(SCENARIOS, args.scenario, args.tispad, args.timeout)
 
 
 if __name__ == "__main__":

@@ -13,11 +13,10 @@ import os
 import subprocess
 import sys
 import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import Failure, Tispad, check, check_bytes, session, wait_for  # noqa: E402
+from harness import Failure, Tispad, check, check_bytes, wait_for  # noqa: E402
 import screenshot_check  # noqa: E402
 import window_geometry  # noqa: E402
 
@@ -703,16 +702,7 @@ def main():
     harness.REFERENCE_BOX = os.path.abspath(args.reference_box)
     harness.DRAG_SOURCE = args.drag_source and os.path.abspath(args.drag_source)
     wm = ["openbox", "--sm-disable"] if args.scenario in WITH_WINDOW_MANAGER else None
-    started = time.monotonic()
-    try:
-        with session(args.scenario, args.timeout, window_manager=wm) as d:
-            SCENARIOS[args.scenario](d, os.path.abspath(args.tispad))
-    except Failure as e:
-        print(f"FAILED {args.scenario}: {e}", file=sys.stderr)
-        traceback.print_exc()
-        return 1
-    print(f"passed {args.scenario} in {time.monotonic() - started:.1f} s")
-    return 0
+    return harness.run_scenario(SCENARIOS, args.scenario, args.tispad, args.timeout, window_manager=wm)
 
 
 if __name__ == "__main__":
