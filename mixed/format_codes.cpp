@@ -221,15 +221,6 @@ std::size_t DatePatternAt(std::string_view s, std::size_t at) {
   return e - at;
 }
 
-bool HoldsDatePattern(std::string_view line) {
-  // At the start of a chunk or after a sign: EEEEที่, (HH:mm).
-  for (std::size_t k = 0; k < line.size(); ++k)
-    if ((k == 0 || !(Letter(line[k - 1]) || Digit(line[k - 1]))) && MayStartDatePattern(line.substr(k)) &&
-        DatePatternAt(line, k))
-      return true;
-  return false;
-}
-
 bool IsDateField(std::string_view chunk) {
   if (chunk.empty() || chunk.size() > 2 || (chunk.size() == 2 && chunk[0] != chunk[1])) return false;
   constexpr CharSet kLetters("GyYMLdEcHhKkmsSazZvVB");

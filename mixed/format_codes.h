@@ -27,9 +27,7 @@ bool IsChoiceCount(std::string_view chunk);
 // (EEEE, MMM, yyyy) or a time or a date in figures (H:mm, h:mm:ss, d/M/yy, dd.MM.y);
 // 0 for none. Their keymapped readings (ฎฎฎฎ, ็งทท) are never Thai.
 std::size_t DatePatternAt(std::string_view text, std::size_t at);
-// Whether `line` holds a date or time pattern: then a pattern's field standing alone
-// in it (d, y, G, v, dd, MM) is one too.
-bool HoldsDatePattern(std::string_view line);
+
 // Whether `text` may start with a date or time pattern (cheap, for scans): three of one
 // of E M L G y, or H h k before a colon, or d M y before another or a separator.
 constexpr bool MayStartDatePattern(std::string_view t) {
@@ -37,13 +35,14 @@ constexpr bool MayStartDatePattern(std::string_view t) {
   const char c = t[0], d = t[1];
   if (d != c && d != '/' && d != '.' && d != '-' && d != ':') return false;
   switch (c) {
-    case 'E': case 'L': case 'G': return t[1] == c && t[2] == c;
-    case 'M': case 'y': return t[1] == c || t[1] == '/' || t[1] == '.' || t[1] == '-';
-    case 'd': return t[1] == c || t[1] == '/' || t[1] == '.' || t[1] == '-';
-    case 'H': case 'h': case 'k': return t[1] == ':' || (t[1] == c && t[2] == ':');
+    case 'E': case 'L': case 'G': return d == c && t[2] == c;
+    case 'M': case 'y': case 'd': return d != ':';
+    case 'H': case 'h': case 'k': return d == ':' || (d == c && t[2] == ':');
     default: return false;
   }
 }
+// Whether `chunk` may be a field of a date pattern standing alone (d, y, G, v, dd, MM):
+// one, on a line that holds a date pattern, is ASCII too.
 bool IsDateField(std::string_view chunk);
 
 // Whether `chunk` is one or more format codes, glued, with at most the signs an

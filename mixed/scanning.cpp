@@ -66,7 +66,12 @@ bool Splitter::ByShape(std::string_view text) const {
                 ByShape(text)) ||
                (((first & kStartsCode) || text.back() == '"' || text.back() == '\'' || text.back() == '>') &&
                 MarkupByShape(line, text, e));
-  if (!c.by_shape) {
+  if (c.by_shape) {
+    // A date pattern in brackets or quotation marks ((HH:mm)) is one too, for its fields.
+    if ((first & kStartsCode) && text.size() > 3 && (kCodeKind[static_cast<unsigned char>(text[1])] & kStartsDate) &&
+        MayStartDatePattern(text.substr(1)) && DatePatternAt(text, 1))
+      shapes.date_pattern = true;
+  } else {
     // Shapes that few chunks can have, each behind a test of a code or two.
     const std::size_t n = text.size();
     const char last = text.back();

@@ -37,11 +37,7 @@ TEST(FormatCodes, LengthOfTheCodeThatStartsThere) {
     EXPECT_EQ(mixed::FormatCodeAt(c.text, c.at), c.length) << '"' << c.text << "\" at " << c.at;
 }
 
-TEST(FormatCodes, DatePatternsOnALine) {
-  EXPECT_TRUE(mixed::HoldsDatePattern("EEEEmuj d MMMM G y"));
-  EXPECT_TRUE(mixed::HoldsDatePattern("o* (HH:mm)"));
-  EXPECT_FALSE(mixed::HoldsDatePattern("d MM y"));  // fields alone are no pattern
-  EXPECT_FALSE(mixed::HoldsDatePattern("dkiEEEE"));  // EEEE glued after other letters
+TEST(FormatCodes, FieldsOfADatePattern) {
   for (const char* field : {"d", "y", "G", "v", "dd", "MM", "a"}) EXPECT_TRUE(mixed::IsDateField(field)) << field;
   for (const char* other : {"x", "dy", "ddd", "q"}) EXPECT_FALSE(mixed::IsDateField(other)) << other;
 }

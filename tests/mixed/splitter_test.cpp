@@ -190,6 +190,8 @@ const Case kErrorKinds[] = {
     // Date and time patterns, and their fields standing alone beside them.
     {"DatePatternGluedToThai", "EEEEmuj d MMMM G y", "EEEEที่ d MMMM G y"},
     {"TimePattern", "H:mm o* - H:mm o* v", "H:mm น. - H:mm น. v"},
+    {"FieldLettersWithoutAPattern", "sohk d sohk v it@@", "หน้า ก หน้า อ ระบบ"},
+    {"DatePatternInBrackets", "o* (HH:mm) v", "น. (HH:mm) v"},
     // The sign of a product between numbers or placeholders; a rule of hyphens.
     {"Dimensions", "30 x 42 obh;", "30 x 42 นิ้ว"},
     {"DimensionsOfPlaceholders", "$1 x $2 obh;", "$1 x $2 นิ้ว"},
