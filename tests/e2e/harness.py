@@ -97,6 +97,26 @@ def _bus_answers(address):
     return False
 
 
+def _read_report(read_end, process, who, what, timeout=10):
+    """The line that `process` writes to the pipe `read_end` on starting (its display,
+    its address), which is then closed; Failure if none comes within `timeout` seconds
+    or the process ends first."""
+    line = b""
+    deadline = time.monotonic() + timeout
+    try:
+        while not line.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([read_end], [], [], left)[0]:
+                raise Failure(f"{who} did not report {what} within {timeout} s")
+            chunk = os.read(read_end, 256)
+            if not chunk:
+                raise Failure(f"{who} ended before it reported {what} (exit {process.poll()})")
+            line += chunk
+    finally:
+        os.close(read_end)
+    return line.decode().strip()
+
+
 def hexdump(data, limit=64):
     """Bytes in hex, for failure messages."""
     head = data[:limit]
@@ -383,20 +403,7 @@ class Display:
         finally:
             os.close(write_end)
         self._groups.insert(0, (p, "Xvfb"))
-        number = b""
-        deadline = time.monotonic() + 10
-        try:
-            while not number.endswith(b"\n"):
-                left = deadline - time.monotonic()
-                if left <= 0 or not select.select([read_end], [], [], left)[0]:
-                    raise Failure("Xvfb did not report a display number within 10 s")
-                chunk = os.read(read_end, 16)
-                if not chunk:
-                    raise Failure(f"Xvfb ended before it reported a display (exit {p.poll()})")
-                number += chunk
-        finally:
-            os.close(read_end)
-        self.name = ":" + number.decode().strip()
+        self.name = ":" + _read_report(read_end, p, "Xvfb", "a display number")
         self.env = self._clean_env()
         self._start_bus()
         if self.window_manager:
@@ -483,20 +490,7 @@ class Display:
             os.close(write_end)
         self._groups.insert(1, (p, "session bus"))
         self.bus = p
-        address = b""
-        deadline = time.monotonic() + 10
-        try:
-            while not address.endswith(b"\n"):
-                left = deadline - time.monotonic()
-                if left <= 0 or not select.select([read_end], [], [], left)[0]:
-                    raise Failure("the session bus did not report its address within 10 s")
-                chunk = os.read(read_end, 256)
-                if not chunk:
-                    raise Failure(f"the session bus ended before it reported its address (exit {p.poll()})")
-                address += chunk
-        finally:
-            os.close(read_end)
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address.decode().strip()
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = _read_report(read_end, p, "the session bus", "its address")
 
     def _has_window_manager(self):
         out = self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check_rc=False)
