@@ -80,6 +80,12 @@ bool IsEnglishAbbreviation(std::string_view chunk) {
   return false;
 }
 
+bool IsOneLetterAbbreviation(char key) {
+  if (!((key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z'))) return false;
+  const char keys[] = {key, '*'};
+  return IsThaiAbbreviation(std::string_view(keys, 2));
+}
+
 bool IsThaiAbbreviation(std::string_view chunk) {
   constexpr std::size_t kLongest = 16;
   if (chunk.size() < 2 || chunk.size() > kLongest || (chunk.back() != '.' && chunk.back() != '*')) return false;

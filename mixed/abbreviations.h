@@ -17,6 +17,10 @@ namespace mixed {
 // with an ASCII full stop only with two letters or more (a., v., 8. are ASCII).
 bool IsThaiAbbreviation(std::string_view chunk);
 
+// Whether the ASCII letter `key` with a full stop spells a Thai abbreviation of one
+// letter (L. ศ., l. ส.).
+bool IsOneLetterAbbreviation(char key);
+
 // Whether `chunk` is a common English abbreviation with its ASCII full stops (e.g.,
 // i.e., etc., a.m., Mr.), with a bracket before it or a comma, colon, semicolon or
 // bracket after it: their keymapped readings (รใำใ) are never Thai.

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "mixed/abbreviations.h"
 #include "mixed/chunk_cache.h"
 #include "mixed/document_evidence.h"
 #include "mixed/format_codes.h"
@@ -160,6 +161,35 @@ void Splitter::Decide(std::string_view line, std::vector<Run>& runs, std::string
     while (before > 0 && chosen_[before - 1] < 0) --before;
     while (after < n && chosen_[after] < 0) ++after;
     if (after < n && (chosen_[after] >> 1) && (before == 0 || (chosen_[before - 1] & 1))) chosen_[k] = 3;
+  }
+  // A Thai abbreviation of one letter typed with an ASCII full stop (ศ. ส., the days in
+  // a list of days) between Thai, or alone: an English initial (L.) stands beside
+  // English. Chunks of ASCII signs alone (| -) between do not count.
+  for (std::size_t k = 0; k < n; ++k) {
+    const Chunk& c = chunks_[k];
+    if (chosen_[k] != 0 || c.end - c.begin != 2 || line[c.begin + 1] != '.' || !IsOneLetterAbbreviation(line[c.begin]))
+      continue;
+    auto passes = [&](std::size_t j) {
+      if (chosen_[j] < 0) return true;
+      if (chosen_[j] != 0) return false;
+      for (std::size_t i = chunks_[j].begin; i < chunks_[j].end; ++i)
+        if (IsAlnum(line[i])) return false;
+      return true;
+    };
+    std::size_t before = k, after = k + 1;
+    while (before > 0 && passes(before - 1)) --before;
+    while (after < n && passes(after)) ++after;
+    if ((before == 0 || (chosen_[before - 1] & 1)) && (after == n || (chosen_[after] >> 1))) {
+      // The letter Thai, the full stop as it was.
+      Choice& choice = chunks_[k].best[1][0];
+      choice = Choice{};
+      choice.cost = 0;
+      choice.pieces = 2;
+      choice.thai = 1;
+      choice.cut[1] = 1;
+      choice.cut[2] = 2;
+      chosen_[k] = 2;
+    }
   }
   // What this line shows for the lines after it: each chunk read as its neighbours on
   // both sides (that did not stand aside) were.

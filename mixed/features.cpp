@@ -14,7 +14,7 @@ constexpr const char* kThaiNames[ThaiFeatureCount] = {
 constexpr const char* kAsciiNames[AsciiOneSign] = {
     "Bias", "Codes", "Known", "KnownLetters", "Words", "WordLetters", "WordPairs", "KnownStem", "KnownParts",
     "Capitalised",
-    "Capitals", "CaseChanges", "OneLetter", "LoneLetter", "Digits", "LetterBesideDigit", "Punctuation",
+    "Capitals", "CaseChanges", "FinalCapital", "OneLetter", "LoneLetter", "Digits", "LetterBesideDigit", "Punctuation",
     "Brackets", "Joiners", "OtherSigns", "SignInsideWord", "SignBeforeLetter", "Url", "HostPath", "Email",
     "Number", "FileName", "Identifier", "OneCode", "TwoCodes", "SignsOnly",
 };

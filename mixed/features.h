@@ -55,6 +55,9 @@ enum AsciiFeature : int {
   AsciiCapitalised,      // Thai, Firefox: a capital, then small letters
   AsciiCapitals,         // VPN, THE: capitals only, two or more
   AsciiCaseChanges,      // tHai, iPhone: changes of case after the first letter
+  AsciiFinalCapital,     // letter runs that end in a capital after a small letter: rare in
+                         // Latin text (kB, LaTeX), common in keymapped Thai, whose THANTHAKHAT
+                         // is at N (gonviN เนอร์)
   AsciiOneLetter,        // letter runs of one letter
   AsciiLoneLetter,       // the piece is one letter, not the words a and I
   AsciiDigits,

@@ -81,8 +81,14 @@ std::size_t Dollar(std::string_view s, std::size_t at) {
     if (e > i + 1 && e < s.size() && s[e] == close) return e + 1 - at;
     return 0;
   }
-  // $1 .. $99: numbered placeholders.
-  if (Digit(s[i]) && s[i] != '0') return Span(s, i, Digit, 2) - at;
+  // $1 .. $99: numbered placeholders. Two digits glued to a word are one placeholder
+  // and the word ($1จาก is typed $10kd): a message with ten placeholders is rare, a
+  // placeholder glued to Thai is not. An amount's one letter stays ($10k).
+  if (Digit(s[i]) && s[i] != '0') {
+    const std::size_t e = Span(s, i, Digit, 2);
+    if (e == i + 2 && e + 1 < s.size() && (Digit(s[e]) || Letter(s[e])) && s[e + 1] > ' ') return 2;
+    return e - at;
+  }
   // $NAME in capitals, of two codes or more.
   if (Upper(s[i]) || s[i] == '_') {
     const std::size_t e = Span(s, i, UpperNameCode);

@@ -403,6 +403,7 @@ void LatinEvidence::AddBody(std::size_t begin, std::size_t end, float* f) {
       f[AsciiCapitalised] += word.size() >= 2 && IsUpper(word[0]) && lower_rest;
       f[AsciiCapitals] += word.size() >= 2 && upper;
       f[AsciiCaseChanges] += static_cast<float>(changes);
+      f[AsciiFinalCapital] += word.size() >= 2 && IsLower(word[word.size() - 2]) && IsUpper(word.back());
       f[AsciiOneLetter] += word.size() == 1;
       if (prev_kind == '0') f[AsciiLetterBesideDigit] += 1;
       if (e < s.size() && IsDigit(s[e])) f[AsciiLetterBesideDigit] += 1;

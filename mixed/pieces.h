@@ -80,7 +80,7 @@ void Splitter::ForEachOption(OnOption on_option) const {
         continue;
       }
     }
-    if (k > 0 && k + 1 < n && MayStandInside(text, k)) {
+    if (k > 0 && k + 1 < n && (MayStandInside(text, k) || (text[k] == '.' && !thai_.MaiMuanStartsAWord(text, k)))) {
       inside[ni++] = {k, k + 1};
       continue;
     }

@@ -132,13 +132,17 @@ bool Splitter::ByShape(std::string_view text) const {
     while (b > from && kCodeOpening.Has(line[b - 1])) --b;
     while (z < e && kCodeClosing.Has(line[z])) ++z;
     // Signs alone between it and the code before, or the chunk's start, or after it
-    // up to the chunk's end, go with it too: [&lt;, ]*:, %1$S%%).
+    // up to the chunk's end, go with it too: [&lt;, ]*:, %1$S%%); not the keys of a
+    // Thai abbreviation, which are signs too (^,* ชม.).
+    auto abbreviation = [&](std::size_t from_sign, std::size_t to) {
+      return to - from_sign >= 2 && IsThaiAbbreviation(line.substr(from_sign, to - from_sign));
+    };
     std::size_t signs = from;
     while (signs < b && !IsAlnum(line[signs])) ++signs;
-    if (signs == b) b = from;
+    if (signs == b && !abbreviation(from, b)) b = from;
     std::size_t tail = z;
     while (tail < e && !IsAlnum(line[tail])) ++tail;
-    if (tail == e) z = e;
+    if (tail == e && !abbreviation(z, e)) z = e;
     if (b == i && z == e) break;  // the whole chunk: read as any chunk
     if (b > from) AddChunk(line, from, b, kinds, chunks, used, shapes);
     if (from > i && b == from && used > 0 && chunks[used - 1].by_shape && chunks[used - 1].end == b) {

@@ -136,12 +136,13 @@ inline bool IsAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <=
 // The keys of the Thai digits in the keymapped font.
 inline bool IsThaiDigitKey(char c) { return kThaiDigitKeys.Has(c); }
 
-// A solidus or a hyphen inside a chunk, or a colon, full stop or comma between two Thai
-// digits, may be an ASCII sign between two Thai pieces (เปิด/ปิด, ๒๕/๑๒/๒๕๖๗, ๑๐:๓๐):
-// signs the keymapped font has no code for, or typed in a Latin font.
+// A solidus, a hyphen or an underscore inside a chunk, or a colon, full stop or comma
+// between two Thai digits, may be an ASCII sign between two Thai pieces (เปิด/ปิด,
+// รหั_สผ่าน, ๒๕/๑๒/๒๕๖๗, ๑๐:๓๐): signs the keymapped font has no code for, or typed in
+// a Latin font. (So may a full stop where ใ would start no word: the splitter asks.)
 inline bool MayStandInside(std::string_view text, std::size_t k) {
   const char c = text[k];
-  if (c == '/' || c == '-') return true;
+  if (c == '/' || c == '-' || c == '_') return true;
   return (c == ':' || c == '.' || c == ',') && IsThaiDigitKey(text[k - 1]) && IsThaiDigitKey(text[k + 1]);
 }
 

@@ -17,6 +17,19 @@ bool IsThaiDigit(int t) { return t >= 0xF0 && t <= 0xF9; }
 bool IsLetter(int t) { return t >= 0xA1 && t <= 0xFB && !IsThaiDigit(t); }
 bool IsLeadingVowel(int t) { return t >= 0xE0 && t <= 0xE4; }
 
+// SARA AI MAIMUAN (ใ) starts only a fixed handful of words; what may follow it in
+// them, in TIS-620 (ใหญ่ ใหม่ ให้ สะใภ้ ใช้ ใช่ ใฝ่ ใจ ใส่ ใส หลงใหล ใคร่ ใคร ใน ใด ใบ้
+// ใบ ใต้ ใกล้ ใย). Its key is the ASCII full stop, so a full stop between Thai letters
+// that makes none of them (ลบ.ฟุต, ชม./100) is no ใ.
+constexpr const char* kAfterMaiMuan[] = {
+    "\xCB\xAD\xE8", "\xCB\xC1\xE8", "\xCB\xE9", "\xC0\xE9", "\xAA\xE9", "\xAA\xE8", "\xBD\xE8",
+    "\xA8",         "\xCA\xE8",     "\xCA",     "\xCB\xC5", "\xA4\xC3\xE8", "\xA4\xC3", "\xB9",
+    "\xB4",         "\xBA\xE9",     "\xBA",     "\xB5\xE9", "\xA1\xC5\xE9", "\xC2"};
+constexpr int kMaiMuan = 0xE3;
+
+// Vowels and marks written after or over a consonant: none goes on a word of that list.
+bool IsFollowingMark(int t) { return t == 0xD0 || (t >= 0xD1 && t <= 0xDA) || (t >= 0xE7 && t <= 0xEE); }
+
 int Symbol(int t) {
   if (t < 0xA1) return kSign;
   if (IsThaiDigit(t)) return kDigit;
@@ -67,6 +80,11 @@ ThaiEvidence::ThaiEvidence(const std::string& dictionary) : dictionary_(dictiona
     for (int k = 0x21; k < 0x7F; ++k)
       accept_[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)] =
           th_isaccept(tis_[static_cast<std::size_t>(p)], tis_[static_cast<std::size_t>(k)], ISC_STRICT);
+  // YAMAKKAN is Pali's, which Thai text today never holds; its key is the underscore of
+  // accelerators and identifiers (_ชื่อ, พิมพ์_ภาพ).
+  for (int k = 0x21; k < 0x7F; ++k)
+    if (tis_[static_cast<std::size_t>(k)] == 0xEE)
+      for (auto& after : accept_) after[static_cast<std::size_t>(k)] = false;
   // SARA AM typed as NIKHAHIT and SARA AA, after the tone mark if any: the rules know
   // only SARA AM.
   for (int p = 0x20; p < 0x7F; ++p)
@@ -122,11 +140,24 @@ ThaiEvidence::ThaiEvidence(const std::string& dictionary) : dictionary_(dictiona
   }
 }
 
+bool ThaiEvidence::MaiMuanStartsAWord(std::string_view keymapped, std::size_t i) const {
+  const std::size_t n = keymapped.size();
+  auto tis_at = [&](std::size_t j) { return tis_[static_cast<unsigned char>(keymapped[j]) & 0x7F]; };
+  for (const char* after : kAfterMaiMuan) {
+    std::size_t j = i + 1;
+    const auto* a = reinterpret_cast<const unsigned char*>(after);
+    while (*a && j < n && tis_at(j) == *a) ++a, ++j;
+    if (*a == 0 && (j == n || !IsFollowingMark(tis_at(j)))) return true;
+  }
+  return false;
+}
+
 bool ThaiEvidence::KeepsRules(std::string_view keymapped) const {
   unsigned prev = 0x20;
-  for (const char c : keymapped) {
-    const unsigned k = static_cast<unsigned char>(c) & 0x7F;
+  for (std::size_t i = 0; i < keymapped.size(); ++i) {
+    const unsigned k = static_cast<unsigned char>(keymapped[i]) & 0x7F;
     if (!accept_[prev][k]) return false;
+    if (tis_[k] == kMaiMuan && i + 1 < keymapped.size() && !MaiMuanStartsAWord(keymapped, i)) return false;
     prev = k;
   }
   return !IsLeadingVowel(tis_[prev]);
@@ -140,14 +171,18 @@ void ThaiEvidence::Scan(std::string_view keymapped) {
   prefix_[0] = Prefix{};
   Prefix sum;
   unsigned prev = 0x20;
+  // A ใ that starts none of its words breaks the rules at the code after it: a piece
+  // that holds both pays for it, one that starts after the ใ does not.
+  std::size_t bad_mai_muan = n;
   for (std::size_t i = 0; i < n; ++i) {
     const unsigned k = static_cast<unsigned char>(keymapped[i]) & 0x7F;
     tis_codes_[i] = tis_[k];
     sum.counts += kind_[k];
     if (i > 0) {
-      sum.breaks += !accept_[prev][k];
+      sum.breaks += !accept_[prev][k] || (i == bad_mai_muan && accept_[prev][k]);
       sum.pairs += pair_cost_[symbol_[prev]][symbol_[k]];
     }
+    if (tis_[k] == kMaiMuan && i + 1 < n && !MaiMuanStartsAWord(keymapped, i)) bad_mai_muan = i + 1;
     prefix_[i + 1] = sum;
     prev = k;
   }

@@ -30,6 +30,10 @@ class ThaiEvidence {
   // Whether keymapped codes 33..126 read as Thai keep the input rules throughout.
   bool KeepsRules(std::string_view keymapped) const;
 
+  // Whether the code at keymapped[i], read as ใ (its key is the ASCII full stop),
+  // starts one of the few words it starts, as far as the codes go.
+  bool MaiMuanStartsAWord(std::string_view keymapped, std::size_t i) const;
+
   // Prepares a chunk of keymapped codes 33..126 for Features(). The chunk must stay
   // alive until the next Scan.
   void Scan(std::string_view keymapped);

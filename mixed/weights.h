@@ -12,83 +12,84 @@ namespace mixed {
 
 // With the word list.
 inline constexpr float kWeightsWithWordList[] = {
-    -0.996079f,  // ThaiBias
-    0.403789f,  // ThaiCodes
-    -1.99623f,  // ThaiLetters
-    2.50343f,  // ThaiDigits
-    -0.103543f,  // ThaiSigns
-    1.14114f,  // ThaiBreaks
-    0.956293f,  // ThaiPairs
-    0.678705f,  // ThaiNotLookedUp
-    10.0986f,  // ThaiWords
-    -5.27519f,  // ThaiInWords
-    -0.373086f,  // ThaiOutside
-    4.28663f,  // ThaiOutsideRuns
-    0.0930951f,  // ThaiFirstOutside
-    -2.20399f,  // ThaiLastOutside
-    -0.1319f,  // ThaiLoneFirst
-    4.58027f,  // ThaiLoneLast
-    0.644237f,  // ThaiShortWords
-    0.124636f,  // ThaiLongWordLetters
+    -1.12693f,  // ThaiBias
+    -0.305008f,  // ThaiCodes
+    -3.60741f,  // ThaiLetters
+    3.1378f,  // ThaiDigits
+    0.164506f,  // ThaiSigns
+    8.11377f,  // ThaiBreaks
+    1.00405f,  // ThaiPairs
+    8.14629f,  // ThaiNotLookedUp
+    9.08573f,  // ThaiWords
+    -2.74085f,  // ThaiInWords
+    1.53397f,  // ThaiOutside
+    4.60088f,  // ThaiOutsideRuns
+    0.182429f,  // ThaiFirstOutside
+    -2.10905f,  // ThaiLastOutside
+    -0.22513f,  // ThaiLoneFirst
+    4.57612f,  // ThaiLoneLast
+    0.959766f,  // ThaiShortWords
+    0.240321f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    6.70437f,  // ThaiDigitsAndLetters
-    0.818962f,  // ThaiNumber
-    -3.17255f,  // ThaiCommonWords
-    3.39357f,  // ShortThaiBias
-    0.223767f,  // ShortThaiCodes
-    -2.99548f,  // ShortThaiLetters
-    2.73615f,  // ShortThaiDigits
-    0.483055f,  // ShortThaiSigns
-    -0.145115f,  // ShortThaiBreaks
-    0.815153f,  // ShortThaiPairs
-    -0.208428f,  // ShortThaiNotLookedUp
-    5.25013f,  // ShortThaiWords
-    -5.12277f,  // ShortThaiInWords
-    1.72487f,  // ShortThaiOutside
-    0.630351f,  // ShortThaiOutsideRuns
-    -0.941834f,  // ShortThaiFirstOutside
-    -1.24801f,  // ShortThaiLastOutside
-    1.85991f,  // ShortThaiLoneFirst
-    1.55387f,  // ShortThaiLoneLast
-    5.25013f,  // ShortThaiShortWords
+    6.13844f,  // ThaiDigitsAndLetters
+    0.90664f,  // ThaiNumber
+    -2.95408f,  // ThaiCommonWords
+    3.0755f,  // ShortThaiBias
+    0.744984f,  // ShortThaiCodes
+    -2.26298f,  // ShortThaiLetters
+    2.50402f,  // ShortThaiDigits
+    0.503823f,  // ShortThaiSigns
+    -0.0574676f,  // ShortThaiBreaks
+    0.830069f,  // ShortThaiPairs
+    -0.0679967f,  // ShortThaiNotLookedUp
+    4.79708f,  // ShortThaiWords
+    -5.9359f,  // ShortThaiInWords
+    0.410688f,  // ShortThaiOutside
+    0.602082f,  // ShortThaiOutsideRuns
+    -0.864885f,  // ShortThaiFirstOutside
+    -0.851419f,  // ShortThaiLastOutside
+    1.43541f,  // ShortThaiLoneFirst
+    1.44892f,  // ShortThaiLoneLast
+    4.79708f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    4.55251f,  // ShortThaiOneCode
-    0.85133f,  // ShortThaiTwoCodes
-    5.167f,  // ShortThaiDigitsAndLetters
-    -2.30492f,  // ShortThaiNumber
-    -2.9152f,  // ShortThaiCommonWords
-    -1.9087f,  // AsciiBias
-    -2.27494f,  // AsciiCodes
-    -0.652207f,  // AsciiKnown
-    -0.970535f,  // AsciiKnownLetters
-    0.201041f,  // AsciiWords
-    -0.429224f,  // AsciiWordLetters
-    1.16675f,  // AsciiWordPairs
-    -0.0494826f,  // AsciiKnownStem
-    -0.0503911f,  // AsciiKnownParts
-    -0.402337f,  // AsciiCapitalised
-    -1.07261f,  // AsciiCapitals
-    5.46758f,  // AsciiCaseChanges
-    5.85187f,  // AsciiOneLetter
+    3.94977f,  // ShortThaiOneCode
+    0.581777f,  // ShortThaiTwoCodes
+    4.98545f,  // ShortThaiDigitsAndLetters
+    -2.15998f,  // ShortThaiNumber
+    -2.80218f,  // ShortThaiCommonWords
+    -0.819849f,  // AsciiBias
+    -2.18822f,  // AsciiCodes
+    -0.465671f,  // AsciiKnown
+    -1.11272f,  // AsciiKnownLetters
+    0.372641f,  // AsciiWords
+    -0.472944f,  // AsciiWordLetters
+    1.11517f,  // AsciiWordPairs
+    -0.0413712f,  // AsciiKnownStem
+    -0.0702246f,  // AsciiKnownParts
+    -0.187547f,  // AsciiCapitalised
+    -1.55503f,  // AsciiCapitals
+    4.88077f,  // AsciiCaseChanges
+    4.83731f,  // AsciiFinalCapital
+    6.38739f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    5.78079f,  // AsciiDigits
-    3.42654f,  // AsciiLetterBesideDigit
-    4.1147f,  // AsciiPunctuation
-    6.72292f,  // AsciiBrackets
-    8.4178f,  // AsciiJoiners
-    10.945f,  // AsciiOtherSigns
-    8.37373f,  // AsciiSignInsideWord
-    2.25947f,  // AsciiSignBeforeLetter
-    0.00870089f,  // AsciiUrl
-    0.000493184f,  // AsciiHostPath
-    5.79334e-07f,  // AsciiEmail
-    0.00369805f,  // AsciiNumber
-    -0.725293f,  // AsciiFileName
-    -2.01955f,  // AsciiIdentifier
+    5.54834f,  // AsciiDigits
+    3.40708f,  // AsciiLetterBesideDigit
+    4.12651f,  // AsciiPunctuation
+    6.58041f,  // AsciiBrackets
+    7.91583f,  // AsciiJoiners
+    10.0758f,  // AsciiOtherSigns
+    7.96594f,  // AsciiSignInsideWord
+    3.01496f,  // AsciiSignBeforeLetter
+    0.00947811f,  // AsciiUrl
+    0.000537614f,  // AsciiHostPath
+    -1.17854e-06f,  // AsciiEmail
+    0.00402975f,  // AsciiNumber
+    -0.693709f,  // AsciiFileName
+    -2.33031f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    3.50296f,  // AsciiSignsOnly
+    3.21118f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -121,162 +122,164 @@ inline constexpr float kWeightsWithWordList[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -0.161783f,  // ShortAsciiBias
-    1.64742f,  // ShortAsciiCodes
-    -1.57751f,  // ShortAsciiKnown
-    -3.24653f,  // ShortAsciiKnownLetters
-    -0.0231657f,  // ShortAsciiWords
-    -0.140276f,  // ShortAsciiWordLetters
-    0.378105f,  // ShortAsciiWordPairs
+    -0.43865f,  // ShortAsciiBias
+    1.74825f,  // ShortAsciiCodes
+    -1.56572f,  // ShortAsciiKnown
+    -3.15432f,  // ShortAsciiKnownLetters
+    -0.0682571f,  // ShortAsciiWords
+    -0.175484f,  // ShortAsciiWordLetters
+    0.357372f,  // ShortAsciiWordPairs
     0.0f,  // ShortAsciiKnownStem
     0.0f,  // ShortAsciiKnownParts
-    2.81244f,  // ShortAsciiCapitalised
-    -4.59134f,  // ShortAsciiCapitals
-    5.54562f,  // ShortAsciiCaseChanges
-    6.68875f,  // ShortAsciiOneLetter
-    7.66486f,  // ShortAsciiLoneLetter
-    0.875943f,  // ShortAsciiDigits
-    2.24268f,  // ShortAsciiLetterBesideDigit
-    1.55034f,  // ShortAsciiPunctuation
-    2.46508f,  // ShortAsciiBrackets
-    3.35703f,  // ShortAsciiJoiners
-    3.1086f,  // ShortAsciiOtherSigns
-    1.2222f,  // ShortAsciiSignInsideWord
-    6.54542f,  // ShortAsciiSignBeforeLetter
+    2.93826f,  // ShortAsciiCapitalised
+    -3.47168f,  // ShortAsciiCapitals
+    3.75829f,  // ShortAsciiCaseChanges
+    3.47266f,  // ShortAsciiFinalCapital
+    6.98573f,  // ShortAsciiOneLetter
+    7.84176f,  // ShortAsciiLoneLetter
+    1.21348f,  // ShortAsciiDigits
+    1.90779f,  // ShortAsciiLetterBesideDigit
+    1.67797f,  // ShortAsciiPunctuation
+    2.7512f,  // ShortAsciiBrackets
+    3.47942f,  // ShortAsciiJoiners
+    3.31852f,  // ShortAsciiOtherSigns
+    1.10498f,  // ShortAsciiSignInsideWord
+    6.64916f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    0.401189f,  // ShortAsciiNumber
-    -0.83273f,  // ShortAsciiFileName
-    -3.20113f,  // ShortAsciiIdentifier
-    -1.05682f,  // ShortAsciiOneCode
-    -0.0190786f,  // ShortAsciiTwoCodes
-    2.26723f,  // ShortAsciiSignsOnly
-    -0.049931f,  // ShortAsciiOneSign ! (0x21)
-    5.0201f,  // ShortAsciiOneSign " (0x22)
-    1.0744f,  // ShortAsciiOneSign # (0x23)
-    2.47357f,  // ShortAsciiOneSign $ (0x24)
-    -5.29046f,  // ShortAsciiOneSign % (0x25)
-    -7.53631e-06f,  // ShortAsciiOneSign & (0x26)
-    4.5202f,  // ShortAsciiOneSign ' (0x27)
-    5.92507f,  // ShortAsciiOneSign ( (0x28)
-    2.24918f,  // ShortAsciiOneSign ) (0x29)
-    -0.0105561f,  // ShortAsciiOneSign * (0x2A)
-    0.0316349f,  // ShortAsciiOneSign + (0x2B)
-    -1.23761f,  // ShortAsciiOneSign , (0x2C)
-    -4.43357f,  // ShortAsciiOneSign - (0x2D)
-    -2.12182f,  // ShortAsciiOneSign . (0x2E)
-    -7.2995f,  // ShortAsciiOneSign / (0x2F)
-    -5.78915f,  // ShortAsciiOneSign : (0x3A)
-    3.6461f,  // ShortAsciiOneSign ; (0x3B)
-    1.796f,  // ShortAsciiOneSign < (0x3C)
-    0.463343f,  // ShortAsciiOneSign = (0x3D)
-    0.252713f,  // ShortAsciiOneSign > (0x3E)
-    1.79249f,  // ShortAsciiOneSign ? (0x3F)
-    1.85561f,  // ShortAsciiOneSign @ (0x40)
-    -2.14661f,  // ShortAsciiOneSign [ (0x5B)
+    0.389786f,  // ShortAsciiNumber
+    -0.815676f,  // ShortAsciiFileName
+    -3.05281f,  // ShortAsciiIdentifier
+    -1.40239f,  // ShortAsciiOneCode
+    -0.259472f,  // ShortAsciiTwoCodes
+    2.33708f,  // ShortAsciiSignsOnly
+    0.141088f,  // ShortAsciiOneSign ! (0x21)
+    5.06743f,  // ShortAsciiOneSign " (0x22)
+    1.02046f,  // ShortAsciiOneSign # (0x23)
+    2.35165f,  // ShortAsciiOneSign $ (0x24)
+    -5.22097f,  // ShortAsciiOneSign % (0x25)
+    2.4963e-07f,  // ShortAsciiOneSign & (0x26)
+    3.9725f,  // ShortAsciiOneSign ' (0x27)
+    5.56997f,  // ShortAsciiOneSign ( (0x28)
+    1.94363f,  // ShortAsciiOneSign ) (0x29)
+    -0.00771669f,  // ShortAsciiOneSign * (0x2A)
+    -0.169626f,  // ShortAsciiOneSign + (0x2B)
+    -1.33702f,  // ShortAsciiOneSign , (0x2C)
+    -4.16391f,  // ShortAsciiOneSign - (0x2D)
+    -1.73707f,  // ShortAsciiOneSign . (0x2E)
+    -5.78909f,  // ShortAsciiOneSign / (0x2F)
+    -5.6117f,  // ShortAsciiOneSign : (0x3A)
+    3.54299f,  // ShortAsciiOneSign ; (0x3B)
+    1.7123f,  // ShortAsciiOneSign < (0x3C)
+    0.457422f,  // ShortAsciiOneSign = (0x3D)
+    -0.0591421f,  // ShortAsciiOneSign > (0x3E)
+    1.7088f,  // ShortAsciiOneSign ? (0x3F)
+    1.73158f,  // ShortAsciiOneSign @ (0x40)
+    -2.18921f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    0.901784f,  // ShortAsciiOneSign ] (0x5D)
-    1.79351f,  // ShortAsciiOneSign ^ (0x5E)
-    -5.43857e-07f,  // ShortAsciiOneSign _ (0x5F)
-    0.69354f,  // ShortAsciiOneSign ` (0x60)
-    0.41856f,  // ShortAsciiOneSign { (0x7B)
-    -4.00741f,  // ShortAsciiOneSign | (0x7C)
-    0.0398375f,  // ShortAsciiOneSign } (0x7D)
-    0.915136f,  // ShortAsciiOneSign ~ (0x7E)
-    1.05756f,  // SwitchInChunk
-    -0.341118f,  // SwitchToOpening
-    2.05285f,  // SwitchFromClosing
-    19.8263f,  // SwitchAtAlnum
-    0.243289f,  // SwitchAtRareSign
-    -1.24571f,  // SwitchInNumber
-    0.918282f,  // SwitchAtSpace
-    2.07185e-07f,  // Aside
-    0.450133f,  // AsideAfterAscii
-    6.48988f,  // ThaiColonBeforeShape
-    4.35028f,  // ThaiColonBeforeCode
-    -3.59506f,  // SwitchInBrackets
+    0.858063f,  // ShortAsciiOneSign ] (0x5D)
+    1.71052f,  // ShortAsciiOneSign ^ (0x5E)
+    0.528502f,  // ShortAsciiOneSign _ (0x5F)
+    0.179202f,  // ShortAsciiOneSign ` (0x60)
+    0.337193f,  // ShortAsciiOneSign { (0x7B)
+    -4.0769f,  // ShortAsciiOneSign | (0x7C)
+    -0.154799f,  // ShortAsciiOneSign } (0x7D)
+    0.862384f,  // ShortAsciiOneSign ~ (0x7E)
+    1.43314f,  // SwitchInChunk
+    -0.496369f,  // SwitchToOpening
+    0.875834f,  // SwitchFromClosing
+    18.7331f,  // SwitchAtAlnum
+    1.51467f,  // SwitchAtRareSign
+    -1.52849f,  // SwitchInNumber
+    0.861126f,  // SwitchAtSpace
+    -6.5585e-07f,  // Aside
+    0.367791f,  // AsideAfterAscii
+    6.18086f,  // ThaiColonBeforeShape
+    3.89598f,  // ThaiColonBeforeCode
+    -3.79656f,  // SwitchInBrackets
 };
 
 // With the built-in letter-pair model alone.
 inline constexpr float kWeightsLetterPairsOnly[] = {
-    -0.486f,  // ThaiBias
-    -1.74747f,  // ThaiCodes
-    -4.07513f,  // ThaiLetters
-    3.02529f,  // ThaiDigits
-    -0.697584f,  // ThaiSigns
-    3.93643f,  // ThaiBreaks
-    1.06561f,  // ThaiPairs
-    3.75173f,  // ThaiNotLookedUp
-    9.55207f,  // ThaiWords
-    -3.4095f,  // ThaiInWords
-    1.13985f,  // ThaiOutside
-    3.5496f,  // ThaiOutsideRuns
-    -0.602723f,  // ThaiFirstOutside
-    -2.11201f,  // ThaiLastOutside
-    0.699991f,  // ThaiLoneFirst
-    4.46051f,  // ThaiLoneLast
-    0.437795f,  // ThaiShortWords
-    0.165701f,  // ThaiLongWordLetters
+    -0.596938f,  // ThaiBias
+    -2.09608f,  // ThaiCodes
+    -5.46629f,  // ThaiLetters
+    3.55961f,  // ThaiDigits
+    -0.189153f,  // ThaiSigns
+    11.6896f,  // ThaiBreaks
+    1.09517f,  // ThaiPairs
+    10.369f,  // ThaiNotLookedUp
+    9.20813f,  // ThaiWords
+    -1.87732f,  // ThaiInWords
+    2.39207f,  // ThaiOutside
+    3.76761f,  // ThaiOutsideRuns
+    -0.181173f,  // ThaiFirstOutside
+    -2.09591f,  // ThaiLastOutside
+    0.764023f,  // ThaiLoneFirst
+    4.59316f,  // ThaiLoneLast
+    0.632405f,  // ThaiShortWords
+    0.235304f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    5.36153f,  // ThaiDigitsAndLetters
-    1.11394f,  // ThaiNumber
-    -3.1203f,  // ThaiCommonWords
-    2.72302f,  // ShortThaiBias
-    -0.680132f,  // ShortThaiCodes
-    -2.69617f,  // ShortThaiLetters
-    2.69433f,  // ShortThaiDigits
-    -0.678199f,  // ShortThaiSigns
-    -1.02716f,  // ShortThaiBreaks
-    0.750227f,  // ShortThaiPairs
-    -1.10087f,  // ShortThaiNotLookedUp
-    4.5817f,  // ShortThaiWords
-    -5.70883f,  // ShortThaiInWords
-    0.465332f,  // ShortThaiOutside
-    0.735455f,  // ShortThaiOutsideRuns
-    -0.655425f,  // ShortThaiFirstOutside
-    -1.33005f,  // ShortThaiLastOutside
-    2.06381f,  // ShortThaiLoneFirst
-    1.38918f,  // ShortThaiLoneLast
-    4.5817f,  // ShortThaiShortWords
+    5.19824f,  // ThaiDigitsAndLetters
+    1.44001f,  // ThaiNumber
+    -3.23587f,  // ThaiCommonWords
+    2.72065f,  // ShortThaiBias
+    -0.377415f,  // ShortThaiCodes
+    -2.63067f,  // ShortThaiLetters
+    2.69995f,  // ShortThaiDigits
+    -0.446615f,  // ShortThaiSigns
+    -0.735121f,  // ShortThaiBreaks
+    0.792965f,  // ShortThaiPairs
+    -0.752893f,  // ShortThaiNotLookedUp
+    4.57184f,  // ShortThaiWords
+    -6.33208f,  // ShortThaiInWords
+    0.201785f,  // ShortThaiOutside
+    0.469481f,  // ShortThaiOutsideRuns
+    -0.819747f,  // ShortThaiFirstOutside
+    -1.5806f,  // ShortThaiLastOutside
+    2.04739f,  // ShortThaiLoneFirst
+    1.28641f,  // ShortThaiLoneLast
+    4.57184f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    3.84824f,  // ShortThaiOneCode
-    1.15305f,  // ShortThaiTwoCodes
-    4.94608f,  // ShortThaiDigitsAndLetters
-    -2.51058f,  // ShortThaiNumber
-    -2.59953f,  // ShortThaiCommonWords
-    -1.55219f,  // AsciiBias
-    1.24156f,  // AsciiCodes
+    3.71735f,  // ShortThaiOneCode
+    1.10511f,  // ShortThaiTwoCodes
+    5.10285f,  // ShortThaiDigitsAndLetters
+    -2.57098f,  // ShortThaiNumber
+    -2.98658f,  // ShortThaiCommonWords
+    -1.04106f,  // AsciiBias
+    1.04614f,  // AsciiCodes
     0.0f,  // AsciiKnown
     0.0f,  // AsciiKnownLetters
-    0.0210253f,  // AsciiWords
-    -7.24428f,  // AsciiWordLetters
-    1.33645f,  // AsciiWordPairs
+    0.66371f,  // AsciiWords
+    -7.70612f,  // AsciiWordLetters
+    1.38489f,  // AsciiWordPairs
     0.0f,  // AsciiKnownStem
     0.0f,  // AsciiKnownParts
-    0.057916f,  // AsciiCapitalised
-    -1.21861f,  // AsciiCapitals
-    8.10435f,  // AsciiCaseChanges
-    4.02455f,  // AsciiOneLetter
+    -0.343677f,  // AsciiCapitalised
+    -1.77198f,  // AsciiCapitals
+    6.60097f,  // AsciiCaseChanges
+    4.16599f,  // AsciiFinalCapital
+    5.05304f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    -0.150355f,  // AsciiDigits
-    4.04728f,  // AsciiLetterBesideDigit
-    -1.35171f,  // AsciiPunctuation
-    1.98861f,  // AsciiBrackets
-    2.41354f,  // AsciiJoiners
-    5.58591f,  // AsciiOtherSigns
-    4.99015f,  // AsciiSignInsideWord
-    2.39211f,  // AsciiSignBeforeLetter
-    0.0141561f,  // AsciiUrl
-    0.000779613f,  // AsciiHostPath
-    5.95862e-06f,  // AsciiEmail
-    0.00809658f,  // AsciiNumber
-    -1.61681f,  // AsciiFileName
-    -1.94916f,  // AsciiIdentifier
+    -0.283809f,  // AsciiDigits
+    4.50132f,  // AsciiLetterBesideDigit
+    -1.11127f,  // AsciiPunctuation
+    2.31651f,  // AsciiBrackets
+    2.57993f,  // AsciiJoiners
+    5.251f,  // AsciiOtherSigns
+    3.42433f,  // AsciiSignInsideWord
+    3.66554f,  // AsciiSignBeforeLetter
+    0.0159244f,  // AsciiUrl
+    0.000880566f,  // AsciiHostPath
+    5.12664e-06f,  // AsciiEmail
+    0.0093682f,  // AsciiNumber
+    -1.71807f,  // AsciiFileName
+    -2.18279f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    3.46946f,  // AsciiSignsOnly
+    3.64016f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -309,81 +312,82 @@ inline constexpr float kWeightsLetterPairsOnly[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -0.37677f,  // ShortAsciiBias
-    1.18591f,  // ShortAsciiCodes
+    -0.717415f,  // ShortAsciiBias
+    1.42705f,  // ShortAsciiCodes
     0.0f,  // ShortAsciiKnown
     0.0f,  // ShortAsciiKnownLetters
-    -4.75508f,  // ShortAsciiWords
-    -4.44573f,  // ShortAsciiWordLetters
-    0.90903f,  // ShortAsciiWordPairs
+    -6.55919f,  // ShortAsciiWords
+    -4.54804f,  // ShortAsciiWordLetters
+    1.05741f,  // ShortAsciiWordPairs
     0.0f,  // ShortAsciiKnownStem
     0.0f,  // ShortAsciiKnownParts
-    2.96421f,  // ShortAsciiCapitalised
-    -2.8115f,  // ShortAsciiCapitals
-    11.7092f,  // ShortAsciiCaseChanges
-    6.43212f,  // ShortAsciiOneLetter
-    5.88229f,  // ShortAsciiLoneLetter
-    0.437583f,  // ShortAsciiDigits
-    2.32054f,  // ShortAsciiLetterBesideDigit
-    0.0520369f,  // ShortAsciiPunctuation
-    1.47475f,  // ShortAsciiBrackets
-    1.54493f,  // ShortAsciiJoiners
-    2.12239f,  // ShortAsciiOtherSigns
-    0.406005f,  // ShortAsciiSignInsideWord
-    6.96807f,  // ShortAsciiSignBeforeLetter
+    3.32917f,  // ShortAsciiCapitalised
+    -3.1519f,  // ShortAsciiCapitals
+    8.64977f,  // ShortAsciiCaseChanges
+    7.39963f,  // ShortAsciiFinalCapital
+    7.51679f,  // ShortAsciiOneLetter
+    6.40228f,  // ShortAsciiLoneLetter
+    1.00907f,  // ShortAsciiDigits
+    1.93725f,  // ShortAsciiLetterBesideDigit
+    -0.0155924f,  // ShortAsciiPunctuation
+    1.44859f,  // ShortAsciiBrackets
+    1.3085f,  // ShortAsciiJoiners
+    2.22435f,  // ShortAsciiOtherSigns
+    0.494199f,  // ShortAsciiSignInsideWord
+    7.30517f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    0.348535f,  // ShortAsciiNumber
-    -0.760611f,  // ShortAsciiFileName
-    -3.61686f,  // ShortAsciiIdentifier
-    -0.924865f,  // ShortAsciiOneCode
-    -0.466493f,  // ShortAsciiTwoCodes
-    2.6596f,  // ShortAsciiSignsOnly
-    0.499756f,  // ShortAsciiOneSign ! (0x21)
-    4.55544f,  // ShortAsciiOneSign " (0x22)
-    1.33235f,  // ShortAsciiOneSign # (0x23)
-    2.48193f,  // ShortAsciiOneSign $ (0x24)
-    -5.35708f,  // ShortAsciiOneSign % (0x25)
-    -1.14838e-05f,  // ShortAsciiOneSign & (0x26)
-    2.92852f,  // ShortAsciiOneSign ' (0x27)
-    4.6798f,  // ShortAsciiOneSign ( (0x28)
-    1.15054f,  // ShortAsciiOneSign ) (0x29)
-    -0.0422724f,  // ShortAsciiOneSign * (0x2A)
-    0.156604f,  // ShortAsciiOneSign + (0x2B)
-    -1.32566f,  // ShortAsciiOneSign , (0x2C)
-    -4.10198f,  // ShortAsciiOneSign - (0x2D)
-    -2.34932f,  // ShortAsciiOneSign . (0x2E)
-    -6.54576f,  // ShortAsciiOneSign / (0x2F)
-    -5.85278f,  // ShortAsciiOneSign : (0x3A)
-    2.85589f,  // ShortAsciiOneSign ; (0x3B)
-    1.99487f,  // ShortAsciiOneSign < (0x3C)
-    0.596223f,  // ShortAsciiOneSign = (0x3D)
-    0.47491f,  // ShortAsciiOneSign > (0x3E)
-    1.98075f,  // ShortAsciiOneSign ? (0x3F)
-    1.52584f,  // ShortAsciiOneSign @ (0x40)
-    -2.49252f,  // ShortAsciiOneSign [ (0x5B)
+    0.492997f,  // ShortAsciiNumber
+    -0.613871f,  // ShortAsciiFileName
+    -3.92189f,  // ShortAsciiIdentifier
+    -1.42513f,  // ShortAsciiOneCode
+    -0.729197f,  // ShortAsciiTwoCodes
+    3.29397f,  // ShortAsciiSignsOnly
+    0.510354f,  // ShortAsciiOneSign ! (0x21)
+    5.12046f,  // ShortAsciiOneSign " (0x22)
+    1.40227f,  // ShortAsciiOneSign # (0x23)
+    2.67763f,  // ShortAsciiOneSign $ (0x24)
+    -5.22766f,  // ShortAsciiOneSign % (0x25)
+    -2.49978e-06f,  // ShortAsciiOneSign & (0x26)
+    2.75778f,  // ShortAsciiOneSign ' (0x27)
+    4.83281f,  // ShortAsciiOneSign ( (0x28)
+    0.869317f,  // ShortAsciiOneSign ) (0x29)
+    -0.0343435f,  // ShortAsciiOneSign * (0x2A)
+    -0.103861f,  // ShortAsciiOneSign + (0x2B)
+    -1.69994f,  // ShortAsciiOneSign , (0x2C)
+    -4.38585f,  // ShortAsciiOneSign - (0x2D)
+    -2.36547f,  // ShortAsciiOneSign . (0x2E)
+    -4.88824f,  // ShortAsciiOneSign / (0x2F)
+    -5.95948f,  // ShortAsciiOneSign : (0x3A)
+    3.12275f,  // ShortAsciiOneSign ; (0x3B)
+    2.18421f,  // ShortAsciiOneSign < (0x3C)
+    0.642349f,  // ShortAsciiOneSign = (0x3D)
+    0.0738378f,  // ShortAsciiOneSign > (0x3E)
+    2.17159f,  // ShortAsciiOneSign ? (0x3F)
+    1.49454f,  // ShortAsciiOneSign @ (0x40)
+    -2.92892f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    0.998159f,  // ShortAsciiOneSign ] (0x5D)
-    1.97994f,  // ShortAsciiOneSign ^ (0x5E)
-    -3.23746e-06f,  // ShortAsciiOneSign _ (0x5F)
-    0.0550886f,  // ShortAsciiOneSign ` (0x60)
-    0.204629f,  // ShortAsciiOneSign { (0x7B)
-    -4.64026f,  // ShortAsciiOneSign | (0x7C)
-    -1.05248f,  // ShortAsciiOneSign } (0x7D)
-    1.01563f,  // ShortAsciiOneSign ~ (0x7E)
-    1.20865f,  // SwitchInChunk
-    0.369048f,  // SwitchToOpening
-    1.72363f,  // SwitchFromClosing
-    8.67321f,  // SwitchAtAlnum
-    0.046895f,  // SwitchAtRareSign
-    -0.946557f,  // SwitchInNumber
-    1.22604f,  // SwitchAtSpace
-    3.05225e-06f,  // Aside
-    0.757005f,  // AsideAfterAscii
-    6.55736f,  // ThaiColonBeforeShape
-    5.0657f,  // ThaiColonBeforeCode
-    -4.52739f,  // SwitchInBrackets
+    1.09472f,  // ShortAsciiOneSign ] (0x5D)
+    2.16417f,  // ShortAsciiOneSign ^ (0x5E)
+    -0.04065f,  // ShortAsciiOneSign _ (0x5F)
+    -0.787598f,  // ShortAsciiOneSign ` (0x60)
+    0.18876f,  // ShortAsciiOneSign { (0x7B)
+    -5.28003f,  // ShortAsciiOneSign | (0x7C)
+    -1.28017f,  // ShortAsciiOneSign } (0x7D)
+    1.0966f,  // ShortAsciiOneSign ~ (0x7E)
+    1.25645f,  // SwitchInChunk
+    -0.485592f,  // SwitchToOpening
+    0.952849f,  // SwitchFromClosing
+    9.30038f,  // SwitchAtAlnum
+    1.07719f,  // SwitchAtRareSign
+    -1.77413f,  // SwitchInNumber
+    1.26362f,  // SwitchAtSpace
+    2.67838e-06f,  // Aside
+    0.775232f,  // AsideAfterAscii
+    6.80616f,  // ThaiColonBeforeShape
+    5.2751f,  // ThaiColonBeforeCode
+    -5.1008f,  // SwitchInBrackets
 };
 
 }  // namespace mixed

@@ -31,6 +31,9 @@ TEST(FormatCodes, LengthOfTheCodeThatStartsThere) {
       {"EEEE", 0, 4}, {"EEEEE", 0, 5}, {"EEEEmuj", 0, 4}, {"MMM", 0, 3}, {"yyyy", 0, 4}, {"MM", 0, 0}, {"EEEEEE", 0, 0},
       {"H:mm", 0, 4}, {"HH:mm:ss", 0, 8}, {"h:mm a", 0, 4}, {"H:m", 0, 0}, {"dd/MM/yyyy", 0, 10},
       {"d/M/y", 0, 5}, {"y-MM-dd", 0, 7}, {"d/M", 0, 0}, {"dd.MM", 0, 0}, {"d/d/d", 0, 0},
+      // Numbered placeholders: two digits, but one before a word glued to them ($1จาก
+      // is typed $10kd); an amount's one letter keeps both.
+      {"$1", 0, 2}, {"$12", 0, 3}, {"$12 ", 0, 3}, {"$10kd", 0, 2}, {"$186I", 0, 2}, {"$10k", 0, 3}, {"$0", 0, 0},
       // The cases of a message's choice.
       {"=1{", 0, 3}, {"}other{#", 0, 8}, {"}=0{", 0, 4}};
   for (const CodeCase& c : cases)
@@ -58,6 +61,9 @@ TEST(Abbreviations, ThaiAsTheirKeysAndEnglishWithTheirFullStops) {
     EXPECT_TRUE(mixed::IsEnglishAbbreviation(english)) << english;
   for (const char* other : {"eg.", "i.e", "r*", "Mr", ".", "etc.."})
     EXPECT_FALSE(mixed::IsEnglishAbbreviation(other)) << other;
+  // Letters that are an abbreviation of one letter (ศ. ส. พ. น. อ.), and others.
+  for (const char key : {'L', 'l', 'r', 'o', 'v'}) EXPECT_TRUE(mixed::IsOneLetterAbbreviation(key)) << key;
+  for (const char key : {'x', 'A', 'I', '9', ',', '*'}) EXPECT_FALSE(mixed::IsOneLetterAbbreviation(key)) << key;
 }
 
 }  // namespace

@@ -138,6 +138,8 @@ const Case kErrorKinds[] = {
     {"PronounAmongEnglish", "I think I can, Firefox I g;[k", "I think I can, Firefox I เวลา"},
     {"SolidusBetweenThaiWords", "vg,ibdk/ibpkf", "อเมริกา/ริยาด"},
     {"DollarPlaceholderGluedToThai", "gxbf$1.o", "เปิด$1ใน"},
+    {"DollarPlaceholderBeforeThaiDigitKey", "wfhiy@ $10kd $2", "ได้รับ $1จาก $2"},
+    {"AmountInDollars", "costs $10k a year", "costs $10k a year"},
     {"NamedBraceGluedToThai", "xbf{name}c[t", "ปิด{name}และ"},
     {"MessageChoice", "{COUNT,plural, =1{xbf 1 c[t}other{xbf 2 c[t}}", "{COUNT,plural, =1{ปิด 1 และ}other{ปิด 2 และ}}"},
     {"ChoiceCount", "{COUNT,plural, =1{xbf 1 c[t}other{xbf # c[t}}", "{COUNT,plural, =1{ปิด 1 และ}other{ปิด # และ}}"},
@@ -168,6 +170,14 @@ const Case kErrorKinds[] = {
     {"TitlesWithTheFontsFullStops", "zL*fi*", "ผศ.ดร."},
     {"DaysOfTheWeek", "vk* l* r*", "อา. ส. พ."},
     {"AbbreviationsJoinedBySolidus", "100 d,*2^,*", "100 กม./ชม."},
+    {"AbbreviationBeforeChoiceCase", "=1{.o 1 ^,*}other{.o # ^,*}}", "=1{ใน 1 ชม.}other{ใน # ชม.}}"},
+    {"AbbreviationAfterPlaceholder", "{0}^,*", "{0}ชม."},
+    // An abbreviation of one letter with an ASCII full stop, alone or among Thai (a list
+    // of days); beside English it is an initial.
+    {"OneLetterAbbreviationAlone", "L.", "ศ."},
+    {"OneLetterAbbreviationAmongThai", ";yoglkiN | glkiN | l.", "วันเสาร์ | เสาร์ | ส."},
+    {"InitialBeforeAName", "L. Smith", "L. Smith"},
+    {"InitialAfterATitle", "Mr L. Smith", "Mr L. Smith"},
     // A format code glued to other codes cuts them: each side is read for itself.
     {"ChoiceCaseGluedToLatin", "{N,plural, =1{it@@ Google}other{it@@ Google}}",
      "{N,plural, =1{ระบบ Google}other{ระบบ Google}}"},
@@ -367,8 +377,10 @@ TEST(Splitter, ReadingsLatticeAgreesWithSplit) {
   std::vector<Case> cases(std::begin(kCases), std::end(kCases));
   cases.insert(cases.end(), std::begin(kErrorKinds), std::end(kErrorKinds));
   for (const Case& c : cases) {
-    // A lone I among Thai is ณ by a rule applied after the decision, outside the lattice.
-    if (std::string_view(c.name).starts_with("LoNen")) continue;
+    // A lone I among Thai is ณ, and a letter with an ASCII full stop among Thai an
+    // abbreviation, by rules applied after the decision, outside the lattice.
+    const std::string_view name = c.name;
+    if (name.starts_with("LoNen") || name.starts_with("OneLetterAbbreviation")) continue;
     splitter.Readings(c.line, chunks);
     // States: 0 ASCII, 1 Thai, 2 no chunk yet that does not stand aside.
     struct Best {
