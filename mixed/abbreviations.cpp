@@ -27,7 +27,7 @@ constexpr const char* kAbbreviations[] = {
     "กทม.", "จ.", "อ.", "ต.", "ถ.", "ซ.", "ม.", "ร.ร.", "รพ.", "ร.พ.", "บจก.", "หจก.", "บมจ.", "สนง.", "ครม.",
     "ป.ป.ช.", "ก.ล.ต.", "พ.ร.บ.", "ร.ธ.น.", "ตร.", "โทร.",
     // Units.
-    "กม.", "ซม.", "มม.", "กก.", "ก.ก.", "ตร.ม.", "ลบ.ม.", "ล.", "บ.",
+    "กม.", "ซม.", "มม.", "กก.", "ก.ก.", "ตร.ม.", "ลบ.ม.", "ล.", "บ.", "มล.", "มก.", "ตร.กม.", "ตร.ซม.", "ลบ.ซม.",
 };
 
 // The keys of a Thai abbreviation, its full stops as '*'; empty when one of its
@@ -105,13 +105,16 @@ bool IsThaiAbbreviation(std::string_view chunk) {
   }
   if (ascii_stop && letters < 2) return false;
   static const Table table;
-  // One abbreviation, or several glued (ผศ.ดร.): each ends at a full stop.
+  // One abbreviation, or several glued (ผศ.ดร.): each ends at a full stop. A unit may
+  // follow the font's solidus, at the key of 2, with the font's full stop ({0}/กม.).
   const std::string_view all(keys, chunk.size());
-  bool ends[kLongest + 1] = {true};
-  for (std::size_t i = 0; i < all.size(); ++i) {
+  const std::size_t first = all[0] == '2' && !ascii_stop ? 1 : 0;
+  bool ends[kLongest + 1] = {};
+  ends[first] = true;
+  for (std::size_t i = first; i < all.size(); ++i) {
     if (!ends[i]) continue;
     // Two joined by the font's solidus, at the key of 2: กม./ชม.
-    if (i > 0 && all[i] == '2' && i + 1 < all.size()) ends[i + 1] = true;
+    if (i > first && all[i] == '2' && i + 1 < all.size()) ends[i + 1] = true;
     for (std::size_t j = i + 2; j <= all.size(); ++j)
       if (all[j - 1] == '*' && std::binary_search(table.keys.begin(), table.keys.end(), all.substr(i, j - i), Table::Less{}))
         ends[j] = true;

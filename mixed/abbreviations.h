@@ -14,7 +14,8 @@ namespace mixed {
 
 // Whether `chunk` spells a Thai abbreviation of the list in keys, each full stop
 // typed as '*' or '.'. An abbreviation of one letter is taken only with '*', and one
-// with an ASCII full stop only with two letters or more (a., v., 8. are ASCII).
+// with an ASCII full stop only with two letters or more (a., v., 8. are ASCII); the
+// font's solidus may come first with the font's full stops (2d,* /กม.).
 bool IsThaiAbbreviation(std::string_view chunk);
 
 // Whether the ASCII letter `key` with a full stop spells a Thai abbreviation of one

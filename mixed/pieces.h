@@ -99,9 +99,12 @@ void Splitter::ForEachOption(OnOption on_option) const {
         break;
       }
     if (found || (k > 0 && text[k - 1] >= 'A' && text[k - 1] <= 'Z')) continue;
-    // A run of capitals glued to Thai: an acronym or a code (USB, PDF, EEEE).
+    // A run of capitals glued to Thai: an acronym or a code (USB, PDF, EEEE), with
+    // underscores between capitals (BEGIN_LINK).
     e = k + 1;
-    while (e < n && text[e] >= 'A' && text[e] <= 'Z') ++e;
+    while (e < n && ((text[e] >= 'A' && text[e] <= 'Z') ||
+                     (text[e] == '_' && e + 1 < n && text[e + 1] >= 'A' && text[e + 1] <= 'Z')))
+      ++e;
     if (e - k >= kShortestGluedCapitals && (k > 0 || e < n)) {
       inside[ni++] = {k, e};
       k = e - 1;

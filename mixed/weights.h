@@ -12,84 +12,84 @@ namespace mixed {
 
 // With the word list.
 inline constexpr float kWeightsWithWordList[] = {
-    -1.12693f,  // ThaiBias
-    -0.305008f,  // ThaiCodes
-    -3.60741f,  // ThaiLetters
-    3.1378f,  // ThaiDigits
-    0.164506f,  // ThaiSigns
-    8.11377f,  // ThaiBreaks
-    1.00405f,  // ThaiPairs
-    8.14629f,  // ThaiNotLookedUp
-    9.08573f,  // ThaiWords
-    -2.74085f,  // ThaiInWords
-    1.53397f,  // ThaiOutside
-    4.60088f,  // ThaiOutsideRuns
-    0.182429f,  // ThaiFirstOutside
-    -2.10905f,  // ThaiLastOutside
-    -0.22513f,  // ThaiLoneFirst
-    4.57612f,  // ThaiLoneLast
-    0.959766f,  // ThaiShortWords
-    0.240321f,  // ThaiLongWordLetters
+    -1.28582f,  // ThaiBias
+    0.0341308f,  // ThaiCodes
+    -4.04047f,  // ThaiLetters
+    2.83667f,  // ThaiDigits
+    1.23788f,  // ThaiSigns
+    9.33597f,  // ThaiBreaks
+    1.01527f,  // ThaiPairs
+    8.56594f,  // ThaiNotLookedUp
+    9.34015f,  // ThaiWords
+    -2.66769f,  // ThaiInWords
+    1.66808f,  // ThaiOutside
+    4.82846f,  // ThaiOutsideRuns
+    -0.0518055f,  // ThaiFirstOutside
+    -2.45696f,  // ThaiLastOutside
+    -0.0310162f,  // ThaiLoneFirst
+    4.72544f,  // ThaiLoneLast
+    0.68422f,  // ThaiShortWords
+    0.13467f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    6.13844f,  // ThaiDigitsAndLetters
-    0.90664f,  // ThaiNumber
-    -2.95408f,  // ThaiCommonWords
-    3.0755f,  // ShortThaiBias
-    0.744984f,  // ShortThaiCodes
-    -2.26298f,  // ShortThaiLetters
-    2.50402f,  // ShortThaiDigits
-    0.503823f,  // ShortThaiSigns
-    -0.0574676f,  // ShortThaiBreaks
-    0.830069f,  // ShortThaiPairs
-    -0.0679967f,  // ShortThaiNotLookedUp
-    4.79708f,  // ShortThaiWords
-    -5.9359f,  // ShortThaiInWords
-    0.410688f,  // ShortThaiOutside
-    0.602082f,  // ShortThaiOutsideRuns
-    -0.864885f,  // ShortThaiFirstOutside
-    -0.851419f,  // ShortThaiLastOutside
-    1.43541f,  // ShortThaiLoneFirst
-    1.44892f,  // ShortThaiLoneLast
-    4.79708f,  // ShortThaiShortWords
+    6.69872f,  // ThaiDigitsAndLetters
+    1.08764f,  // ThaiNumber
+    -3.12733f,  // ThaiCommonWords
+    3.21432f,  // ShortThaiBias
+    0.852849f,  // ShortThaiCodes
+    -2.29593f,  // ShortThaiLetters
+    2.45982f,  // ShortThaiDigits
+    0.688881f,  // ShortThaiSigns
+    0.0324261f,  // ShortThaiBreaks
+    0.824752f,  // ShortThaiPairs
+    0.00443465f,  // ShortThaiNotLookedUp
+    5.40759f,  // ShortThaiWords
+    -6.46297f,  // ShortThaiInWords
+    0.550367f,  // ShortThaiOutside
+    0.483127f,  // ShortThaiOutsideRuns
+    -0.881081f,  // ShortThaiFirstOutside
+    -0.930503f,  // ShortThaiLastOutside
+    1.39661f,  // ShortThaiLoneFirst
+    1.3472f,  // ShortThaiLoneLast
+    5.40759f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    3.94977f,  // ShortThaiOneCode
-    0.581777f,  // ShortThaiTwoCodes
-    4.98545f,  // ShortThaiDigitsAndLetters
-    -2.15998f,  // ShortThaiNumber
-    -2.80218f,  // ShortThaiCommonWords
-    -0.819849f,  // AsciiBias
-    -2.18822f,  // AsciiCodes
-    -0.465671f,  // AsciiKnown
-    -1.11272f,  // AsciiKnownLetters
-    0.372641f,  // AsciiWords
-    -0.472944f,  // AsciiWordLetters
-    1.11517f,  // AsciiWordPairs
-    -0.0413712f,  // AsciiKnownStem
-    -0.0702246f,  // AsciiKnownParts
-    -0.187547f,  // AsciiCapitalised
-    -1.55503f,  // AsciiCapitals
-    4.88077f,  // AsciiCaseChanges
-    4.83731f,  // AsciiFinalCapital
-    6.38739f,  // AsciiOneLetter
+    4.08654f,  // ShortThaiOneCode
+    0.616976f,  // ShortThaiTwoCodes
+    5.38509f,  // ShortThaiDigitsAndLetters
+    -2.28003f,  // ShortThaiNumber
+    -2.79384f,  // ShortThaiCommonWords
+    -0.886461f,  // AsciiBias
+    -2.51909f,  // AsciiCodes
+    -0.54808f,  // AsciiKnown
+    -1.17827f,  // AsciiKnownLetters
+    0.350469f,  // AsciiWords
+    -0.265016f,  // AsciiWordLetters
+    1.15105f,  // AsciiWordPairs
+    -0.0196013f,  // AsciiKnownStem
+    -0.0653481f,  // AsciiKnownParts
+    -0.0754208f,  // AsciiCapitalised
+    -0.946536f,  // AsciiCapitals
+    5.37364f,  // AsciiCaseChanges
+    5.23136f,  // AsciiFinalCapital
+    7.56021f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    5.54834f,  // AsciiDigits
-    3.40708f,  // AsciiLetterBesideDigit
-    4.12651f,  // AsciiPunctuation
-    6.58041f,  // AsciiBrackets
-    7.91583f,  // AsciiJoiners
-    10.0758f,  // AsciiOtherSigns
-    7.96594f,  // AsciiSignInsideWord
-    3.01496f,  // AsciiSignBeforeLetter
-    0.00947811f,  // AsciiUrl
-    0.000537614f,  // AsciiHostPath
-    -1.17854e-06f,  // AsciiEmail
-    0.00402975f,  // AsciiNumber
-    -0.693709f,  // AsciiFileName
-    -2.33031f,  // AsciiIdentifier
+    6.06132f,  // AsciiDigits
+    3.24838f,  // AsciiLetterBesideDigit
+    4.53841f,  // AsciiPunctuation
+    6.99821f,  // AsciiBrackets
+    8.30019f,  // AsciiJoiners
+    10.2178f,  // AsciiOtherSigns
+    8.08153f,  // AsciiSignInsideWord
+    3.25344f,  // AsciiSignBeforeLetter
+    0.0110475f,  // AsciiUrl
+    0.000627574f,  // AsciiHostPath
+    2.45325e-06f,  // AsciiEmail
+    0.00490501f,  // AsciiNumber
+    -0.743442f,  // AsciiFileName
+    -2.30867f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    3.21118f,  // AsciiSignsOnly
+    4.16979f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -122,164 +122,164 @@ inline constexpr float kWeightsWithWordList[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -0.43865f,  // ShortAsciiBias
-    1.74825f,  // ShortAsciiCodes
-    -1.56572f,  // ShortAsciiKnown
-    -3.15432f,  // ShortAsciiKnownLetters
-    -0.0682571f,  // ShortAsciiWords
-    -0.175484f,  // ShortAsciiWordLetters
-    0.357372f,  // ShortAsciiWordPairs
+    -0.413218f,  // ShortAsciiBias
+    1.63211f,  // ShortAsciiCodes
+    -1.59275f,  // ShortAsciiKnown
+    -3.11688f,  // ShortAsciiKnownLetters
+    -0.0564435f,  // ShortAsciiWords
+    -0.172066f,  // ShortAsciiWordLetters
+    0.403453f,  // ShortAsciiWordPairs
     0.0f,  // ShortAsciiKnownStem
     0.0f,  // ShortAsciiKnownParts
-    2.93826f,  // ShortAsciiCapitalised
-    -3.47168f,  // ShortAsciiCapitals
-    3.75829f,  // ShortAsciiCaseChanges
-    3.47266f,  // ShortAsciiFinalCapital
-    6.98573f,  // ShortAsciiOneLetter
-    7.84176f,  // ShortAsciiLoneLetter
-    1.21348f,  // ShortAsciiDigits
-    1.90779f,  // ShortAsciiLetterBesideDigit
-    1.67797f,  // ShortAsciiPunctuation
-    2.7512f,  // ShortAsciiBrackets
-    3.47942f,  // ShortAsciiJoiners
-    3.31852f,  // ShortAsciiOtherSigns
-    1.10498f,  // ShortAsciiSignInsideWord
-    6.64916f,  // ShortAsciiSignBeforeLetter
+    3.14771f,  // ShortAsciiCapitalised
+    -3.69617f,  // ShortAsciiCapitals
+    4.18211f,  // ShortAsciiCaseChanges
+    3.91368f,  // ShortAsciiFinalCapital
+    6.95006f,  // ShortAsciiOneLetter
+    7.87218f,  // ShortAsciiLoneLetter
+    1.4132f,  // ShortAsciiDigits
+    2.0236f,  // ShortAsciiLetterBesideDigit
+    1.83169f,  // ShortAsciiPunctuation
+    2.79646f,  // ShortAsciiBrackets
+    3.64808f,  // ShortAsciiJoiners
+    3.34331f,  // ShortAsciiOtherSigns
+    1.12934f,  // ShortAsciiSignInsideWord
+    7.0148f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    0.389786f,  // ShortAsciiNumber
-    -0.815676f,  // ShortAsciiFileName
-    -3.05281f,  // ShortAsciiIdentifier
-    -1.40239f,  // ShortAsciiOneCode
-    -0.259472f,  // ShortAsciiTwoCodes
-    2.33708f,  // ShortAsciiSignsOnly
-    0.141088f,  // ShortAsciiOneSign ! (0x21)
-    5.06743f,  // ShortAsciiOneSign " (0x22)
-    1.02046f,  // ShortAsciiOneSign # (0x23)
-    2.35165f,  // ShortAsciiOneSign $ (0x24)
-    -5.22097f,  // ShortAsciiOneSign % (0x25)
-    2.4963e-07f,  // ShortAsciiOneSign & (0x26)
-    3.9725f,  // ShortAsciiOneSign ' (0x27)
-    5.56997f,  // ShortAsciiOneSign ( (0x28)
-    1.94363f,  // ShortAsciiOneSign ) (0x29)
-    -0.00771669f,  // ShortAsciiOneSign * (0x2A)
-    -0.169626f,  // ShortAsciiOneSign + (0x2B)
-    -1.33702f,  // ShortAsciiOneSign , (0x2C)
-    -4.16391f,  // ShortAsciiOneSign - (0x2D)
-    -1.73707f,  // ShortAsciiOneSign . (0x2E)
-    -5.78909f,  // ShortAsciiOneSign / (0x2F)
-    -5.6117f,  // ShortAsciiOneSign : (0x3A)
-    3.54299f,  // ShortAsciiOneSign ; (0x3B)
-    1.7123f,  // ShortAsciiOneSign < (0x3C)
-    0.457422f,  // ShortAsciiOneSign = (0x3D)
-    -0.0591421f,  // ShortAsciiOneSign > (0x3E)
-    1.7088f,  // ShortAsciiOneSign ? (0x3F)
-    1.73158f,  // ShortAsciiOneSign @ (0x40)
-    -2.18921f,  // ShortAsciiOneSign [ (0x5B)
+    0.473281f,  // ShortAsciiNumber
+    -0.932666f,  // ShortAsciiFileName
+    -3.46609f,  // ShortAsciiIdentifier
+    -1.35182f,  // ShortAsciiOneCode
+    -0.16809f,  // ShortAsciiTwoCodes
+    2.53968f,  // ShortAsciiSignsOnly
+    -0.146507f,  // ShortAsciiOneSign ! (0x21)
+    5.45066f,  // ShortAsciiOneSign " (0x22)
+    1.09674f,  // ShortAsciiOneSign # (0x23)
+    2.52447f,  // ShortAsciiOneSign $ (0x24)
+    -5.20184f,  // ShortAsciiOneSign % (0x25)
+    -4.55903e-06f,  // ShortAsciiOneSign & (0x26)
+    4.26864f,  // ShortAsciiOneSign ' (0x27)
+    6.09103f,  // ShortAsciiOneSign ( (0x28)
+    2.1817f,  // ShortAsciiOneSign ) (0x29)
+    -0.00760659f,  // ShortAsciiOneSign * (0x2A)
+    -0.0425507f,  // ShortAsciiOneSign + (0x2B)
+    -1.37068f,  // ShortAsciiOneSign , (0x2C)
+    -4.42238f,  // ShortAsciiOneSign - (0x2D)
+    -2.03319f,  // ShortAsciiOneSign . (0x2E)
+    -6.13631f,  // ShortAsciiOneSign / (0x2F)
+    -5.88215f,  // ShortAsciiOneSign : (0x3A)
+    3.77766f,  // ShortAsciiOneSign ; (0x3B)
+    1.84599f,  // ShortAsciiOneSign < (0x3C)
+    0.475841f,  // ShortAsciiOneSign = (0x3D)
+    -0.001671f,  // ShortAsciiOneSign > (0x3E)
+    1.84052f,  // ShortAsciiOneSign ? (0x3F)
+    1.8805f,  // ShortAsciiOneSign @ (0x40)
+    -2.40073f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    0.858063f,  // ShortAsciiOneSign ] (0x5D)
-    1.71052f,  // ShortAsciiOneSign ^ (0x5E)
-    0.528502f,  // ShortAsciiOneSign _ (0x5F)
-    0.179202f,  // ShortAsciiOneSign ` (0x60)
-    0.337193f,  // ShortAsciiOneSign { (0x7B)
-    -4.0769f,  // ShortAsciiOneSign | (0x7C)
-    -0.154799f,  // ShortAsciiOneSign } (0x7D)
-    0.862384f,  // ShortAsciiOneSign ~ (0x7E)
-    1.43314f,  // SwitchInChunk
-    -0.496369f,  // SwitchToOpening
-    0.875834f,  // SwitchFromClosing
-    18.7331f,  // SwitchAtAlnum
-    1.51467f,  // SwitchAtRareSign
-    -1.52849f,  // SwitchInNumber
-    0.861126f,  // SwitchAtSpace
-    -6.5585e-07f,  // Aside
-    0.367791f,  // AsideAfterAscii
-    6.18086f,  // ThaiColonBeforeShape
-    3.89598f,  // ThaiColonBeforeCode
-    -3.79656f,  // SwitchInBrackets
+    0.92517f,  // ShortAsciiOneSign ] (0x5D)
+    1.84413f,  // ShortAsciiOneSign ^ (0x5E)
+    -0.122942f,  // ShortAsciiOneSign _ (0x5F)
+    0.316951f,  // ShortAsciiOneSign ` (0x60)
+    0.461733f,  // ShortAsciiOneSign { (0x7B)
+    -4.48434f,  // ShortAsciiOneSign | (0x7C)
+    0.097247f,  // ShortAsciiOneSign } (0x7D)
+    0.931279f,  // ShortAsciiOneSign ~ (0x7E)
+    1.3519f,  // SwitchInChunk
+    -0.52011f,  // SwitchToOpening
+    1.12328f,  // SwitchFromClosing
+    21.4595f,  // SwitchAtAlnum
+    1.17269f,  // SwitchAtRareSign
+    -1.30509f,  // SwitchInNumber
+    0.871948f,  // SwitchAtSpace
+    1.10526e-06f,  // Aside
+    0.379824f,  // AsideAfterAscii
+    6.58167f,  // ThaiColonBeforeShape
+    4.25141f,  // ThaiColonBeforeCode
+    -3.99443f,  // SwitchInBrackets
 };
 
 // With the built-in letter-pair model alone.
 inline constexpr float kWeightsLetterPairsOnly[] = {
-    -0.596938f,  // ThaiBias
-    -2.09608f,  // ThaiCodes
-    -5.46629f,  // ThaiLetters
-    3.55961f,  // ThaiDigits
-    -0.189153f,  // ThaiSigns
-    11.6896f,  // ThaiBreaks
-    1.09517f,  // ThaiPairs
-    10.369f,  // ThaiNotLookedUp
-    9.20813f,  // ThaiWords
-    -1.87732f,  // ThaiInWords
-    2.39207f,  // ThaiOutside
-    3.76761f,  // ThaiOutsideRuns
-    -0.181173f,  // ThaiFirstOutside
-    -2.09591f,  // ThaiLastOutside
-    0.764023f,  // ThaiLoneFirst
-    4.59316f,  // ThaiLoneLast
-    0.632405f,  // ThaiShortWords
-    0.235304f,  // ThaiLongWordLetters
+    -0.304763f,  // ThaiBias
+    -1.871f,  // ThaiCodes
+    -5.58346f,  // ThaiLetters
+    2.92997f,  // ThaiDigits
+    0.782469f,  // ThaiSigns
+    11.2007f,  // ThaiBreaks
+    1.09565f,  // ThaiPairs
+    9.7836f,  // ThaiNotLookedUp
+    9.16086f,  // ThaiWords
+    -2.04405f,  // ThaiInWords
+    2.23373f,  // ThaiOutside
+    3.68367f,  // ThaiOutsideRuns
+    -0.661941f,  // ThaiFirstOutside
+    -2.33739f,  // ThaiLastOutside
+    0.929306f,  // ThaiLoneFirst
+    4.71014f,  // ThaiLoneLast
+    0.865258f,  // ThaiShortWords
+    0.323806f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    5.19824f,  // ThaiDigitsAndLetters
-    1.44001f,  // ThaiNumber
-    -3.23587f,  // ThaiCommonWords
-    2.72065f,  // ShortThaiBias
-    -0.377415f,  // ShortThaiCodes
-    -2.63067f,  // ShortThaiLetters
-    2.69995f,  // ShortThaiDigits
-    -0.446615f,  // ShortThaiSigns
-    -0.735121f,  // ShortThaiBreaks
-    0.792965f,  // ShortThaiPairs
-    -0.752893f,  // ShortThaiNotLookedUp
-    4.57184f,  // ShortThaiWords
-    -6.33208f,  // ShortThaiInWords
-    0.201785f,  // ShortThaiOutside
-    0.469481f,  // ShortThaiOutsideRuns
-    -0.819747f,  // ShortThaiFirstOutside
-    -1.5806f,  // ShortThaiLastOutside
-    2.04739f,  // ShortThaiLoneFirst
-    1.28641f,  // ShortThaiLoneLast
-    4.57184f,  // ShortThaiShortWords
+    4.9188f,  // ThaiDigitsAndLetters
+    1.65423f,  // ThaiNumber
+    -3.2816f,  // ThaiCommonWords
+    2.5239f,  // ShortThaiBias
+    -0.439895f,  // ShortThaiCodes
+    -2.69293f,  // ShortThaiLetters
+    2.49992f,  // ShortThaiDigits
+    -0.246861f,  // ShortThaiSigns
+    -0.611904f,  // ShortThaiBreaks
+    0.812351f,  // ShortThaiPairs
+    -0.624802f,  // ShortThaiNotLookedUp
+    4.53226f,  // ShortThaiWords
+    -6.17238f,  // ShortThaiInWords
+    -0.0297565f,  // ShortThaiOutside
+    0.641015f,  // ShortThaiOutsideRuns
+    -0.563234f,  // ShortThaiFirstOutside
+    -1.24485f,  // ShortThaiLastOutside
+    1.88352f,  // ShortThaiLoneFirst
+    1.20204f,  // ShortThaiLoneLast
+    4.53226f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    3.71735f,  // ShortThaiOneCode
-    1.10511f,  // ShortThaiTwoCodes
-    5.10285f,  // ShortThaiDigitsAndLetters
-    -2.57098f,  // ShortThaiNumber
-    -2.98658f,  // ShortThaiCommonWords
-    -1.04106f,  // AsciiBias
-    1.04614f,  // AsciiCodes
+    3.50014f,  // ShortThaiOneCode
+    1.01248f,  // ShortThaiTwoCodes
+    4.79274f,  // ShortThaiDigitsAndLetters
+    -1.91174f,  // ShortThaiNumber
+    -2.95682f,  // ShortThaiCommonWords
+    -1.38743f,  // AsciiBias
+    0.937921f,  // AsciiCodes
     0.0f,  // AsciiKnown
     0.0f,  // AsciiKnownLetters
-    0.66371f,  // AsciiWords
-    -7.70612f,  // AsciiWordLetters
-    1.38489f,  // AsciiWordPairs
+    1.17073f,  // AsciiWords
+    -7.38543f,  // AsciiWordLetters
+    1.33209f,  // AsciiWordPairs
     0.0f,  // AsciiKnownStem
     0.0f,  // AsciiKnownParts
-    -0.343677f,  // AsciiCapitalised
-    -1.77198f,  // AsciiCapitals
-    6.60097f,  // AsciiCaseChanges
-    4.16599f,  // AsciiFinalCapital
-    5.05304f,  // AsciiOneLetter
+    -0.129182f,  // AsciiCapitalised
+    -1.26464f,  // AsciiCapitals
+    6.54993f,  // AsciiCaseChanges
+    4.19469f,  // AsciiFinalCapital
+    5.40834f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    -0.283809f,  // AsciiDigits
-    4.50132f,  // AsciiLetterBesideDigit
-    -1.11127f,  // AsciiPunctuation
-    2.31651f,  // AsciiBrackets
-    2.57993f,  // AsciiJoiners
-    5.251f,  // AsciiOtherSigns
-    3.42433f,  // AsciiSignInsideWord
-    3.66554f,  // AsciiSignBeforeLetter
-    0.0159244f,  // AsciiUrl
-    0.000880566f,  // AsciiHostPath
-    5.12664e-06f,  // AsciiEmail
-    0.0093682f,  // AsciiNumber
-    -1.71807f,  // AsciiFileName
-    -2.18279f,  // AsciiIdentifier
+    -0.155684f,  // AsciiDigits
+    3.74116f,  // AsciiLetterBesideDigit
+    -1.18711f,  // AsciiPunctuation
+    2.26896f,  // AsciiBrackets
+    2.47186f,  // AsciiJoiners
+    4.92548f,  // AsciiOtherSigns
+    3.00241f,  // AsciiSignInsideWord
+    3.64383f,  // AsciiSignBeforeLetter
+    0.0148694f,  // AsciiUrl
+    0.00082068f,  // AsciiHostPath
+    4.34163e-06f,  // AsciiEmail
+    0.00886407f,  // AsciiNumber
+    -1.749f,  // AsciiFileName
+    -1.76379f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    3.64016f,  // AsciiSignsOnly
+    4.31813f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -312,82 +312,82 @@ inline constexpr float kWeightsLetterPairsOnly[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -0.717415f,  // ShortAsciiBias
-    1.42705f,  // ShortAsciiCodes
+    -0.654151f,  // ShortAsciiBias
+    1.37297f,  // ShortAsciiCodes
     0.0f,  // ShortAsciiKnown
     0.0f,  // ShortAsciiKnownLetters
-    -6.55919f,  // ShortAsciiWords
-    -4.54804f,  // ShortAsciiWordLetters
-    1.05741f,  // ShortAsciiWordPairs
+    -6.3157f,  // ShortAsciiWords
+    -4.48656f,  // ShortAsciiWordLetters
+    1.02738f,  // ShortAsciiWordPairs
     0.0f,  // ShortAsciiKnownStem
     0.0f,  // ShortAsciiKnownParts
-    3.32917f,  // ShortAsciiCapitalised
-    -3.1519f,  // ShortAsciiCapitals
-    8.64977f,  // ShortAsciiCaseChanges
-    7.39963f,  // ShortAsciiFinalCapital
-    7.51679f,  // ShortAsciiOneLetter
-    6.40228f,  // ShortAsciiLoneLetter
-    1.00907f,  // ShortAsciiDigits
-    1.93725f,  // ShortAsciiLetterBesideDigit
-    -0.0155924f,  // ShortAsciiPunctuation
-    1.44859f,  // ShortAsciiBrackets
-    1.3085f,  // ShortAsciiJoiners
-    2.22435f,  // ShortAsciiOtherSigns
-    0.494199f,  // ShortAsciiSignInsideWord
-    7.30517f,  // ShortAsciiSignBeforeLetter
+    3.15203f,  // ShortAsciiCapitalised
+    -3.08904f,  // ShortAsciiCapitals
+    7.9071f,  // ShortAsciiCaseChanges
+    6.75038f,  // ShortAsciiFinalCapital
+    7.40715f,  // ShortAsciiOneLetter
+    6.39032f,  // ShortAsciiLoneLetter
+    0.888725f,  // ShortAsciiDigits
+    1.95837f,  // ShortAsciiLetterBesideDigit
+    -0.182503f,  // ShortAsciiPunctuation
+    1.62106f,  // ShortAsciiBrackets
+    1.34519f,  // ShortAsciiJoiners
+    2.18693f,  // ShortAsciiOtherSigns
+    0.463441f,  // ShortAsciiSignInsideWord
+    6.76226f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    0.492997f,  // ShortAsciiNumber
-    -0.613871f,  // ShortAsciiFileName
-    -3.92189f,  // ShortAsciiIdentifier
-    -1.42513f,  // ShortAsciiOneCode
-    -0.729197f,  // ShortAsciiTwoCodes
-    3.29397f,  // ShortAsciiSignsOnly
-    0.510354f,  // ShortAsciiOneSign ! (0x21)
-    5.12046f,  // ShortAsciiOneSign " (0x22)
-    1.40227f,  // ShortAsciiOneSign # (0x23)
-    2.67763f,  // ShortAsciiOneSign $ (0x24)
-    -5.22766f,  // ShortAsciiOneSign % (0x25)
-    -2.49978e-06f,  // ShortAsciiOneSign & (0x26)
-    2.75778f,  // ShortAsciiOneSign ' (0x27)
-    4.83281f,  // ShortAsciiOneSign ( (0x28)
-    0.869317f,  // ShortAsciiOneSign ) (0x29)
-    -0.0343435f,  // ShortAsciiOneSign * (0x2A)
-    -0.103861f,  // ShortAsciiOneSign + (0x2B)
-    -1.69994f,  // ShortAsciiOneSign , (0x2C)
-    -4.38585f,  // ShortAsciiOneSign - (0x2D)
-    -2.36547f,  // ShortAsciiOneSign . (0x2E)
-    -4.88824f,  // ShortAsciiOneSign / (0x2F)
-    -5.95948f,  // ShortAsciiOneSign : (0x3A)
-    3.12275f,  // ShortAsciiOneSign ; (0x3B)
-    2.18421f,  // ShortAsciiOneSign < (0x3C)
-    0.642349f,  // ShortAsciiOneSign = (0x3D)
-    0.0738378f,  // ShortAsciiOneSign > (0x3E)
-    2.17159f,  // ShortAsciiOneSign ? (0x3F)
-    1.49454f,  // ShortAsciiOneSign @ (0x40)
-    -2.92892f,  // ShortAsciiOneSign [ (0x5B)
+    0.475499f,  // ShortAsciiNumber
+    -0.583243f,  // ShortAsciiFileName
+    -3.76235f,  // ShortAsciiIdentifier
+    -1.25767f,  // ShortAsciiOneCode
+    -0.819835f,  // ShortAsciiTwoCodes
+    3.29997f,  // ShortAsciiSignsOnly
+    0.418525f,  // ShortAsciiOneSign ! (0x21)
+    4.78584f,  // ShortAsciiOneSign " (0x22)
+    1.34621f,  // ShortAsciiOneSign # (0x23)
+    2.60508f,  // ShortAsciiOneSign $ (0x24)
+    -5.27228f,  // ShortAsciiOneSign % (0x25)
+    -2.35579e-06f,  // ShortAsciiOneSign & (0x26)
+    2.71123f,  // ShortAsciiOneSign ' (0x27)
+    4.567f,  // ShortAsciiOneSign ( (0x28)
+    0.753567f,  // ShortAsciiOneSign ) (0x29)
+    -0.0250343f,  // ShortAsciiOneSign * (0x2A)
+    -0.0532747f,  // ShortAsciiOneSign + (0x2B)
+    -1.36078f,  // ShortAsciiOneSign , (0x2C)
+    -4.08876f,  // ShortAsciiOneSign - (0x2D)
+    -2.18492f,  // ShortAsciiOneSign . (0x2E)
+    -4.80202f,  // ShortAsciiOneSign / (0x2F)
+    -5.86715f,  // ShortAsciiOneSign : (0x3A)
+    2.95635f,  // ShortAsciiOneSign ; (0x3B)
+    2.15692f,  // ShortAsciiOneSign < (0x3C)
+    0.594378f,  // ShortAsciiOneSign = (0x3D)
+    0.0105847f,  // ShortAsciiOneSign > (0x3E)
+    2.14554f,  // ShortAsciiOneSign ? (0x3F)
+    1.47378f,  // ShortAsciiOneSign @ (0x40)
+    -2.8168f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    1.09472f,  // ShortAsciiOneSign ] (0x5D)
-    2.16417f,  // ShortAsciiOneSign ^ (0x5E)
-    -0.04065f,  // ShortAsciiOneSign _ (0x5F)
-    -0.787598f,  // ShortAsciiOneSign ` (0x60)
-    0.18876f,  // ShortAsciiOneSign { (0x7B)
-    -5.28003f,  // ShortAsciiOneSign | (0x7C)
-    -1.28017f,  // ShortAsciiOneSign } (0x7D)
-    1.0966f,  // ShortAsciiOneSign ~ (0x7E)
-    1.25645f,  // SwitchInChunk
-    -0.485592f,  // SwitchToOpening
-    0.952849f,  // SwitchFromClosing
-    9.30038f,  // SwitchAtAlnum
-    1.07719f,  // SwitchAtRareSign
-    -1.77413f,  // SwitchInNumber
-    1.26362f,  // SwitchAtSpace
-    2.67838e-06f,  // Aside
-    0.775232f,  // AsideAfterAscii
-    6.80616f,  // ThaiColonBeforeShape
-    5.2751f,  // ThaiColonBeforeCode
-    -5.1008f,  // SwitchInBrackets
+    1.08145f,  // ShortAsciiOneSign ] (0x5D)
+    2.13861f,  // ShortAsciiOneSign ^ (0x5E)
+    -0.0813197f,  // ShortAsciiOneSign _ (0x5F)
+    -0.800552f,  // ShortAsciiOneSign ` (0x60)
+    0.218304f,  // ShortAsciiOneSign { (0x7B)
+    -4.99029f,  // ShortAsciiOneSign | (0x7C)
+    -1.2234f,  // ShortAsciiOneSign } (0x7D)
+    1.08157f,  // ShortAsciiOneSign ~ (0x7E)
+    1.06985f,  // SwitchInChunk
+    -0.519062f,  // SwitchToOpening
+    0.866178f,  // SwitchFromClosing
+    8.64959f,  // SwitchAtAlnum
+    1.12859f,  // SwitchAtRareSign
+    -1.74255f,  // SwitchInNumber
+    1.21529f,  // SwitchAtSpace
+    2.3014e-06f,  // Aside
+    0.631339f,  // AsideAfterAscii
+    6.55462f,  // ThaiColonBeforeShape
+    5.03531f,  // ThaiColonBeforeCode
+    -4.78475f,  // SwitchInBrackets
 };
 
 }  // namespace mixed

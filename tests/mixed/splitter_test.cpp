@@ -172,6 +172,8 @@ const Case kErrorKinds[] = {
     {"AbbreviationsJoinedBySolidus", "100 d,*2^,*", "100 กม./ชม."},
     {"AbbreviationBeforeChoiceCase", "=1{.o 1 ^,*}other{.o # ^,*}}", "=1{ใน 1 ชม.}other{ใน # ชม.}}"},
     {"AbbreviationAfterPlaceholder", "{0}^,*", "{0}ชม."},
+    {"UnitAfterPlaceholderAndSolidus", "{0}2d,* {0} ,[*", "{0}/กม. {0} มล."},
+    {"IdentifierInCapitalsGluedToThai", ".oBEGIN_LINKdki9yh:8jkEND_LINK", "ในBEGIN_LINKการตั้งค่าEND_LINK"},
     // An abbreviation of one letter with an ASCII full stop, alone or among Thai (a list
     // of days); beside English it is an initial.
     {"OneLetterAbbreviationAlone", "L.", "ศ."},
