@@ -9,7 +9,7 @@ namespace {
 constexpr const char* kThaiNames[ThaiFeatureCount] = {
     "Bias", "Codes", "Letters", "Digits", "Signs", "Breaks", "Pairs", "NotLookedUp", "Words", "InWords", "Outside",
     "OutsideRuns", "FirstOutside", "LastOutside", "LoneFirst", "LoneLast", "ShortWords", "LongWordLetters",
-    "OneCode", "TwoCodes", "DigitsAndLetters", "Number", "CommonWords",
+    "OneCode", "TwoCodes", "DigitsAndLetters", "Number", "CommonWords", "WordRarity",
 };
 constexpr const char* kAsciiNames[AsciiOneSign] = {
     "Bias", "Codes", "Known", "KnownLetters", "Words", "WordLetters", "WordPairs", "KnownStem", "KnownParts",

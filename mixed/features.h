@@ -35,6 +35,8 @@ enum ThaiFeature : int {
   ThaiDigitsAndLetters,  // Thai digits and letters in one piece
   ThaiNumber,        // Thai digits, with commas, full stops or solidi between them
   ThaiCommonWords,   // of the dictionary words, those most used in interface text (ค่า, ของ)
+  ThaiWordRarity,    // over the dictionary words, log2 of the rank of each in that list
+                     // (the rarest of them about 10, one outside it 11): ค่า 4.5, ค่าง 11
   ThaiFeatureCount
 };
 

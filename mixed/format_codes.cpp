@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "mixed/format_codes.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "mixed/char_set.h"
@@ -288,6 +290,30 @@ std::size_t FormatCodeAt(std::string_view text, std::size_t at) {
     case '=': return Case(text, at);
     default: return Letter(text[at]) ? DatePatternAt(text, at) : 0;
   }
+}
+
+bool IsKeyCombination(std::string_view chunk) {
+  constexpr std::string_view kModifiers[] = {"Ctrl", "Alt", "Shift", "Cmd", "Meta", "Super", "Win", "Option",
+                                             "Opt", "Fn", "AltGr", "Control", "Command"};
+  constexpr std::string_view kKeys[] = {"Tab", "Enter", "Esc", "Del", "Delete", "Home", "End", "PgUp", "PgDn",
+                                        "PageUp", "PageDown", "Space", "Backspace", "Insert", "Ins", "Up",
+                                        "Down", "Left", "Right", "Return", "Plus", "Minus"};
+  while (!chunk.empty() && chunk.front() == '(') chunk.remove_prefix(1);
+  while (chunk.size() > 1 && (chunk.back() == ')' || chunk.back() == ',' || chunk.back() == '.' ||
+                              chunk.back() == ';' || chunk.back() == ':'))
+    chunk.remove_suffix(1);
+  int modifiers = 0;
+  for (std::size_t plus; (plus = chunk.find('+')) != std::string_view::npos && plus > 0;) {
+    const std::string_view part = chunk.substr(0, plus);
+    if (std::find(std::begin(kModifiers), std::end(kModifiers), part) == std::end(kModifiers)) return false;
+    ++modifiers;
+    chunk.remove_prefix(plus + 1);
+  }
+  if (modifiers == 0 || chunk.empty()) return false;
+  // The key: one code (C, 4, +), F1..F24, or a named key.
+  if (chunk.size() == 1) return true;
+  if (chunk[0] == 'F' && chunk.size() <= 3 && Digit(chunk[1]) && (chunk.size() == 2 || Digit(chunk[2]))) return true;
+  return std::find(std::begin(kKeys), std::end(kKeys), chunk) != std::end(kKeys);
 }
 
 bool IsFormatCodeChunk(std::string_view chunk) {

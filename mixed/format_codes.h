@@ -45,6 +45,10 @@ constexpr bool MayStartDatePattern(std::string_view t) {
 // one, on a line that holds a date pattern, is ASCII too.
 bool IsDateField(std::string_view chunk);
 
+// Whether `chunk` is a key combination (Ctrl+C, Alt+F4, Ctrl+Shift+Tab), with a
+// bracket before it or punctuation after it: modifiers joined by + to a key.
+bool IsKeyCombination(std::string_view chunk);
+
 // Whether `chunk` is one or more format codes, glued, with at most the signs an
 // opening and a closing put around them: a chunk read as ASCII by its shape.
 bool IsFormatCodeChunk(std::string_view chunk);

@@ -14,6 +14,14 @@ namespace mixed {
 // Calls on_option(choice) for each way to cut the current chunk into pieces read in
 // turn one way and the other (a piece read like the one before would be one with it),
 // its cost not set.
+// Whether the full stop at text[k] may be ใ starting one of its words: as far as the
+// next capital, which would start ASCII (ในBEGIN_LINK), and no further than its longest.
+inline bool Splitter::MaiMuanMayStartAWord(std::string_view text, std::size_t k) const {
+  std::size_t stop = k + 1;
+  while (stop < text.size() && stop <= k + 4 && !(text[stop] >= 'A' && text[stop] <= 'Z')) ++stop;
+  return thai_.MaiMuanStartsAWord(text.substr(0, stop), k);
+}
+
 template <typename OnOption>
 void Splitter::ForEachOption(OnOption on_option) const {
   const std::string_view text = chunk_text_;
@@ -80,35 +88,43 @@ void Splitter::ForEachOption(OnOption on_option) const {
         continue;
       }
     }
-    if (k > 0 && k + 1 < n && (MayStandInside(text, k) || (text[k] == '.' && !thai_.MaiMuanStartsAWord(text, k)))) {
-      inside[ni++] = {k, k + 1};
+    if (k > 0 && k + 1 < n && (MayStandInside(text, k) || (text[k] == '.' && !MaiMuanMayStartAWord(text, k)))) {
+      // Signs side by side stand together (กว.-ชม.).
+      if (ni > 0 && inside[ni - 1].end == k && inside[ni - 1].end - inside[ni - 1].begin <= 2 && !IsAlnum(text[k - 1]))
+        inside[ni - 1].end = k + 1;
+      else
+        inside[ni++] = {k, k + 1};
       continue;
     }
     if (!(text[k] >= 'A' && text[k] <= 'Z')) continue;
-    // The longest word of four letters or more; keymapped Thai in small letters may
-    // follow it without a break.
-    std::uint32_t e = k + 1;
-    while (e < n && e - k < kLongestGluedWord && text[e] >= 'a' && text[e] <= 'z') ++e;
-    bool found = false;
-    for (; e >= k + 4; --e)
-      if ((k > 0 || e < n) && latin_.Knows(text.substr(k, e - k))) {
-        // A hyphen after it goes with it: Ctrl-คลิก.
-        inside[ni++] = {k, e + (e + 1 < n && text[e] == '-')};
-        k = e - 1;
-        found = true;
-        break;
-      }
-    if (found || (k > 0 && text[k - 1] >= 'A' && text[k - 1] <= 'Z')) continue;
-    // A run of capitals glued to Thai: an acronym or a code (USB, PDF, EEEE), with
-    // underscores between capitals (BEGIN_LINK).
-    e = k + 1;
-    while (e < n && ((text[e] >= 'A' && text[e] <= 'Z') ||
-                     (text[e] == '_' && e + 1 < n && text[e + 1] >= 'A' && text[e + 1] <= 'Z')))
-      ++e;
-    if (e - k >= kShortestGluedCapitals && (k > 0 || e < n)) {
-      inside[ni++] = {k, e};
-      k = e - 1;
+    // The longest capitalised word of the word list of `least` letters or more at `at`
+    // (keymapped Thai in small letters may follow it without a break), or a run of
+    // capitals: an acronym or a code (USB, PDF, EEEE), with underscores between capitals
+    // (BEGIN_LINK). Its end, or `at`.
+    auto glued_word = [&](std::uint32_t at, std::uint32_t least) {
+      std::uint32_t e = at + 1;
+      while (e < n && e - at < kLongestGluedWord && text[e] >= 'a' && text[e] <= 'z') ++e;
+      for (; e >= at + least; --e)
+        if ((at > 0 || e < n) && latin_.Knows(text.substr(at, e - at))) return e;
+      if (at > 0 && text[at - 1] >= 'A' && text[at - 1] <= 'Z') return at;
+      e = at + 1;
+      while (e < n && ((text[e] >= 'A' && text[e] <= 'Z') ||
+                       (text[e] == '_' && e + 1 < n && text[e + 1] >= 'A' && text[e + 1] <= 'Z')))
+        ++e;
+      return e - at >= kShortestGluedCapitals && (at > 0 || e < n) ? e : at;
+    };
+    std::uint32_t e = glued_word(k, 4);
+    if (e == k) continue;
+    // Words of a list glued to it by one sign go with it (เว็บ;Internet;WWW;Browser;Web;).
+    while (e + 1 < n && !IsAlnum(text[e]) && text[e + 1] >= 'A' && text[e + 1] <= 'Z') {
+      const std::uint32_t next = glued_word(e + 1, 3);
+      if (next == e + 1) break;
+      e = next;
     }
+    // A hyphen or plus sign after a word goes with it: Ctrl-คลิก, Shift+คลิก.
+    if (e + 1 < n && (text[e] == '-' || text[e] == '+') && text[e - 1] >= 'a' && text[e - 1] <= 'z') ++e;
+    inside[ni++] = {k, e};
+    k = e - 1;
   }
   for (unsigned subset = 1; subset < (1u << ni); ++subset)
     for (int i = -1; i < nx; ++i)

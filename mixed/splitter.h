@@ -123,6 +123,7 @@ class Splitter {
   static int ColonBeforeShape(std::string_view line, std::size_t end, std::size_t next, std::size_t next_end);
   template <typename OnOption>
   void ForEachOption(OnOption on_option) const;
+  bool MaiMuanMayStartAWord(std::string_view text, std::size_t k) const;
   void Evaluate(Chunk& chunk);
   float SegmentCost(std::size_t begin, std::size_t end, bool thai);
   void Decide(std::string_view line, std::vector<Run>& runs, std::string_view next);

@@ -44,17 +44,19 @@ std::uint64_t ThaiEvidence::WordHash(const std::uint8_t* tis, std::size_t n) {
   return h | 1;  // never 0, the empty slot
 }
 
-bool ThaiEvidence::IsCommon(const std::uint8_t* tis, std::size_t n) const {
+float ThaiEvidence::Rarity(const std::uint8_t* tis, std::size_t n) const {
   const std::uint64_t h = WordHash(tis, n);
   for (std::size_t i = h & (kCommonSlots - 1);; i = (i + 1) & (kCommonSlots - 1)) {
-    if (common_[i] == h) return true;
-    if (common_[i] == 0) return false;
+    if (common_[i] == h) return common_rarity_[i];
+    if (common_[i] == 0) return kUncommonRarity;
   }
 }
 
 ThaiEvidence::ThaiEvidence(const std::string& dictionary) : dictionary_(dictionary) {
   // The common words, by a hash of their TIS-620 codes (U+0E01.. is 0xA1.. in order).
   common_.assign(kCommonSlots, 0);
+  common_rarity_.assign(kCommonSlots, kUncommonRarity);
+  int rank = 0;
   for (const char* word : detail::kCommonWords) {
     std::uint8_t tis[64];
     std::size_t n = 0;
@@ -64,6 +66,9 @@ ThaiEvidence::ThaiEvidence(const std::string& dictionary) : dictionary_(dictiona
     std::size_t i = h & (kCommonSlots - 1);
     while (common_[i] != 0 && common_[i] != h) i = (i + 1) & (kCommonSlots - 1);
     common_[i] = h;
+    // The list is most common first: a word's rank stands for its frequency (Zipf).
+    common_rarity_[i] = std::min(common_rarity_[i], static_cast<float>(std::log2(rank + 2.0)));
+    ++rank;
   }
   for (int k = 0x21; k < 0x7F; ++k) {
     tis_[static_cast<std::size_t>(k)] = tis::kTables.KeyToTIS(static_cast<std::uint8_t>(k));
@@ -171,18 +176,16 @@ void ThaiEvidence::Scan(std::string_view keymapped) {
   prefix_[0] = Prefix{};
   Prefix sum;
   unsigned prev = 0x20;
-  // A ใ that starts none of its words breaks the rules at the code after it: a piece
-  // that holds both pays for it, one that starts after the ใ does not.
-  std::size_t bad_mai_muan = n;
+  mai_muan_.clear();
   for (std::size_t i = 0; i < n; ++i) {
     const unsigned k = static_cast<unsigned char>(keymapped[i]) & 0x7F;
     tis_codes_[i] = tis_[k];
     sum.counts += kind_[k];
     if (i > 0) {
-      sum.breaks += !accept_[prev][k] || (i == bad_mai_muan && accept_[prev][k]);
+      sum.breaks += !accept_[prev][k];
       sum.pairs += pair_cost_[symbol_[prev]][symbol_[k]];
     }
-    if (tis_[k] == kMaiMuan && i + 1 < n && !MaiMuanStartsAWord(keymapped, i)) bad_mai_muan = i + 1;
+    if (tis_[k] == kMaiMuan) mai_muan_.push_back(static_cast<std::uint32_t>(i));
     prefix_[i + 1] = sum;
     prev = k;
   }
@@ -250,6 +253,14 @@ void ThaiEvidence::Features(std::size_t begin, std::size_t end, float* f) {
                                       IsLeadingVowel(tis_[last]));
   f[ThaiPairs] = static_cast<float>(prefix_[end].pairs - prefix_[begin + 1].pairs + pair_cost_[kBoundary][symbol_[first]] +
                                      pair_cost_[symbol_[last]][kBoundary]);
+  // A ใ that starts none of its words in the piece breaks the rules too (what follows
+  // the piece is not asked: an ASCII code after ใน is no vowel of it). A ใ at the end is
+  // counted above, one before a code the rules reject there too.
+  for (auto m = std::lower_bound(mai_muan_.begin(), mai_muan_.end(), begin); m != mai_muan_.end() && *m + 1 < end; ++m)
+    if (const std::uint32_t at = *m; accept_[static_cast<unsigned char>(chunk_[at]) & 0x7F]
+                                              [static_cast<unsigned char>(chunk_[at + 1]) & 0x7F] &&
+        !MaiMuanStartsAWord(chunk_.substr(0, end), at))
+      f[ThaiBreaks] += 1;
   f[ThaiOneCode] = n == 1;
   f[ThaiTwoCodes] = n == 2;
   f[ThaiDigitsAndLetters] = f[ThaiDigits] > 0 && f[ThaiLetters] > 0;
@@ -271,6 +282,7 @@ void ThaiEvidence::Features(std::size_t begin, std::size_t end, float* f) {
   path_.clear();
   for (std::size_t j = end; j > begin; j -= cuts[j].length) path_.push_back(cuts[j]);
   int outside = 0, words = 0, in_words = 0, runs = 0, short_words = 0, long_word_letters = 0, common = 0;
+  float rarity = 0;
   int run = 0;                  // letters outside just before, with no digit or sign between
   bool any_letter = false, first_outside = false, last_outside = false;
   bool run_after_word = false;  // that stretch follows a word's last letter directly
@@ -297,7 +309,8 @@ void ThaiEvidence::Features(std::size_t begin, std::size_t end, float* f) {
         break;
       default:
         ++words;
-        common += IsCommon(tis_codes_.data() + j, step->length);
+        if (const float r = Rarity(tis_codes_.data() + j, step->length); r < kUncommonRarity) ++common, rarity += r;
+        else rarity += kUncommonRarity;
         in_words += step->length;
         if (step->length <= 3) ++short_words;
         else long_word_letters += step->length;
@@ -318,6 +331,7 @@ void ThaiEvidence::Features(std::size_t begin, std::size_t end, float* f) {
   f[ThaiShortWords] = static_cast<float>(short_words);
   f[ThaiLongWordLetters] = static_cast<float>(long_word_letters);
   f[ThaiCommonWords] = static_cast<float>(common);
+  f[ThaiWordRarity] = rarity;
 }
 
 }  // namespace mixed

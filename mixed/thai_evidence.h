@@ -58,8 +58,13 @@ class ThaiEvidence {
   // The words of mixed/common_words.h, by a hash of their TIS-620 codes.
   static constexpr std::size_t kCommonSlots = 4096;
   std::vector<std::uint64_t> common_;
+  std::vector<float> common_rarity_;  // log2(rank + 2) of the word in each slot
+  // The rarity of a word the list lacks: above that of its last word.
+  static constexpr float kUncommonRarity = 11;
   static std::uint64_t WordHash(const std::uint8_t* tis, std::size_t n);
-  bool IsCommon(const std::uint8_t* tis, std::size_t n) const;
+  // The rarity of the dictionary word tis[0, n): log2(its rank in the list + 2), or
+  // kUncommonRarity.
+  float Rarity(const std::uint8_t* tis, std::size_t n) const;
   static constexpr int kSymbols = 94;  // 0 boundary, 1..91 TIS-620 0xA1..0xFB, 92 digit, 93 sign
   std::array<std::uint8_t, 128> symbol_{};   // by keymapped code
   std::array<std::uint8_t, 128> tis_{};      // by keymapped code
@@ -84,6 +89,7 @@ class ThaiEvidence {
     float pairs = 0;
   };
   std::vector<Prefix> prefix_;
+  std::vector<std::uint32_t> mai_muan_;  // where the chunk's codes read as ใ
   std::array<std::uint64_t, 128> kind_{};  // by keymapped code: 1, 1 << kDigitShift or 1 << kSignShift
   std::vector<std::uint32_t> word_from_;
   std::vector<std::uint16_t> word_count_;  // kNotLookedUp before the first need

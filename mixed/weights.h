@@ -12,84 +12,86 @@ namespace mixed {
 
 // With the word list.
 inline constexpr float kWeightsWithWordList[] = {
-    -1.28582f,  // ThaiBias
-    0.0341308f,  // ThaiCodes
-    -4.04047f,  // ThaiLetters
-    2.83667f,  // ThaiDigits
-    1.23788f,  // ThaiSigns
-    9.33597f,  // ThaiBreaks
-    1.01527f,  // ThaiPairs
-    8.56594f,  // ThaiNotLookedUp
-    9.34015f,  // ThaiWords
-    -2.66769f,  // ThaiInWords
-    1.66808f,  // ThaiOutside
-    4.82846f,  // ThaiOutsideRuns
-    -0.0518055f,  // ThaiFirstOutside
-    -2.45696f,  // ThaiLastOutside
-    -0.0310162f,  // ThaiLoneFirst
-    4.72544f,  // ThaiLoneLast
-    0.68422f,  // ThaiShortWords
-    0.13467f,  // ThaiLongWordLetters
+    -1.30137f,  // ThaiBias
+    0.586443f,  // ThaiCodes
+    -2.5628f,  // ThaiLetters
+    2.07596f,  // ThaiDigits
+    1.07328f,  // ThaiSigns
+    4.80588f,  // ThaiBreaks
+    0.998721f,  // ThaiPairs
+    2.81594f,  // ThaiNotLookedUp
+    -0.218204f,  // ThaiWords
+    -4.71932f,  // ThaiInWords
+    -0.226266f,  // ThaiOutside
+    3.85227f,  // ThaiOutsideRuns
+    -0.573864f,  // ThaiFirstOutside
+    -1.48263f,  // ThaiLastOutside
+    0.265971f,  // ThaiLoneFirst
+    4.2199f,  // ThaiLoneLast
+    -2.91981f,  // ThaiShortWords
+    -1.19518f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    6.69872f,  // ThaiDigitsAndLetters
-    1.08764f,  // ThaiNumber
-    -3.12733f,  // ThaiCommonWords
-    3.21432f,  // ShortThaiBias
-    0.852849f,  // ShortThaiCodes
-    -2.29593f,  // ShortThaiLetters
-    2.45982f,  // ShortThaiDigits
-    0.688881f,  // ShortThaiSigns
-    0.0324261f,  // ShortThaiBreaks
-    0.824752f,  // ShortThaiPairs
-    0.00443465f,  // ShortThaiNotLookedUp
-    5.40759f,  // ShortThaiWords
-    -6.46297f,  // ShortThaiInWords
-    0.550367f,  // ShortThaiOutside
-    0.483127f,  // ShortThaiOutsideRuns
-    -0.881081f,  // ShortThaiFirstOutside
-    -0.930503f,  // ShortThaiLastOutside
-    1.39661f,  // ShortThaiLoneFirst
-    1.3472f,  // ShortThaiLoneLast
-    5.40759f,  // ShortThaiShortWords
+    7.52166f,  // ThaiDigitsAndLetters
+    1.03814f,  // ThaiNumber
+    -0.206586f,  // ThaiCommonWords
+    1.21133f,  // ThaiWordRarity
+    2.99969f,  // ShortThaiBias
+    0.802753f,  // ShortThaiCodes
+    -2.11517f,  // ShortThaiLetters
+    2.03495f,  // ShortThaiDigits
+    0.882973f,  // ShortThaiSigns
+    0.428686f,  // ShortThaiBreaks
+    0.819989f,  // ShortThaiPairs
+    0.418308f,  // ShortThaiNotLookedUp
+    -0.452207f,  // ShortThaiWords
+    -6.8691f,  // ShortThaiInWords
+    0.177032f,  // ShortThaiOutside
+    0.619294f,  // ShortThaiOutsideRuns
+    -0.563063f,  // ShortThaiFirstOutside
+    -0.665045f,  // ShortThaiLastOutside
+    1.26276f,  // ShortThaiLoneFirst
+    1.16078f,  // ShortThaiLoneLast
+    -0.452207f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    4.08654f,  // ShortThaiOneCode
-    0.616976f,  // ShortThaiTwoCodes
-    5.38509f,  // ShortThaiDigitsAndLetters
-    -2.28003f,  // ShortThaiNumber
-    -2.79384f,  // ShortThaiCommonWords
-    -0.886461f,  // AsciiBias
-    -2.51909f,  // AsciiCodes
-    -0.54808f,  // AsciiKnown
-    -1.17827f,  // AsciiKnownLetters
-    0.350469f,  // AsciiWords
-    -0.265016f,  // AsciiWordLetters
-    1.15105f,  // AsciiWordPairs
-    -0.0196013f,  // AsciiKnownStem
-    -0.0653481f,  // AsciiKnownParts
-    -0.0754208f,  // AsciiCapitalised
-    -0.946536f,  // AsciiCapitals
-    5.37364f,  // AsciiCaseChanges
-    5.23136f,  // AsciiFinalCapital
-    7.56021f,  // AsciiOneLetter
+    3.90709f,  // ShortThaiOneCode
+    0.382071f,  // ShortThaiTwoCodes
+    5.71642f,  // ShortThaiDigitsAndLetters
+    -0.830384f,  // ShortThaiNumber
+    -0.160546f,  // ShortThaiCommonWords
+    1.14078f,  // ShortThaiWordRarity
+    -1.64656f,  // AsciiBias
+    -2.79391f,  // AsciiCodes
+    -0.544357f,  // AsciiKnown
+    -0.978194f,  // AsciiKnownLetters
+    0.232076f,  // AsciiWords
+    -0.257196f,  // AsciiWordLetters
+    1.22167f,  // AsciiWordPairs
+    -0.00190336f,  // AsciiKnownStem
+    -0.0317058f,  // AsciiKnownParts
+    -0.366066f,  // AsciiCapitalised
+    -1.54101f,  // AsciiCapitals
+    5.32131f,  // AsciiCaseChanges
+    4.96019f,  // AsciiFinalCapital
+    7.6839f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    6.06132f,  // AsciiDigits
-    3.24838f,  // AsciiLetterBesideDigit
-    4.53841f,  // AsciiPunctuation
-    6.99821f,  // AsciiBrackets
-    8.30019f,  // AsciiJoiners
-    10.2178f,  // AsciiOtherSigns
-    8.08153f,  // AsciiSignInsideWord
-    3.25344f,  // AsciiSignBeforeLetter
-    0.0110475f,  // AsciiUrl
-    0.000627574f,  // AsciiHostPath
-    2.45325e-06f,  // AsciiEmail
-    0.00490501f,  // AsciiNumber
-    -0.743442f,  // AsciiFileName
-    -2.30867f,  // AsciiIdentifier
+    6.60423f,  // AsciiDigits
+    3.16184f,  // AsciiLetterBesideDigit
+    4.64168f,  // AsciiPunctuation
+    6.9803f,  // AsciiBrackets
+    8.69425f,  // AsciiJoiners
+    10.5459f,  // AsciiOtherSigns
+    8.33625f,  // AsciiSignInsideWord
+    3.63946f,  // AsciiSignBeforeLetter
+    0.00773924f,  // AsciiUrl
+    0.000428107f,  // AsciiHostPath
+    -3.60525e-06f,  // AsciiEmail
+    0.00476834f,  // AsciiNumber
+    -0.234808f,  // AsciiFileName
+    -2.11345f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    4.16979f,  // AsciiSignsOnly
+    3.47438f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -122,164 +124,166 @@ inline constexpr float kWeightsWithWordList[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -0.413218f,  // ShortAsciiBias
-    1.63211f,  // ShortAsciiCodes
-    -1.59275f,  // ShortAsciiKnown
-    -3.11688f,  // ShortAsciiKnownLetters
-    -0.0564435f,  // ShortAsciiWords
-    -0.172066f,  // ShortAsciiWordLetters
-    0.403453f,  // ShortAsciiWordPairs
+    -0.262823f,  // ShortAsciiBias
+    1.40472f,  // ShortAsciiCodes
+    -1.50757f,  // ShortAsciiKnown
+    -3.06338f,  // ShortAsciiKnownLetters
+    -0.0789308f,  // ShortAsciiWords
+    -0.218123f,  // ShortAsciiWordLetters
+    0.432253f,  // ShortAsciiWordPairs
     0.0f,  // ShortAsciiKnownStem
     0.0f,  // ShortAsciiKnownParts
-    3.14771f,  // ShortAsciiCapitalised
-    -3.69617f,  // ShortAsciiCapitals
-    4.18211f,  // ShortAsciiCaseChanges
-    3.91368f,  // ShortAsciiFinalCapital
-    6.95006f,  // ShortAsciiOneLetter
-    7.87218f,  // ShortAsciiLoneLetter
-    1.4132f,  // ShortAsciiDigits
-    2.0236f,  // ShortAsciiLetterBesideDigit
-    1.83169f,  // ShortAsciiPunctuation
-    2.79646f,  // ShortAsciiBrackets
-    3.64808f,  // ShortAsciiJoiners
-    3.34331f,  // ShortAsciiOtherSigns
-    1.12934f,  // ShortAsciiSignInsideWord
-    7.0148f,  // ShortAsciiSignBeforeLetter
+    2.97103f,  // ShortAsciiCapitalised
+    -3.96256f,  // ShortAsciiCapitals
+    4.23204f,  // ShortAsciiCaseChanges
+    3.87502f,  // ShortAsciiFinalCapital
+    6.70912f,  // ShortAsciiOneLetter
+    7.3408f,  // ShortAsciiLoneLetter
+    1.67658f,  // ShortAsciiDigits
+    2.1331f,  // ShortAsciiLetterBesideDigit
+    1.81874f,  // ShortAsciiPunctuation
+    2.98654f,  // ShortAsciiBrackets
+    3.17961f,  // ShortAsciiJoiners
+    3.70358f,  // ShortAsciiOtherSigns
+    1.16431f,  // ShortAsciiSignInsideWord
+    7.11883f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    0.473281f,  // ShortAsciiNumber
-    -0.932666f,  // ShortAsciiFileName
-    -3.46609f,  // ShortAsciiIdentifier
-    -1.35182f,  // ShortAsciiOneCode
-    -0.16809f,  // ShortAsciiTwoCodes
-    2.53968f,  // ShortAsciiSignsOnly
-    -0.146507f,  // ShortAsciiOneSign ! (0x21)
-    5.45066f,  // ShortAsciiOneSign " (0x22)
-    1.09674f,  // ShortAsciiOneSign # (0x23)
-    2.52447f,  // ShortAsciiOneSign $ (0x24)
-    -5.20184f,  // ShortAsciiOneSign % (0x25)
-    -4.55903e-06f,  // ShortAsciiOneSign & (0x26)
-    4.26864f,  // ShortAsciiOneSign ' (0x27)
-    6.09103f,  // ShortAsciiOneSign ( (0x28)
-    2.1817f,  // ShortAsciiOneSign ) (0x29)
-    -0.00760659f,  // ShortAsciiOneSign * (0x2A)
-    -0.0425507f,  // ShortAsciiOneSign + (0x2B)
-    -1.37068f,  // ShortAsciiOneSign , (0x2C)
-    -4.42238f,  // ShortAsciiOneSign - (0x2D)
-    -2.03319f,  // ShortAsciiOneSign . (0x2E)
-    -6.13631f,  // ShortAsciiOneSign / (0x2F)
-    -5.88215f,  // ShortAsciiOneSign : (0x3A)
-    3.77766f,  // ShortAsciiOneSign ; (0x3B)
-    1.84599f,  // ShortAsciiOneSign < (0x3C)
-    0.475841f,  // ShortAsciiOneSign = (0x3D)
-    -0.001671f,  // ShortAsciiOneSign > (0x3E)
-    1.84052f,  // ShortAsciiOneSign ? (0x3F)
-    1.8805f,  // ShortAsciiOneSign @ (0x40)
-    -2.40073f,  // ShortAsciiOneSign [ (0x5B)
+    0.454084f,  // ShortAsciiNumber
+    -0.290788f,  // ShortAsciiFileName
+    -3.09715f,  // ShortAsciiIdentifier
+    -0.889075f,  // ShortAsciiOneCode
+    -0.414921f,  // ShortAsciiTwoCodes
+    2.31803f,  // ShortAsciiSignsOnly
+    -0.388162f,  // ShortAsciiOneSign ! (0x21)
+    5.19923f,  // ShortAsciiOneSign " (0x22)
+    0.94811f,  // ShortAsciiOneSign # (0x23)
+    2.30373f,  // ShortAsciiOneSign $ (0x24)
+    -5.20585f,  // ShortAsciiOneSign % (0x25)
+    -1.16481e-06f,  // ShortAsciiOneSign & (0x26)
+    4.18506f,  // ShortAsciiOneSign ' (0x27)
+    6.55818f,  // ShortAsciiOneSign ( (0x28)
+    3.21305f,  // ShortAsciiOneSign ) (0x29)
+    -0.0134424f,  // ShortAsciiOneSign * (0x2A)
+    0.327718f,  // ShortAsciiOneSign + (0x2B)
+    -1.03387f,  // ShortAsciiOneSign , (0x2C)
+    -3.81127f,  // ShortAsciiOneSign - (0x2D)
+    -1.55361f,  // ShortAsciiOneSign . (0x2E)
+    -3.79617f,  // ShortAsciiOneSign / (0x2F)
+    -5.74007f,  // ShortAsciiOneSign : (0x3A)
+    3.95147f,  // ShortAsciiOneSign ; (0x3B)
+    1.67785f,  // ShortAsciiOneSign < (0x3C)
+    0.43411f,  // ShortAsciiOneSign = (0x3D)
+    -0.0430721f,  // ShortAsciiOneSign > (0x3E)
+    1.67989f,  // ShortAsciiOneSign ? (0x3F)
+    1.75887f,  // ShortAsciiOneSign @ (0x40)
+    -2.59654f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    0.92517f,  // ShortAsciiOneSign ] (0x5D)
-    1.84413f,  // ShortAsciiOneSign ^ (0x5E)
-    -0.122942f,  // ShortAsciiOneSign _ (0x5F)
-    0.316951f,  // ShortAsciiOneSign ` (0x60)
-    0.461733f,  // ShortAsciiOneSign { (0x7B)
-    -4.48434f,  // ShortAsciiOneSign | (0x7C)
-    0.097247f,  // ShortAsciiOneSign } (0x7D)
-    0.931279f,  // ShortAsciiOneSign ~ (0x7E)
-    1.3519f,  // SwitchInChunk
-    -0.52011f,  // SwitchToOpening
-    1.12328f,  // SwitchFromClosing
-    21.4595f,  // SwitchAtAlnum
-    1.17269f,  // SwitchAtRareSign
-    -1.30509f,  // SwitchInNumber
-    0.871948f,  // SwitchAtSpace
-    1.10526e-06f,  // Aside
-    0.379824f,  // AsideAfterAscii
-    6.58167f,  // ThaiColonBeforeShape
-    4.25141f,  // ThaiColonBeforeCode
-    -3.99443f,  // SwitchInBrackets
+    0.841215f,  // ShortAsciiOneSign ] (0x5D)
+    1.67574f,  // ShortAsciiOneSign ^ (0x5E)
+    -0.00137608f,  // ShortAsciiOneSign _ (0x5F)
+    0.0393153f,  // ShortAsciiOneSign ` (0x60)
+    0.565464f,  // ShortAsciiOneSign { (0x7B)
+    -4.77024f,  // ShortAsciiOneSign | (0x7C)
+    -0.499151f,  // ShortAsciiOneSign } (0x7D)
+    0.863482f,  // ShortAsciiOneSign ~ (0x7E)
+    0.537436f,  // SwitchInChunk
+    -0.102169f,  // SwitchToOpening
+    2.67348f,  // SwitchFromClosing
+    21.1557f,  // SwitchAtAlnum
+    0.742695f,  // SwitchAtRareSign
+    -1.70028f,  // SwitchInNumber
+    0.908953f,  // SwitchAtSpace
+    -1.87399e-06f,  // Aside
+    0.486779f,  // AsideAfterAscii
+    6.76303f,  // ThaiColonBeforeShape
+    5.89551f,  // ThaiColonBeforeCode
+    -3.49707f,  // SwitchInBrackets
 };
 
 // With the built-in letter-pair model alone.
 inline constexpr float kWeightsLetterPairsOnly[] = {
-    -0.304763f,  // ThaiBias
-    -1.871f,  // ThaiCodes
-    -5.58346f,  // ThaiLetters
-    2.92997f,  // ThaiDigits
-    0.782469f,  // ThaiSigns
-    11.2007f,  // ThaiBreaks
-    1.09565f,  // ThaiPairs
-    9.7836f,  // ThaiNotLookedUp
-    9.16086f,  // ThaiWords
-    -2.04405f,  // ThaiInWords
-    2.23373f,  // ThaiOutside
-    3.68367f,  // ThaiOutsideRuns
-    -0.661941f,  // ThaiFirstOutside
-    -2.33739f,  // ThaiLastOutside
-    0.929306f,  // ThaiLoneFirst
-    4.71014f,  // ThaiLoneLast
-    0.865258f,  // ThaiShortWords
-    0.323806f,  // ThaiLongWordLetters
+    -0.115008f,  // ThaiBias
+    -1.57105f,  // ThaiCodes
+    -5.03889f,  // ThaiLetters
+    2.82186f,  // ThaiDigits
+    0.645784f,  // ThaiSigns
+    8.77735f,  // ThaiBreaks
+    1.02369f,  // ThaiPairs
+    6.8022f,  // ThaiNotLookedUp
+    -0.138027f,  // ThaiWords
+    -2.27154f,  // ThaiInWords
+    1.88279f,  // ThaiOutside
+    3.37196f,  // ThaiOutsideRuns
+    -2.10919f,  // ThaiFirstOutside
+    -1.76511f,  // ThaiLastOutside
+    1.60837f,  // ThaiLoneFirst
+    4.22082f,  // ThaiLoneLast
+    -2.56592f,  // ThaiShortWords
+    -0.962219f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    4.9188f,  // ThaiDigitsAndLetters
-    1.65423f,  // ThaiNumber
-    -3.2816f,  // ThaiCommonWords
-    2.5239f,  // ShortThaiBias
-    -0.439895f,  // ShortThaiCodes
-    -2.69293f,  // ShortThaiLetters
-    2.49992f,  // ShortThaiDigits
-    -0.246861f,  // ShortThaiSigns
-    -0.611904f,  // ShortThaiBreaks
-    0.812351f,  // ShortThaiPairs
-    -0.624802f,  // ShortThaiNotLookedUp
-    4.53226f,  // ShortThaiWords
-    -6.17238f,  // ShortThaiInWords
-    -0.0297565f,  // ShortThaiOutside
-    0.641015f,  // ShortThaiOutsideRuns
-    -0.563234f,  // ShortThaiFirstOutside
-    -1.24485f,  // ShortThaiLastOutside
-    1.88352f,  // ShortThaiLoneFirst
-    1.20204f,  // ShortThaiLoneLast
-    4.53226f,  // ShortThaiShortWords
+    5.04784f,  // ThaiDigitsAndLetters
+    1.58801f,  // ThaiNumber
+    -0.20559f,  // ThaiCommonWords
+    1.0553f,  // ThaiWordRarity
+    2.06902f,  // ShortThaiBias
+    -0.351999f,  // ShortThaiCodes
+    -2.52903f,  // ShortThaiLetters
+    2.2325f,  // ShortThaiDigits
+    -0.0553498f,  // ShortThaiSigns
+    -0.48557f,  // ShortThaiBreaks
+    0.801962f,  // ShortThaiPairs
+    -0.499281f,  // ShortThaiNotLookedUp
+    -1.88515f,  // ShortThaiWords
+    -6.38369f,  // ShortThaiInWords
+    -0.4972f,  // ShortThaiOutside
+    0.660796f,  // ShortThaiOutsideRuns
+    -0.292449f,  // ShortThaiFirstOutside
+    -0.837006f,  // ShortThaiLastOutside
+    1.49284f,  // ShortThaiLoneFirst
+    0.948239f,  // ShortThaiLoneLast
+    -1.88515f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    3.50014f,  // ShortThaiOneCode
-    1.01248f,  // ShortThaiTwoCodes
-    4.79274f,  // ShortThaiDigitsAndLetters
-    -1.91174f,  // ShortThaiNumber
-    -2.95682f,  // ShortThaiCommonWords
-    -1.38743f,  // AsciiBias
-    0.937921f,  // AsciiCodes
+    2.90874f,  // ShortThaiOneCode
+    0.741272f,  // ShortThaiTwoCodes
+    5.0519f,  // ShortThaiDigitsAndLetters
+    -0.486044f,  // ShortThaiNumber
+    0.195542f,  // ShortThaiCommonWords
+    1.16029f,  // ShortThaiWordRarity
+    -1.69834f,  // AsciiBias
+    0.870977f,  // AsciiCodes
     0.0f,  // AsciiKnown
     0.0f,  // AsciiKnownLetters
-    1.17073f,  // AsciiWords
-    -7.38543f,  // AsciiWordLetters
-    1.33209f,  // AsciiWordPairs
+    0.224323f,  // AsciiWords
+    -7.06123f,  // AsciiWordLetters
+    1.32823f,  // AsciiWordPairs
     0.0f,  // AsciiKnownStem
     0.0f,  // AsciiKnownParts
-    -0.129182f,  // AsciiCapitalised
-    -1.26464f,  // AsciiCapitals
-    6.54993f,  // AsciiCaseChanges
-    4.19469f,  // AsciiFinalCapital
-    5.40834f,  // AsciiOneLetter
+    0.100951f,  // AsciiCapitalised
+    -1.8621f,  // AsciiCapitals
+    6.26004f,  // AsciiCaseChanges
+    3.48153f,  // AsciiFinalCapital
+    5.21166f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    -0.155684f,  // AsciiDigits
-    3.74116f,  // AsciiLetterBesideDigit
-    -1.18711f,  // AsciiPunctuation
-    2.26896f,  // AsciiBrackets
-    2.47186f,  // AsciiJoiners
-    4.92548f,  // AsciiOtherSigns
-    3.00241f,  // AsciiSignInsideWord
-    3.64383f,  // AsciiSignBeforeLetter
-    0.0148694f,  // AsciiUrl
-    0.00082068f,  // AsciiHostPath
-    4.34163e-06f,  // AsciiEmail
-    0.00886407f,  // AsciiNumber
-    -1.749f,  // AsciiFileName
-    -1.76379f,  // AsciiIdentifier
+    0.268859f,  // AsciiDigits
+    3.01658f,  // AsciiLetterBesideDigit
+    -1.30595f,  // AsciiPunctuation
+    2.06837f,  // AsciiBrackets
+    1.7522f,  // AsciiJoiners
+    5.14942f,  // AsciiOtherSigns
+    4.06207f,  // AsciiSignInsideWord
+    3.28237f,  // AsciiSignBeforeLetter
+    0.0147433f,  // AsciiUrl
+    0.000801004f,  // AsciiHostPath
+    2.87748e-06f,  // AsciiEmail
+    0.00858392f,  // AsciiNumber
+    -0.887522f,  // AsciiFileName
+    -1.83226f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    4.31813f,  // AsciiSignsOnly
+    3.24102f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -312,82 +316,82 @@ inline constexpr float kWeightsLetterPairsOnly[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -0.654151f,  // ShortAsciiBias
-    1.37297f,  // ShortAsciiCodes
+    -0.674404f,  // ShortAsciiBias
+    1.05224f,  // ShortAsciiCodes
     0.0f,  // ShortAsciiKnown
     0.0f,  // ShortAsciiKnownLetters
-    -6.3157f,  // ShortAsciiWords
-    -4.48656f,  // ShortAsciiWordLetters
-    1.02738f,  // ShortAsciiWordPairs
+    -5.58611f,  // ShortAsciiWords
+    -4.86384f,  // ShortAsciiWordLetters
+    1.08333f,  // ShortAsciiWordPairs
     0.0f,  // ShortAsciiKnownStem
     0.0f,  // ShortAsciiKnownParts
-    3.15203f,  // ShortAsciiCapitalised
-    -3.08904f,  // ShortAsciiCapitals
-    7.9071f,  // ShortAsciiCaseChanges
-    6.75038f,  // ShortAsciiFinalCapital
-    7.40715f,  // ShortAsciiOneLetter
-    6.39032f,  // ShortAsciiLoneLetter
-    0.888725f,  // ShortAsciiDigits
-    1.95837f,  // ShortAsciiLetterBesideDigit
-    -0.182503f,  // ShortAsciiPunctuation
-    1.62106f,  // ShortAsciiBrackets
-    1.34519f,  // ShortAsciiJoiners
-    2.18693f,  // ShortAsciiOtherSigns
-    0.463441f,  // ShortAsciiSignInsideWord
-    6.76226f,  // ShortAsciiSignBeforeLetter
+    3.42831f,  // ShortAsciiCapitalised
+    -2.8306f,  // ShortAsciiCapitals
+    9.07008f,  // ShortAsciiCaseChanges
+    7.90063f,  // ShortAsciiFinalCapital
+    6.60681f,  // ShortAsciiOneLetter
+    5.64516f,  // ShortAsciiLoneLetter
+    1.46057f,  // ShortAsciiDigits
+    2.09222f,  // ShortAsciiLetterBesideDigit
+    -0.403211f,  // ShortAsciiPunctuation
+    1.91241f,  // ShortAsciiBrackets
+    0.25478f,  // ShortAsciiJoiners
+    2.69193f,  // ShortAsciiOtherSigns
+    0.439945f,  // ShortAsciiSignInsideWord
+    6.33483f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    0.475499f,  // ShortAsciiNumber
-    -0.583243f,  // ShortAsciiFileName
-    -3.76235f,  // ShortAsciiIdentifier
-    -1.25767f,  // ShortAsciiOneCode
-    -0.819835f,  // ShortAsciiTwoCodes
-    3.29997f,  // ShortAsciiSignsOnly
-    0.418525f,  // ShortAsciiOneSign ! (0x21)
-    4.78584f,  // ShortAsciiOneSign " (0x22)
-    1.34621f,  // ShortAsciiOneSign # (0x23)
-    2.60508f,  // ShortAsciiOneSign $ (0x24)
-    -5.27228f,  // ShortAsciiOneSign % (0x25)
-    -2.35579e-06f,  // ShortAsciiOneSign & (0x26)
-    2.71123f,  // ShortAsciiOneSign ' (0x27)
-    4.567f,  // ShortAsciiOneSign ( (0x28)
-    0.753567f,  // ShortAsciiOneSign ) (0x29)
-    -0.0250343f,  // ShortAsciiOneSign * (0x2A)
-    -0.0532747f,  // ShortAsciiOneSign + (0x2B)
-    -1.36078f,  // ShortAsciiOneSign , (0x2C)
-    -4.08876f,  // ShortAsciiOneSign - (0x2D)
-    -2.18492f,  // ShortAsciiOneSign . (0x2E)
-    -4.80202f,  // ShortAsciiOneSign / (0x2F)
-    -5.86715f,  // ShortAsciiOneSign : (0x3A)
-    2.95635f,  // ShortAsciiOneSign ; (0x3B)
-    2.15692f,  // ShortAsciiOneSign < (0x3C)
-    0.594378f,  // ShortAsciiOneSign = (0x3D)
-    0.0105847f,  // ShortAsciiOneSign > (0x3E)
-    2.14554f,  // ShortAsciiOneSign ? (0x3F)
-    1.47378f,  // ShortAsciiOneSign @ (0x40)
-    -2.8168f,  // ShortAsciiOneSign [ (0x5B)
+    0.670117f,  // ShortAsciiNumber
+    -0.199441f,  // ShortAsciiFileName
+    -3.48122f,  // ShortAsciiIdentifier
+    -0.940118f,  // ShortAsciiOneCode
+    -1.19531f,  // ShortAsciiTwoCodes
+    3.41286f,  // ShortAsciiSignsOnly
+    0.435063f,  // ShortAsciiOneSign ! (0x21)
+    5.05778f,  // ShortAsciiOneSign " (0x22)
+    1.14033f,  // ShortAsciiOneSign # (0x23)
+    2.31761f,  // ShortAsciiOneSign $ (0x24)
+    -5.28779f,  // ShortAsciiOneSign % (0x25)
+    -1.92176e-06f,  // ShortAsciiOneSign & (0x26)
+    2.3797f,  // ShortAsciiOneSign ' (0x27)
+    4.81556f,  // ShortAsciiOneSign ( (0x28)
+    1.23941f,  // ShortAsciiOneSign ) (0x29)
+    -0.0757272f,  // ShortAsciiOneSign * (0x2A)
+    0.423988f,  // ShortAsciiOneSign + (0x2B)
+    -0.592765f,  // ShortAsciiOneSign , (0x2C)
+    -3.6909f,  // ShortAsciiOneSign - (0x2D)
+    -1.59333f,  // ShortAsciiOneSign . (0x2E)
+    -2.60993f,  // ShortAsciiOneSign / (0x2F)
+    -5.18867f,  // ShortAsciiOneSign : (0x3A)
+    3.7605f,  // ShortAsciiOneSign ; (0x3B)
+    1.93778f,  // ShortAsciiOneSign < (0x3C)
+    0.502623f,  // ShortAsciiOneSign = (0x3D)
+    0.0341072f,  // ShortAsciiOneSign > (0x3E)
+    1.93612f,  // ShortAsciiOneSign ? (0x3F)
+    1.58831f,  // ShortAsciiOneSign @ (0x40)
+    -3.26162f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    1.08145f,  // ShortAsciiOneSign ] (0x5D)
-    2.13861f,  // ShortAsciiOneSign ^ (0x5E)
-    -0.0813197f,  // ShortAsciiOneSign _ (0x5F)
-    -0.800552f,  // ShortAsciiOneSign ` (0x60)
-    0.218304f,  // ShortAsciiOneSign { (0x7B)
-    -4.99029f,  // ShortAsciiOneSign | (0x7C)
-    -1.2234f,  // ShortAsciiOneSign } (0x7D)
-    1.08157f,  // ShortAsciiOneSign ~ (0x7E)
-    1.06985f,  // SwitchInChunk
-    -0.519062f,  // SwitchToOpening
-    0.866178f,  // SwitchFromClosing
-    8.64959f,  // SwitchAtAlnum
-    1.12859f,  // SwitchAtRareSign
-    -1.74255f,  // SwitchInNumber
-    1.21529f,  // SwitchAtSpace
-    2.3014e-06f,  // Aside
-    0.631339f,  // AsideAfterAscii
-    6.55462f,  // ThaiColonBeforeShape
-    5.03531f,  // ThaiColonBeforeCode
-    -4.78475f,  // SwitchInBrackets
+    0.970491f,  // ShortAsciiOneSign ] (0x5D)
+    1.91692f,  // ShortAsciiOneSign ^ (0x5E)
+    -0.000101669f,  // ShortAsciiOneSign _ (0x5F)
+    -1.04554f,  // ShortAsciiOneSign ` (0x60)
+    0.376802f,  // ShortAsciiOneSign { (0x7B)
+    -5.70523f,  // ShortAsciiOneSign | (0x7C)
+    -2.07106f,  // ShortAsciiOneSign } (0x7D)
+    0.990728f,  // ShortAsciiOneSign ~ (0x7E)
+    0.48429f,  // SwitchInChunk
+    -0.0913581f,  // SwitchToOpening
+    2.20988f,  // SwitchFromClosing
+    8.87548f,  // SwitchAtAlnum
+    0.659959f,  // SwitchAtRareSign
+    -2.40611f,  // SwitchInNumber
+    1.19845f,  // SwitchAtSpace
+    1.41624e-06f,  // Aside
+    0.495165f,  // AsideAfterAscii
+    6.80824f,  // ThaiColonBeforeShape
+    6.21067f,  // ThaiColonBeforeCode
+    -4.05714f,  // SwitchInBrackets
 };
 
 }  // namespace mixed

@@ -50,6 +50,13 @@ TEST(FormatCodes, CountOfAChoice) {
   for (const char* other : {"##", "(#1)", "#Q", ""}) EXPECT_FALSE(mixed::IsChoiceCount(other)) << other;
 }
 
+TEST(FormatCodes, KeyCombinations) {
+  for (const char* keys : {"Ctrl+C", "Alt+F4", "Ctrl+Shift+Tab", "(Cmd+Q)", "Ctrl++", "Ctrl+F12,"})
+    EXPECT_TRUE(mixed::IsKeyCombination(keys)) << keys;
+  for (const char* other : {"Ctrl", "Ctrl+", "+C", "Ctrl+Click", "Alt+F444", "C+C", "Shift+8[bd"})
+    EXPECT_FALSE(mixed::IsKeyCombination(other)) << other;
+}
+
 TEST(Abbreviations, ThaiAsTheirKeysAndEnglishWithTheirFullStops) {
   // พ. อา. ส. (days), ม.ค., ค.ศ. with ASCII full stops, กม./ชม. joined by the font's
   // solidus, a unit after it (/กม., /ม.); a letter alone with an ASCII full stop is an

@@ -153,6 +153,9 @@ const Case kErrorKinds[] = {
     {"AcronymGluedToThai", "USBmujgxHo", "USBที่เป็น"},
     {"AcronymGluedInsideThai", "xbf PDFmujgxHo", "ปิด PDFที่เป็น"},
     {"KeyNameAndHyphenGluedToThai", "Ctrl-8[bd", "Ctrl-คลิก"},
+    {"KeyNameAndPlusGluedToThai", "dfcxho Shift+8[bd", "กดแป้น Shift+คลิก"},
+    {"KeyCombinationAmongThai", "dfcxho Alt+F4 - 8hosk", "กดแป้น Alt+F4 - ค้นหา"},
+    {"ListOfWordsGluedToThai", "g;H@Internet;WWW;Browser;Web;Explorer;", "เว็บInternet;WWW;Browser;Web;Explorer;"},
     // Markup and placeables cut by spaces: each part is ASCII by its shape.
     {"Placeable", "sohk { $count } .o { $total }", "หน้า { $count } ใน { $total }"},
     {"PlaceableGluedAfterThai", "cx[gxHo4kKk{ $language }", "แปลเป็นภาษา{ $language }"},
@@ -174,6 +177,10 @@ const Case kErrorKinds[] = {
     {"AbbreviationAfterPlaceholder", "{0}^,*", "{0}ชม."},
     {"UnitAfterPlaceholderAndSolidus", "{0}2d,* {0} ,[*", "{0}/กม. {0} มล."},
     {"IdentifierInCapitalsGluedToThai", ".oBEGIN_LINKdki9yh:8jkEND_LINK", "ในBEGIN_LINKการตั้งค่าEND_LINK"},
+    {"IdentifiersInCapitalsInASentence", "86Ilk,ki50yfdki-hv,&[gs[jkouh.oBEGIN_LINKdki9yh:8jkEND_LINK",
+     "คุณสามารถจัดการข้อมูลเหล่านี้ในBEGIN_LINKการตั้งค่าEND_LINK"},
+    // A full stop between Thai letters where ใ would start none of its words.
+    {"AsciiFullStopsBetweenThai", "[@.a69 d;.-^,*", "ลบ.ฟุต กว.-ชม."},
     // An abbreviation of one letter with an ASCII full stop, alone or among Thai (a list
     // of days); beside English it is an initial.
     {"OneLetterAbbreviationAlone", "L.", "ศ."},
