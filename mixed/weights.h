@@ -12,86 +12,86 @@ namespace mixed {
 
 // With the word list.
 inline constexpr float kWeightsWithWordList[] = {
-    -1.30137f,  // ThaiBias
-    0.586443f,  // ThaiCodes
-    -2.5628f,  // ThaiLetters
-    2.07596f,  // ThaiDigits
-    1.07328f,  // ThaiSigns
-    4.80588f,  // ThaiBreaks
-    0.998721f,  // ThaiPairs
-    2.81594f,  // ThaiNotLookedUp
-    -0.218204f,  // ThaiWords
-    -4.71932f,  // ThaiInWords
-    -0.226266f,  // ThaiOutside
-    3.85227f,  // ThaiOutsideRuns
-    -0.573864f,  // ThaiFirstOutside
-    -1.48263f,  // ThaiLastOutside
-    0.265971f,  // ThaiLoneFirst
-    4.2199f,  // ThaiLoneLast
-    -2.91981f,  // ThaiShortWords
-    -1.19518f,  // ThaiLongWordLetters
+    -1.34531f,  // ThaiBias
+    0.594597f,  // ThaiCodes
+    -2.56495f,  // ThaiLetters
+    2.14114f,  // ThaiDigits
+    1.01845f,  // ThaiSigns
+    4.64713f,  // ThaiBreaks
+    0.987436f,  // ThaiPairs
+    2.76318f,  // ThaiNotLookedUp
+    -0.282734f,  // ThaiWords
+    -4.70178f,  // ThaiInWords
+    -0.188888f,  // ThaiOutside
+    3.5788f,  // ThaiOutsideRuns
+    -0.560815f,  // ThaiFirstOutside
+    -1.70039f,  // ThaiLastOutside
+    0.39554f,  // ThaiLoneFirst
+    4.56984f,  // ThaiLoneLast
+    -2.79656f,  // ThaiShortWords
+    -1.16916f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    7.52166f,  // ThaiDigitsAndLetters
-    1.03814f,  // ThaiNumber
-    -0.206586f,  // ThaiCommonWords
-    1.21133f,  // ThaiWordRarity
-    2.99969f,  // ShortThaiBias
-    0.802753f,  // ShortThaiCodes
-    -2.11517f,  // ShortThaiLetters
-    2.03495f,  // ShortThaiDigits
-    0.882973f,  // ShortThaiSigns
-    0.428686f,  // ShortThaiBreaks
-    0.819989f,  // ShortThaiPairs
-    0.418308f,  // ShortThaiNotLookedUp
-    -0.452207f,  // ShortThaiWords
-    -6.8691f,  // ShortThaiInWords
-    0.177032f,  // ShortThaiOutside
-    0.619294f,  // ShortThaiOutsideRuns
-    -0.563063f,  // ShortThaiFirstOutside
-    -0.665045f,  // ShortThaiLastOutside
-    1.26276f,  // ShortThaiLoneFirst
-    1.16078f,  // ShortThaiLoneLast
-    -0.452207f,  // ShortThaiShortWords
+    7.09917f,  // ThaiDigitsAndLetters
+    0.996961f,  // ThaiNumber
+    -0.0596473f,  // ThaiCommonWords
+    1.18586f,  // ThaiWordRarity
+    2.96771f,  // ShortThaiBias
+    0.743857f,  // ShortThaiCodes
+    -2.17079f,  // ShortThaiLetters
+    1.9976f,  // ShortThaiDigits
+    0.916864f,  // ShortThaiSigns
+    0.544013f,  // ShortThaiBreaks
+    0.807448f,  // ShortThaiPairs
+    0.528347f,  // ShortThaiNotLookedUp
+    -0.45303f,  // ShortThaiWords
+    -6.92573f,  // ShortThaiInWords
+    0.0351082f,  // ShortThaiOutside
+    0.635493f,  // ShortThaiOutsideRuns
+    -0.407438f,  // ShortThaiFirstOutside
+    -0.464648f,  // ShortThaiLastOutside
+    1.0847f,  // ShortThaiLoneFirst
+    1.02748f,  // ShortThaiLoneLast
+    -0.45303f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    3.90709f,  // ShortThaiOneCode
-    0.382071f,  // ShortThaiTwoCodes
-    5.71642f,  // ShortThaiDigitsAndLetters
-    -0.830384f,  // ShortThaiNumber
-    -0.160546f,  // ShortThaiCommonWords
-    1.14078f,  // ShortThaiWordRarity
-    -1.64656f,  // AsciiBias
-    -2.79391f,  // AsciiCodes
-    -0.544357f,  // AsciiKnown
-    -0.978194f,  // AsciiKnownLetters
-    0.232076f,  // AsciiWords
-    -0.257196f,  // AsciiWordLetters
-    1.22167f,  // AsciiWordPairs
-    -0.00190336f,  // AsciiKnownStem
-    -0.0317058f,  // AsciiKnownParts
-    -0.366066f,  // AsciiCapitalised
-    -1.54101f,  // AsciiCapitals
-    5.32131f,  // AsciiCaseChanges
-    4.96019f,  // AsciiFinalCapital
-    7.6839f,  // AsciiOneLetter
+    3.89644f,  // ShortThaiOneCode
+    0.366304f,  // ShortThaiTwoCodes
+    5.5268f,  // ShortThaiDigitsAndLetters
+    -0.811544f,  // ShortThaiNumber
+    -0.0820341f,  // ShortThaiCommonWords
+    1.17325f,  // ShortThaiWordRarity
+    -1.47733f,  // AsciiBias
+    -2.71477f,  // AsciiCodes
+    -0.565851f,  // AsciiKnown
+    -0.959658f,  // AsciiKnownLetters
+    -0.090043f,  // AsciiWords
+    -0.381819f,  // AsciiWordLetters
+    1.21494f,  // AsciiWordPairs
+    -0.0131702f,  // AsciiKnownStem
+    -0.0455235f,  // AsciiKnownParts
+    -0.000772936f,  // AsciiCapitalised
+    -1.60567f,  // AsciiCapitals
+    5.32725f,  // AsciiCaseChanges
+    4.58345f,  // AsciiFinalCapital
+    8.13182f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    6.60423f,  // AsciiDigits
-    3.16184f,  // AsciiLetterBesideDigit
-    4.64168f,  // AsciiPunctuation
-    6.9803f,  // AsciiBrackets
-    8.69425f,  // AsciiJoiners
-    10.5459f,  // AsciiOtherSigns
-    8.33625f,  // AsciiSignInsideWord
-    3.63946f,  // AsciiSignBeforeLetter
-    0.00773924f,  // AsciiUrl
-    0.000428107f,  // AsciiHostPath
-    -3.60525e-06f,  // AsciiEmail
-    0.00476834f,  // AsciiNumber
-    -0.234808f,  // AsciiFileName
-    -2.11345f,  // AsciiIdentifier
+    6.25741f,  // AsciiDigits
+    3.48085f,  // AsciiLetterBesideDigit
+    4.32342f,  // AsciiPunctuation
+    6.7713f,  // AsciiBrackets
+    8.57476f,  // AsciiJoiners
+    10.2254f,  // AsciiOtherSigns
+    9.34638f,  // AsciiSignInsideWord
+    3.54519f,  // AsciiSignBeforeLetter
+    0.0092619f,  // AsciiUrl
+    0.00051944f,  // AsciiHostPath
+    -5.86708e-06f,  // AsciiEmail
+    0.00558975f,  // AsciiNumber
+    -0.200604f,  // AsciiFileName
+    -2.16147f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    3.47438f,  // AsciiSignsOnly
+    3.31269f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -124,166 +124,166 @@ inline constexpr float kWeightsWithWordList[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -0.262823f,  // ShortAsciiBias
-    1.40472f,  // ShortAsciiCodes
-    -1.50757f,  // ShortAsciiKnown
-    -3.06338f,  // ShortAsciiKnownLetters
-    -0.0789308f,  // ShortAsciiWords
-    -0.218123f,  // ShortAsciiWordLetters
-    0.432253f,  // ShortAsciiWordPairs
+    -0.262692f,  // ShortAsciiBias
+    1.37637f,  // ShortAsciiCodes
+    -1.55885f,  // ShortAsciiKnown
+    -3.02444f,  // ShortAsciiKnownLetters
+    -0.144074f,  // ShortAsciiWords
+    -0.202213f,  // ShortAsciiWordLetters
+    0.417251f,  // ShortAsciiWordPairs
     0.0f,  // ShortAsciiKnownStem
     0.0f,  // ShortAsciiKnownParts
-    2.97103f,  // ShortAsciiCapitalised
-    -3.96256f,  // ShortAsciiCapitals
-    4.23204f,  // ShortAsciiCaseChanges
-    3.87502f,  // ShortAsciiFinalCapital
-    6.70912f,  // ShortAsciiOneLetter
-    7.3408f,  // ShortAsciiLoneLetter
-    1.67658f,  // ShortAsciiDigits
-    2.1331f,  // ShortAsciiLetterBesideDigit
-    1.81874f,  // ShortAsciiPunctuation
-    2.98654f,  // ShortAsciiBrackets
-    3.17961f,  // ShortAsciiJoiners
-    3.70358f,  // ShortAsciiOtherSigns
-    1.16431f,  // ShortAsciiSignInsideWord
-    7.11883f,  // ShortAsciiSignBeforeLetter
+    2.89555f,  // ShortAsciiCapitalised
+    -3.95272f,  // ShortAsciiCapitals
+    4.05844f,  // ShortAsciiCaseChanges
+    3.76044f,  // ShortAsciiFinalCapital
+    6.70725f,  // ShortAsciiOneLetter
+    7.42898f,  // ShortAsciiLoneLetter
+    1.53254f,  // ShortAsciiDigits
+    2.11225f,  // ShortAsciiLetterBesideDigit
+    1.75434f,  // ShortAsciiPunctuation
+    3.09331f,  // ShortAsciiBrackets
+    3.08571f,  // ShortAsciiJoiners
+    3.59291f,  // ShortAsciiOtherSigns
+    1.16142f,  // ShortAsciiSignInsideWord
+    7.00591f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    0.454084f,  // ShortAsciiNumber
-    -0.290788f,  // ShortAsciiFileName
-    -3.09715f,  // ShortAsciiIdentifier
-    -0.889075f,  // ShortAsciiOneCode
-    -0.414921f,  // ShortAsciiTwoCodes
-    2.31803f,  // ShortAsciiSignsOnly
-    -0.388162f,  // ShortAsciiOneSign ! (0x21)
-    5.19923f,  // ShortAsciiOneSign " (0x22)
-    0.94811f,  // ShortAsciiOneSign # (0x23)
-    2.30373f,  // ShortAsciiOneSign $ (0x24)
-    -5.20585f,  // ShortAsciiOneSign % (0x25)
-    -1.16481e-06f,  // ShortAsciiOneSign & (0x26)
-    4.18506f,  // ShortAsciiOneSign ' (0x27)
-    6.55818f,  // ShortAsciiOneSign ( (0x28)
-    3.21305f,  // ShortAsciiOneSign ) (0x29)
-    -0.0134424f,  // ShortAsciiOneSign * (0x2A)
-    0.327718f,  // ShortAsciiOneSign + (0x2B)
-    -1.03387f,  // ShortAsciiOneSign , (0x2C)
-    -3.81127f,  // ShortAsciiOneSign - (0x2D)
-    -1.55361f,  // ShortAsciiOneSign . (0x2E)
-    -3.79617f,  // ShortAsciiOneSign / (0x2F)
-    -5.74007f,  // ShortAsciiOneSign : (0x3A)
-    3.95147f,  // ShortAsciiOneSign ; (0x3B)
-    1.67785f,  // ShortAsciiOneSign < (0x3C)
-    0.43411f,  // ShortAsciiOneSign = (0x3D)
-    -0.0430721f,  // ShortAsciiOneSign > (0x3E)
-    1.67989f,  // ShortAsciiOneSign ? (0x3F)
-    1.75887f,  // ShortAsciiOneSign @ (0x40)
-    -2.59654f,  // ShortAsciiOneSign [ (0x5B)
+    0.385166f,  // ShortAsciiNumber
+    -0.31764f,  // ShortAsciiFileName
+    -2.9868f,  // ShortAsciiIdentifier
+    -0.912982f,  // ShortAsciiOneCode
+    -0.338475f,  // ShortAsciiTwoCodes
+    2.21807f,  // ShortAsciiSignsOnly
+    -0.325228f,  // ShortAsciiOneSign ! (0x21)
+    5.05122f,  // ShortAsciiOneSign " (0x22)
+    0.925976f,  // ShortAsciiOneSign # (0x23)
+    2.21588f,  // ShortAsciiOneSign $ (0x24)
+    -5.19729f,  // ShortAsciiOneSign % (0x25)
+    -1.09956e-06f,  // ShortAsciiOneSign & (0x26)
+    4.11028f,  // ShortAsciiOneSign ' (0x27)
+    6.38476f,  // ShortAsciiOneSign ( (0x28)
+    2.29888f,  // ShortAsciiOneSign ) (0x29)
+    -0.0120346f,  // ShortAsciiOneSign * (0x2A)
+    0.328845f,  // ShortAsciiOneSign + (0x2B)
+    -0.913669f,  // ShortAsciiOneSign , (0x2C)
+    -3.72923f,  // ShortAsciiOneSign - (0x2D)
+    -1.38269f,  // ShortAsciiOneSign . (0x2E)
+    -3.75923f,  // ShortAsciiOneSign / (0x2F)
+    -5.67627f,  // ShortAsciiOneSign : (0x3A)
+    3.92964f,  // ShortAsciiOneSign ; (0x3B)
+    1.60379f,  // ShortAsciiOneSign < (0x3C)
+    0.436218f,  // ShortAsciiOneSign = (0x3D)
+    -0.0279041f,  // ShortAsciiOneSign > (0x3E)
+    1.60124f,  // ShortAsciiOneSign ? (0x3F)
+    1.68794f,  // ShortAsciiOneSign @ (0x40)
+    -2.41912f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    0.841215f,  // ShortAsciiOneSign ] (0x5D)
-    1.67574f,  // ShortAsciiOneSign ^ (0x5E)
-    -0.00137608f,  // ShortAsciiOneSign _ (0x5F)
-    0.0393153f,  // ShortAsciiOneSign ` (0x60)
-    0.565464f,  // ShortAsciiOneSign { (0x7B)
-    -4.77024f,  // ShortAsciiOneSign | (0x7C)
-    -0.499151f,  // ShortAsciiOneSign } (0x7D)
-    0.863482f,  // ShortAsciiOneSign ~ (0x7E)
-    0.537436f,  // SwitchInChunk
-    -0.102169f,  // SwitchToOpening
-    2.67348f,  // SwitchFromClosing
-    21.1557f,  // SwitchAtAlnum
-    0.742695f,  // SwitchAtRareSign
-    -1.70028f,  // SwitchInNumber
-    0.908953f,  // SwitchAtSpace
-    -1.87399e-06f,  // Aside
-    0.486779f,  // AsideAfterAscii
-    6.76303f,  // ThaiColonBeforeShape
-    5.89551f,  // ThaiColonBeforeCode
-    -3.49707f,  // SwitchInBrackets
+    0.805871f,  // ShortAsciiOneSign ] (0x5D)
+    1.60197f,  // ShortAsciiOneSign ^ (0x5E)
+    -0.00131528f,  // ShortAsciiOneSign _ (0x5F)
+    0.1202f,  // ShortAsciiOneSign ` (0x60)
+    0.612117f,  // ShortAsciiOneSign { (0x7B)
+    -4.60576f,  // ShortAsciiOneSign | (0x7C)
+    -0.265901f,  // ShortAsciiOneSign } (0x7D)
+    0.827265f,  // ShortAsciiOneSign ~ (0x7E)
+    0.6417f,  // SwitchInChunk
+    -0.0284102f,  // SwitchToOpening
+    2.45625f,  // SwitchFromClosing
+    20.8484f,  // SwitchAtAlnum
+    0.741057f,  // SwitchAtRareSign
+    -2.03901f,  // SwitchInNumber
+    0.897603f,  // SwitchAtSpace
+    -3.05338e-06f,  // Aside
+    0.376101f,  // AsideAfterAscii
+    6.62418f,  // ThaiColonBeforeShape
+    5.61227f,  // ThaiColonBeforeCode
+    -3.45819f,  // SwitchInBrackets
 };
 
 // With the built-in letter-pair model alone.
 inline constexpr float kWeightsLetterPairsOnly[] = {
-    -0.115008f,  // ThaiBias
-    -1.57105f,  // ThaiCodes
-    -5.03889f,  // ThaiLetters
-    2.82186f,  // ThaiDigits
-    0.645784f,  // ThaiSigns
-    8.77735f,  // ThaiBreaks
-    1.02369f,  // ThaiPairs
-    6.8022f,  // ThaiNotLookedUp
-    -0.138027f,  // ThaiWords
-    -2.27154f,  // ThaiInWords
-    1.88279f,  // ThaiOutside
-    3.37196f,  // ThaiOutsideRuns
-    -2.10919f,  // ThaiFirstOutside
-    -1.76511f,  // ThaiLastOutside
-    1.60837f,  // ThaiLoneFirst
-    4.22082f,  // ThaiLoneLast
-    -2.56592f,  // ThaiShortWords
-    -0.962219f,  // ThaiLongWordLetters
+    -0.196283f,  // ThaiBias
+    -1.61775f,  // ThaiCodes
+    -5.41148f,  // ThaiLetters
+    2.66988f,  // ThaiDigits
+    1.1233f,  // ThaiSigns
+    10.6698f,  // ThaiBreaks
+    1.06229f,  // ThaiPairs
+    8.03432f,  // ThaiNotLookedUp
+    -0.0174823f,  // ThaiWords
+    -1.95747f,  // ThaiInWords
+    2.22034f,  // ThaiOutside
+    3.09428f,  // ThaiOutsideRuns
+    -2.12087f,  // ThaiFirstOutside
+    -2.10322f,  // ThaiLastOutside
+    1.48549f,  // ThaiLoneFirst
+    4.68857f,  // ThaiLoneLast
+    -3.03887f,  // ThaiShortWords
+    -1.08739f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    5.04784f,  // ThaiDigitsAndLetters
-    1.58801f,  // ThaiNumber
-    -0.20559f,  // ThaiCommonWords
-    1.0553f,  // ThaiWordRarity
-    2.06902f,  // ShortThaiBias
-    -0.351999f,  // ShortThaiCodes
-    -2.52903f,  // ShortThaiLetters
-    2.2325f,  // ShortThaiDigits
-    -0.0553498f,  // ShortThaiSigns
-    -0.48557f,  // ShortThaiBreaks
-    0.801962f,  // ShortThaiPairs
-    -0.499281f,  // ShortThaiNotLookedUp
-    -1.88515f,  // ShortThaiWords
-    -6.38369f,  // ShortThaiInWords
-    -0.4972f,  // ShortThaiOutside
-    0.660796f,  // ShortThaiOutsideRuns
-    -0.292449f,  // ShortThaiFirstOutside
-    -0.837006f,  // ShortThaiLastOutside
-    1.49284f,  // ShortThaiLoneFirst
-    0.948239f,  // ShortThaiLoneLast
-    -1.88515f,  // ShortThaiShortWords
+    5.53691f,  // ThaiDigitsAndLetters
+    2.04146f,  // ThaiNumber
+    -0.219298f,  // ThaiCommonWords
+    1.05583f,  // ThaiWordRarity
+    2.19352f,  // ShortThaiBias
+    -0.321717f,  // ShortThaiCodes
+    -2.37241f,  // ShortThaiLetters
+    2.33187f,  // ShortThaiDigits
+    -0.281472f,  // ShortThaiSigns
+    -0.426006f,  // ShortThaiBreaks
+    0.798304f,  // ShortThaiPairs
+    -0.453227f,  // ShortThaiNotLookedUp
+    -2.25088f,  // ShortThaiWords
+    -6.45811f,  // ShortThaiInWords
+    -0.675546f,  // ShortThaiOutside
+    0.851324f,  // ShortThaiOutsideRuns
+    -0.452241f,  // ShortThaiFirstOutside
+    -0.989986f,  // ShortThaiLastOutside
+    1.83663f,  // ShortThaiLoneFirst
+    1.29884f,  // ShortThaiLoneLast
+    -2.25088f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    2.90874f,  // ShortThaiOneCode
-    0.741272f,  // ShortThaiTwoCodes
-    5.0519f,  // ShortThaiDigitsAndLetters
-    -0.486044f,  // ShortThaiNumber
-    0.195542f,  // ShortThaiCommonWords
-    1.16029f,  // ShortThaiWordRarity
-    -1.69834f,  // AsciiBias
-    0.870977f,  // AsciiCodes
+    2.98043f,  // ShortThaiOneCode
+    0.941442f,  // ShortThaiTwoCodes
+    5.64423f,  // ShortThaiDigitsAndLetters
+    -0.608649f,  // ShortThaiNumber
+    0.391969f,  // ShortThaiCommonWords
+    1.17366f,  // ShortThaiWordRarity
+    -1.44278f,  // AsciiBias
+    0.865662f,  // AsciiCodes
     0.0f,  // AsciiKnown
     0.0f,  // AsciiKnownLetters
-    0.224323f,  // AsciiWords
-    -7.06123f,  // AsciiWordLetters
-    1.32823f,  // AsciiWordPairs
+    0.199035f,  // AsciiWords
+    -7.51002f,  // AsciiWordLetters
+    1.38792f,  // AsciiWordPairs
     0.0f,  // AsciiKnownStem
     0.0f,  // AsciiKnownParts
-    0.100951f,  // AsciiCapitalised
-    -1.8621f,  // AsciiCapitals
-    6.26004f,  // AsciiCaseChanges
-    3.48153f,  // AsciiFinalCapital
-    5.21166f,  // AsciiOneLetter
+    0.257731f,  // AsciiCapitalised
+    -2.01643f,  // AsciiCapitals
+    6.43888f,  // AsciiCaseChanges
+    4.10973f,  // AsciiFinalCapital
+    6.22992f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    0.268859f,  // AsciiDigits
-    3.01658f,  // AsciiLetterBesideDigit
-    -1.30595f,  // AsciiPunctuation
-    2.06837f,  // AsciiBrackets
-    1.7522f,  // AsciiJoiners
-    5.14942f,  // AsciiOtherSigns
-    4.06207f,  // AsciiSignInsideWord
-    3.28237f,  // AsciiSignBeforeLetter
-    0.0147433f,  // AsciiUrl
-    0.000801004f,  // AsciiHostPath
-    2.87748e-06f,  // AsciiEmail
-    0.00858392f,  // AsciiNumber
-    -0.887522f,  // AsciiFileName
-    -1.83226f,  // AsciiIdentifier
+    -0.01022f,  // AsciiDigits
+    3.67106f,  // AsciiLetterBesideDigit
+    -1.24272f,  // AsciiPunctuation
+    2.53439f,  // AsciiBrackets
+    2.22383f,  // AsciiJoiners
+    4.87033f,  // AsciiOtherSigns
+    5.33183f,  // AsciiSignInsideWord
+    3.58216f,  // AsciiSignBeforeLetter
+    0.0139358f,  // AsciiUrl
+    0.000762206f,  // AsciiHostPath
+    4.26376e-06f,  // AsciiEmail
+    0.00877435f,  // AsciiNumber
+    -1.07557f,  // AsciiFileName
+    -2.0117f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    3.24102f,  // AsciiSignsOnly
+    3.48687f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -316,82 +316,82 @@ inline constexpr float kWeightsLetterPairsOnly[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -0.674404f,  // ShortAsciiBias
-    1.05224f,  // ShortAsciiCodes
+    -0.714304f,  // ShortAsciiBias
+    1.07385f,  // ShortAsciiCodes
     0.0f,  // ShortAsciiKnown
     0.0f,  // ShortAsciiKnownLetters
-    -5.58611f,  // ShortAsciiWords
-    -4.86384f,  // ShortAsciiWordLetters
-    1.08333f,  // ShortAsciiWordPairs
+    -6.42791f,  // ShortAsciiWords
+    -4.77685f,  // ShortAsciiWordLetters
+    1.13204f,  // ShortAsciiWordPairs
     0.0f,  // ShortAsciiKnownStem
     0.0f,  // ShortAsciiKnownParts
-    3.42831f,  // ShortAsciiCapitalised
-    -2.8306f,  // ShortAsciiCapitals
-    9.07008f,  // ShortAsciiCaseChanges
-    7.90063f,  // ShortAsciiFinalCapital
-    6.60681f,  // ShortAsciiOneLetter
-    5.64516f,  // ShortAsciiLoneLetter
-    1.46057f,  // ShortAsciiDigits
-    2.09222f,  // ShortAsciiLetterBesideDigit
-    -0.403211f,  // ShortAsciiPunctuation
-    1.91241f,  // ShortAsciiBrackets
-    0.25478f,  // ShortAsciiJoiners
-    2.69193f,  // ShortAsciiOtherSigns
-    0.439945f,  // ShortAsciiSignInsideWord
-    6.33483f,  // ShortAsciiSignBeforeLetter
+    3.24415f,  // ShortAsciiCapitalised
+    -3.3491f,  // ShortAsciiCapitals
+    9.53671f,  // ShortAsciiCaseChanges
+    8.38463f,  // ShortAsciiFinalCapital
+    7.12756f,  // ShortAsciiOneLetter
+    5.83894f,  // ShortAsciiLoneLetter
+    1.23108f,  // ShortAsciiDigits
+    2.16896f,  // ShortAsciiLetterBesideDigit
+    -0.449204f,  // ShortAsciiPunctuation
+    2.20102f,  // ShortAsciiBrackets
+    0.342649f,  // ShortAsciiJoiners
+    2.52523f,  // ShortAsciiOtherSigns
+    0.482757f,  // ShortAsciiSignInsideWord
+    6.89614f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    0.670117f,  // ShortAsciiNumber
-    -0.199441f,  // ShortAsciiFileName
-    -3.48122f,  // ShortAsciiIdentifier
-    -0.940118f,  // ShortAsciiOneCode
-    -1.19531f,  // ShortAsciiTwoCodes
-    3.41286f,  // ShortAsciiSignsOnly
-    0.435063f,  // ShortAsciiOneSign ! (0x21)
-    5.05778f,  // ShortAsciiOneSign " (0x22)
-    1.14033f,  // ShortAsciiOneSign # (0x23)
-    2.31761f,  // ShortAsciiOneSign $ (0x24)
-    -5.28779f,  // ShortAsciiOneSign % (0x25)
-    -1.92176e-06f,  // ShortAsciiOneSign & (0x26)
-    2.3797f,  // ShortAsciiOneSign ' (0x27)
-    4.81556f,  // ShortAsciiOneSign ( (0x28)
-    1.23941f,  // ShortAsciiOneSign ) (0x29)
-    -0.0757272f,  // ShortAsciiOneSign * (0x2A)
-    0.423988f,  // ShortAsciiOneSign + (0x2B)
-    -0.592765f,  // ShortAsciiOneSign , (0x2C)
-    -3.6909f,  // ShortAsciiOneSign - (0x2D)
-    -1.59333f,  // ShortAsciiOneSign . (0x2E)
-    -2.60993f,  // ShortAsciiOneSign / (0x2F)
-    -5.18867f,  // ShortAsciiOneSign : (0x3A)
-    3.7605f,  // ShortAsciiOneSign ; (0x3B)
-    1.93778f,  // ShortAsciiOneSign < (0x3C)
-    0.502623f,  // ShortAsciiOneSign = (0x3D)
-    0.0341072f,  // ShortAsciiOneSign > (0x3E)
-    1.93612f,  // ShortAsciiOneSign ? (0x3F)
-    1.58831f,  // ShortAsciiOneSign @ (0x40)
-    -3.26162f,  // ShortAsciiOneSign [ (0x5B)
+    0.748071f,  // ShortAsciiNumber
+    -0.272024f,  // ShortAsciiFileName
+    -4.27385f,  // ShortAsciiIdentifier
+    -1.10394f,  // ShortAsciiOneCode
+    -1.00901f,  // ShortAsciiTwoCodes
+    3.54193f,  // ShortAsciiSignsOnly
+    0.421567f,  // ShortAsciiOneSign ! (0x21)
+    4.72766f,  // ShortAsciiOneSign " (0x22)
+    1.40009f,  // ShortAsciiOneSign # (0x23)
+    2.81805f,  // ShortAsciiOneSign $ (0x24)
+    -5.36327f,  // ShortAsciiOneSign % (0x25)
+    -7.64585e-06f,  // ShortAsciiOneSign & (0x26)
+    3.12439f,  // ShortAsciiOneSign ' (0x27)
+    5.31911f,  // ShortAsciiOneSign ( (0x28)
+    0.676291f,  // ShortAsciiOneSign ) (0x29)
+    -0.0912777f,  // ShortAsciiOneSign * (0x2A)
+    0.347009f,  // ShortAsciiOneSign + (0x2B)
+    -1.21344f,  // ShortAsciiOneSign , (0x2C)
+    -3.66755f,  // ShortAsciiOneSign - (0x2D)
+    -1.48572f,  // ShortAsciiOneSign . (0x2E)
+    -2.87645f,  // ShortAsciiOneSign / (0x2F)
+    -5.44538f,  // ShortAsciiOneSign : (0x3A)
+    3.54791f,  // ShortAsciiOneSign ; (0x3B)
+    2.52056f,  // ShortAsciiOneSign < (0x3C)
+    0.583146f,  // ShortAsciiOneSign = (0x3D)
+    -0.0181995f,  // ShortAsciiOneSign > (0x3E)
+    2.51692f,  // ShortAsciiOneSign ? (0x3F)
+    1.92234f,  // ShortAsciiOneSign @ (0x40)
+    -4.02341f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    0.970491f,  // ShortAsciiOneSign ] (0x5D)
-    1.91692f,  // ShortAsciiOneSign ^ (0x5E)
-    -0.000101669f,  // ShortAsciiOneSign _ (0x5F)
-    -1.04554f,  // ShortAsciiOneSign ` (0x60)
-    0.376802f,  // ShortAsciiOneSign { (0x7B)
-    -5.70523f,  // ShortAsciiOneSign | (0x7C)
-    -2.07106f,  // ShortAsciiOneSign } (0x7D)
-    0.990728f,  // ShortAsciiOneSign ~ (0x7E)
-    0.48429f,  // SwitchInChunk
-    -0.0913581f,  // SwitchToOpening
-    2.20988f,  // SwitchFromClosing
-    8.87548f,  // SwitchAtAlnum
-    0.659959f,  // SwitchAtRareSign
-    -2.40611f,  // SwitchInNumber
-    1.19845f,  // SwitchAtSpace
-    1.41624e-06f,  // Aside
-    0.495165f,  // AsideAfterAscii
-    6.80824f,  // ThaiColonBeforeShape
-    6.21067f,  // ThaiColonBeforeCode
-    -4.05714f,  // SwitchInBrackets
+    1.26205f,  // ShortAsciiOneSign ] (0x5D)
+    2.47851f,  // ShortAsciiOneSign ^ (0x5E)
+    -0.00057234f,  // ShortAsciiOneSign _ (0x5F)
+    -1.15194f,  // ShortAsciiOneSign ` (0x60)
+    0.479471f,  // ShortAsciiOneSign { (0x7B)
+    -5.96256f,  // ShortAsciiOneSign | (0x7C)
+    -2.11929f,  // ShortAsciiOneSign } (0x7D)
+    1.28396f,  // ShortAsciiOneSign ~ (0x7E)
+    0.714145f,  // SwitchInChunk
+    -0.0255868f,  // SwitchToOpening
+    2.26361f,  // SwitchFromClosing
+    9.48963f,  // SwitchAtAlnum
+    0.621176f,  // SwitchAtRareSign
+    -2.48424f,  // SwitchInNumber
+    1.16312f,  // SwitchAtSpace
+    2.06767e-06f,  // Aside
+    0.653174f,  // AsideAfterAscii
+    6.60787f,  // ThaiColonBeforeShape
+    6.05312f,  // ThaiColonBeforeCode
+    -4.59929f,  // SwitchInBrackets
 };
 
 }  // namespace mixed
