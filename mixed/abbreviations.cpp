@@ -76,7 +76,7 @@ bool IsEnglishAbbreviation(std::string_view chunk) {
     chunk.remove_suffix(1);
   if (chunk.size() < 3 || chunk.back() != '.') return false;
   for (const std::string_view a : kAbbreviations)
-    if (chunk == a) return true;
+    if (a.size() == chunk.size() && a[0] == chunk[0] && a == chunk) return true;
   return false;
 }
 

@@ -151,24 +151,26 @@ void Splitter::Decide(std::string_view line, std::vector<Run>& runs, std::string
       l = steps[k].from[l];
     }
   }
-  // ณ ("at") is a Thai word of one letter, at the key of I: a lone I read as ASCII
-  // with Thai after it, and Thai or the line's start before it, is ณ (ณ วันที่, ภาพ
-  // เมื่อ %1$S ณ เวลา %2$S); the English pronoun has no place inside Thai.
+  // Thai words of one letter that the readings hardly tell from ASCII, decided by their
+  // neighbours (those that stand aside do not count):
+  // - ณ ("at"), at the key of I: a lone I read as ASCII with Thai after it, and Thai or
+  //   the line's start before it, is ณ (ณ วันที่, ภาพเมื่อ %1$S ณ เวลา %2$S); the English
+  //   pronoun has no place inside Thai;
+  // - a Thai abbreviation of one letter typed with an ASCII full stop (ศ. ส., the days in
+  //   a list of days) between Thai, or alone; chunks of ASCII signs alone (| -) between
+  //   do not count either. An English initial (L.) stands beside English.
   for (std::size_t k = 0; k < n; ++k) {
     const Chunk& c = chunks_[k];
-    if (chosen_[k] != 0 || c.end - c.begin != 1 || line[c.begin] != 'I' || c.best[1][1].cost == kNever) continue;
-    std::size_t before = k, after = k + 1;
-    while (before > 0 && chosen_[before - 1] < 0) --before;
-    while (after < n && chosen_[after] < 0) ++after;
-    if (after < n && (chosen_[after] >> 1) && (before == 0 || (chosen_[before - 1] & 1))) chosen_[k] = 3;
-  }
-  // A Thai abbreviation of one letter typed with an ASCII full stop (ศ. ส., the days in
-  // a list of days) between Thai, or alone: an English initial (L.) stands beside
-  // English. Chunks of ASCII signs alone (| -) between do not count.
-  for (std::size_t k = 0; k < n; ++k) {
-    const Chunk& c = chunks_[k];
-    if (chosen_[k] != 0 || c.end - c.begin != 2 || line[c.begin + 1] != '.' || !IsOneLetterAbbreviation(line[c.begin]))
+    const std::size_t size = c.end - c.begin;
+    if (size > 2 || chosen_[k] != 0) continue;
+    if (size == 1 && line[c.begin] == 'I' && c.best[1][1].cost != kNever) {
+      std::size_t before = k, after = k + 1;
+      while (before > 0 && chosen_[before - 1] < 0) --before;
+      while (after < n && chosen_[after] < 0) ++after;
+      if (after < n && (chosen_[after] >> 1) && (before == 0 || (chosen_[before - 1] & 1))) chosen_[k] = 3;
       continue;
+    }
+    if (size != 2 || line[c.begin + 1] != '.' || !IsOneLetterAbbreviation(line[c.begin])) continue;
     auto passes = [&](std::size_t j) {
       if (chosen_[j] < 0) return true;
       if (chosen_[j] != 0) return false;

@@ -3,6 +3,7 @@
 #include "mixed/splitter.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "mixed/abbreviations.h"
 #include "mixed/chunk_cache.h"
@@ -86,9 +87,9 @@ bool Splitter::ByShape(std::string_view text) const {
       c.by_shape = true;
     }
     if ((last == '.' || (n > 2 && text[n - 2] == '.')) && n <= 10 && IsEnglishAbbreviation(text)) c.by_shape = true;
-    // A key combination: Ctrl+C, Alt+F4.
+    // A key combination: Ctrl+C, Alt+F4; its first modifier has two to seven letters.
     if (!c.by_shape && n >= 3 && n <= 32 && ((text[0] >= 'A' && text[0] <= 'Z') || text[0] == '(') &&
-        text.find('+') != std::string_view::npos && IsKeyCombination(text))
+        std::memchr(text.data() + 2, '+', std::min<std::size_t>(n, 9) - 2) && IsKeyCombination(text))
       c.by_shape = true;
     // The count of a message's choice, alone or in brackets: # items, (#).
     if (!c.by_shape && n <= 5 && (text[0] == '#' || (n > 1 && text[1] == '#'))) {

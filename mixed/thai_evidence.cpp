@@ -256,11 +256,15 @@ void ThaiEvidence::Features(std::size_t begin, std::size_t end, float* f) {
   // A ใ that starts none of its words in the piece breaks the rules too (what follows
   // the piece is not asked: an ASCII code after ใน is no vowel of it). A ใ at the end is
   // counted above, one before a code the rules reject there too.
-  for (auto m = std::lower_bound(mai_muan_.begin(), mai_muan_.end(), begin); m != mai_muan_.end() && *m + 1 < end; ++m)
-    if (const std::uint32_t at = *m; accept_[static_cast<unsigned char>(chunk_[at]) & 0x7F]
-                                              [static_cast<unsigned char>(chunk_[at + 1]) & 0x7F] &&
-        !MaiMuanStartsAWord(chunk_.substr(0, end), at))
-      f[ThaiBreaks] += 1;
+  if (!mai_muan_.empty()) {
+    const std::string_view piece_and_before = chunk_.substr(0, end);
+    for (auto m = std::lower_bound(mai_muan_.begin(), mai_muan_.end(), begin); m != mai_muan_.end() && *m + 1 < end;
+         ++m) {
+      const unsigned at = *m, next = static_cast<unsigned char>(chunk_[at + 1]) & 0x7F;
+      if (accept_[static_cast<unsigned char>(chunk_[at]) & 0x7F][next] && !MaiMuanStartsAWord(piece_and_before, at))
+        f[ThaiBreaks] += 1;
+    }
+  }
   f[ThaiOneCode] = n == 1;
   f[ThaiTwoCodes] = n == 2;
   f[ThaiDigitsAndLetters] = f[ThaiDigits] > 0 && f[ThaiLetters] > 0;
