@@ -89,8 +89,9 @@ void Splitter::ForEachOption(OnOption on_option) const {
       }
     }
     if (k > 0 && k + 1 < n && (MayStandInside(text, k) || (text[k] == '.' && !MaiMuanMayStartAWord(text, k)))) {
-      // Signs side by side stand together (กว.-ชม.).
-      if (ni > 0 && inside[ni - 1].end == k && inside[ni - 1].end - inside[ni - 1].begin <= 2 && !IsAlnum(text[k - 1]))
+      // Signs side by side stand together (กว.-ชม.), and one after a word glued to Thai
+      // goes with it (URL/ชื่อ).
+      if (ni > 0 && inside[ni - 1].end == k && (IsAlnum(text[k - 1]) || k - inside[ni - 1].begin <= 2))
         inside[ni - 1].end = k + 1;
       else
         inside[ni++] = {k, k + 1};

@@ -87,6 +87,8 @@ bool Splitter::ByShape(std::string_view text) const {
       c.by_shape = true;
     }
     if ((last == '.' || (n > 2 && text[n - 2] == '.')) && n <= 10 && IsEnglishAbbreviation(text)) c.by_shape = true;
+    // The per-cent sign as a unit, in brackets: (%). As Thai digits it would be ๕๔๖.
+    if (n == 3 && text[0] == '(' && text[1] == '%' && last == ')') c.by_shape = true;
     // A key combination: Ctrl+C, Alt+F4; its first modifier has two to seven letters.
     if (!c.by_shape && n >= 3 && n <= 32 && ((text[0] >= 'A' && text[0] <= 'Z') || text[0] == '(') &&
         std::memchr(text.data() + 2, '+', std::min<std::size_t>(n, 9) - 2) && IsKeyCombination(text))

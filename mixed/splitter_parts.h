@@ -33,7 +33,10 @@ constexpr std::uint32_t kShortestGluedCapitals = 3;
 // The signs that go with a format code glued to other codes: brackets and quotation
 // marks around it (not [, the key of LO LING).
 constexpr CharSet kCodeOpening("(\"'"), kCodeClosing(")]\"'");
-constexpr CharSet kLeadingAscii("([{<\"'`"), kTrailingAscii(".,:;!?)]}>%\"'`");
+// The signs that may be ASCII at the start of a chunk, before Thai: openings, the
+// underscore of an access key (_ชื่อ), a closing bracket or brace ({ $unit }/วินาที),
+// whose Thai letters are obsolete; and at its end, after Thai.
+constexpr CharSet kLeadingAscii("([{<\"'`_]}"), kTrailingAscii(".,:;!?)]}>%\"'`");
 constexpr CharSet kThaiDigitKeys("Q\"#$%()~=|"), kOpening("([{<\"'`"), kClosing(".,:;!?)]}>%"),
     kCommonSigns("()[]\"'.,:;!?%-/");
 

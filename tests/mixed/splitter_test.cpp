@@ -155,6 +155,12 @@ const Case kErrorKinds[] = {
     {"KeyNameAndHyphenGluedToThai", "Ctrl-8[bd", "Ctrl-คลิก"},
     {"KeyNameAndPlusGluedToThai", "dfcxho Shift+8[bd", "กดแป้น Shift+คลิก"},
     {"KeyCombinationAmongThai", "dfcxho Alt+F4 - 8hosk", "กดแป้น Alt+F4 - ค้นหา"},
+    // Signs whose Thai letters are obsolete (YAMAKKAN, KHO KHUAT, KHO KHON): the underscore
+    // of an access key, a closing brace or bracket; the per-cent sign as a unit.
+    {"AccessKeyBeforeThai", "_^jv: _isylzjko", "_ช่อง _รหัสผ่าน"},
+    {"BraceClosingBeforeThai", "{ $rate } { $unit }2;bokmuX", "{ $rate } { $unit }/วินาที)"},
+    {"PerCentInBrackets", "xitlbmTb4kr (%)", "ประสิทธิภาพ (%)"},
+    {"SolidusAfterAcronymGluedToThai", "URL/^njvFVl9N", "URL/ชื่อโฮสต์"},
     {"ListOfWordsGluedToThai", "g;H@Internet;WWW;Browser;Web;Explorer;", "เว็บInternet;WWW;Browser;Web;Explorer;"},
     // Markup and placeables cut by spaces: each part is ASCII by its shape.
     {"Placeable", "sohk { $count } .o { $total }", "หน้า { $count } ใน { $total }"},
