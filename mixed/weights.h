@@ -12,86 +12,86 @@ namespace mixed {
 
 // With the word list.
 inline constexpr float kWeightsWithWordList[] = {
-    -1.34531f,  // ThaiBias
-    0.594597f,  // ThaiCodes
-    -2.56495f,  // ThaiLetters
-    2.14114f,  // ThaiDigits
-    1.01845f,  // ThaiSigns
-    4.64713f,  // ThaiBreaks
-    0.987436f,  // ThaiPairs
-    2.76318f,  // ThaiNotLookedUp
-    -0.282734f,  // ThaiWords
-    -4.70178f,  // ThaiInWords
-    -0.188888f,  // ThaiOutside
-    3.5788f,  // ThaiOutsideRuns
-    -0.560815f,  // ThaiFirstOutside
-    -1.70039f,  // ThaiLastOutside
-    0.39554f,  // ThaiLoneFirst
-    4.56984f,  // ThaiLoneLast
-    -2.79656f,  // ThaiShortWords
-    -1.16916f,  // ThaiLongWordLetters
+    -1.03554f,  // ThaiBias
+    0.324211f,  // ThaiCodes
+    -3.65626f,  // ThaiLetters
+    2.62298f,  // ThaiDigits
+    1.35762f,  // ThaiSigns
+    6.95215f,  // ThaiBreaks
+    1.02604f,  // ThaiPairs
+    5.94895f,  // ThaiNotLookedUp
+    -0.260791f,  // ThaiWords
+    -3.75324f,  // ThaiInWords
+    1.06293f,  // ThaiOutside
+    3.1475f,  // ThaiOutsideRuns
+    -1.73519f,  // ThaiFirstOutside
+    -2.33432f,  // ThaiLastOutside
+    1.51005f,  // ThaiLoneFirst
+    5.41486f,  // ThaiLoneLast
+    -2.84929f,  // ThaiShortWords
+    -1.19519f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    7.09917f,  // ThaiDigitsAndLetters
-    0.996961f,  // ThaiNumber
-    -0.0596473f,  // ThaiCommonWords
-    1.18586f,  // ThaiWordRarity
-    2.96771f,  // ShortThaiBias
-    0.743857f,  // ShortThaiCodes
-    -2.17079f,  // ShortThaiLetters
-    1.9976f,  // ShortThaiDigits
-    0.916864f,  // ShortThaiSigns
-    0.544013f,  // ShortThaiBreaks
-    0.807448f,  // ShortThaiPairs
-    0.528347f,  // ShortThaiNotLookedUp
-    -0.45303f,  // ShortThaiWords
-    -6.92573f,  // ShortThaiInWords
-    0.0351082f,  // ShortThaiOutside
-    0.635493f,  // ShortThaiOutsideRuns
-    -0.407438f,  // ShortThaiFirstOutside
-    -0.464648f,  // ShortThaiLastOutside
-    1.0847f,  // ShortThaiLoneFirst
-    1.02748f,  // ShortThaiLoneLast
-    -0.45303f,  // ShortThaiShortWords
+    7.09241f,  // ThaiDigitsAndLetters
+    1.1691f,  // ThaiNumber
+    -0.170248f,  // ThaiCommonWords
+    1.15676f,  // ThaiWordRarity
+    3.11394f,  // ShortThaiBias
+    1.3045f,  // ShortThaiCodes
+    -2.06113f,  // ShortThaiLetters
+    2.14661f,  // ShortThaiDigits
+    1.21904f,  // ShortThaiSigns
+    2.01814f,  // ShortThaiBreaks
+    0.671376f,  // ShortThaiPairs
+    2.00734f,  // ShortThaiNotLookedUp
+    -0.42924f,  // ShortThaiWords
+    -7.33089f,  // ShortThaiInWords
+    -0.0931643f,  // ShortThaiOutside
+    0.515738f,  // ShortThaiOutsideRuns
+    -0.703625f,  // ShortThaiFirstOutside
+    -0.719935f,  // ShortThaiLastOutside
+    1.22012f,  // ShortThaiLoneFirst
+    1.20379f,  // ShortThaiLoneLast
+    -0.42924f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    3.89644f,  // ShortThaiOneCode
-    0.366304f,  // ShortThaiTwoCodes
-    5.5268f,  // ShortThaiDigitsAndLetters
-    -0.811544f,  // ShortThaiNumber
-    -0.0820341f,  // ShortThaiCommonWords
-    1.17325f,  // ShortThaiWordRarity
-    -1.47733f,  // AsciiBias
-    -2.71477f,  // AsciiCodes
-    -0.565851f,  // AsciiKnown
-    -0.959658f,  // AsciiKnownLetters
-    -0.090043f,  // AsciiWords
-    -0.381819f,  // AsciiWordLetters
-    1.21494f,  // AsciiWordPairs
-    -0.0131702f,  // AsciiKnownStem
-    -0.0455235f,  // AsciiKnownParts
-    -0.000772936f,  // AsciiCapitalised
-    -1.60567f,  // AsciiCapitals
-    5.32725f,  // AsciiCaseChanges
-    4.58345f,  // AsciiFinalCapital
-    8.13182f,  // AsciiOneLetter
+    3.8305f,  // ShortThaiOneCode
+    0.376025f,  // ShortThaiTwoCodes
+    5.44235f,  // ShortThaiDigitsAndLetters
+    -0.673781f,  // ShortThaiNumber
+    -0.0362088f,  // ShortThaiCommonWords
+    1.15636f,  // ShortThaiWordRarity
+    -1.30426f,  // AsciiBias
+    -2.91109f,  // AsciiCodes
+    -0.523116f,  // AsciiKnown
+    -1.01897f,  // AsciiKnownLetters
+    0.0960571f,  // AsciiWords
+    -0.348658f,  // AsciiWordLetters
+    1.14989f,  // AsciiWordPairs
+    -0.0145924f,  // AsciiKnownStem
+    -0.0391026f,  // AsciiKnownParts
+    0.258612f,  // AsciiCapitalised
+    -1.20932f,  // AsciiCapitals
+    5.24972f,  // AsciiCaseChanges
+    4.75986f,  // AsciiFinalCapital
+    8.34481f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    6.25741f,  // AsciiDigits
-    3.48085f,  // AsciiLetterBesideDigit
-    4.32342f,  // AsciiPunctuation
-    6.7713f,  // AsciiBrackets
-    8.57476f,  // AsciiJoiners
-    10.2254f,  // AsciiOtherSigns
-    9.34638f,  // AsciiSignInsideWord
-    3.54519f,  // AsciiSignBeforeLetter
-    0.0092619f,  // AsciiUrl
-    0.00051944f,  // AsciiHostPath
-    -5.86708e-06f,  // AsciiEmail
-    0.00558975f,  // AsciiNumber
-    -0.200604f,  // AsciiFileName
-    -2.16147f,  // AsciiIdentifier
+    5.48846f,  // AsciiDigits
+    4.10777f,  // AsciiLetterBesideDigit
+    4.35078f,  // AsciiPunctuation
+    7.64101f,  // AsciiBrackets
+    7.837f,  // AsciiJoiners
+    10.7347f,  // AsciiOtherSigns
+    9.64946f,  // AsciiSignInsideWord
+    2.88478f,  // AsciiSignBeforeLetter
+    0.00873388f,  // AsciiUrl
+    0.00048278f,  // AsciiHostPath
+    -3.70509e-06f,  // AsciiEmail
+    0.00504542f,  // AsciiNumber
+    -0.0294633f,  // AsciiFileName
+    -2.17279f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    3.31269f,  // AsciiSignsOnly
+    3.32259f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -124,166 +124,166 @@ inline constexpr float kWeightsWithWordList[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -0.262692f,  // ShortAsciiBias
-    1.37637f,  // ShortAsciiCodes
-    -1.55885f,  // ShortAsciiKnown
-    -3.02444f,  // ShortAsciiKnownLetters
-    -0.144074f,  // ShortAsciiWords
-    -0.202213f,  // ShortAsciiWordLetters
-    0.417251f,  // ShortAsciiWordPairs
+    -0.546957f,  // ShortAsciiBias
+    1.28241f,  // ShortAsciiCodes
+    -1.55152f,  // ShortAsciiKnown
+    -3.07757f,  // ShortAsciiKnownLetters
+    -0.121572f,  // ShortAsciiWords
+    -0.19401f,  // ShortAsciiWordLetters
+    0.394728f,  // ShortAsciiWordPairs
     0.0f,  // ShortAsciiKnownStem
     0.0f,  // ShortAsciiKnownParts
-    2.89555f,  // ShortAsciiCapitalised
-    -3.95272f,  // ShortAsciiCapitals
-    4.05844f,  // ShortAsciiCaseChanges
-    3.76044f,  // ShortAsciiFinalCapital
-    6.70725f,  // ShortAsciiOneLetter
-    7.42898f,  // ShortAsciiLoneLetter
-    1.53254f,  // ShortAsciiDigits
-    2.11225f,  // ShortAsciiLetterBesideDigit
-    1.75434f,  // ShortAsciiPunctuation
-    3.09331f,  // ShortAsciiBrackets
-    3.08571f,  // ShortAsciiJoiners
-    3.59291f,  // ShortAsciiOtherSigns
-    1.16142f,  // ShortAsciiSignInsideWord
-    7.00591f,  // ShortAsciiSignBeforeLetter
+    2.47147f,  // ShortAsciiCapitalised
+    -4.98521f,  // ShortAsciiCapitals
+    3.81419f,  // ShortAsciiCaseChanges
+    3.50279f,  // ShortAsciiFinalCapital
+    6.68153f,  // ShortAsciiOneLetter
+    8.07349f,  // ShortAsciiLoneLetter
+    1.23522f,  // ShortAsciiDigits
+    2.2f,  // ShortAsciiLetterBesideDigit
+    1.82073f,  // ShortAsciiPunctuation
+    3.99779f,  // ShortAsciiBrackets
+    2.51511f,  // ShortAsciiJoiners
+    4.71639f,  // ShortAsciiOtherSigns
+    0.968887f,  // ShortAsciiSignInsideWord
+    6.45418f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    0.385166f,  // ShortAsciiNumber
-    -0.31764f,  // ShortAsciiFileName
-    -2.9868f,  // ShortAsciiIdentifier
-    -0.912982f,  // ShortAsciiOneCode
-    -0.338475f,  // ShortAsciiTwoCodes
-    2.21807f,  // ShortAsciiSignsOnly
-    -0.325228f,  // ShortAsciiOneSign ! (0x21)
-    5.05122f,  // ShortAsciiOneSign " (0x22)
-    0.925976f,  // ShortAsciiOneSign # (0x23)
-    2.21588f,  // ShortAsciiOneSign $ (0x24)
-    -5.19729f,  // ShortAsciiOneSign % (0x25)
-    -1.09956e-06f,  // ShortAsciiOneSign & (0x26)
-    4.11028f,  // ShortAsciiOneSign ' (0x27)
-    6.38476f,  // ShortAsciiOneSign ( (0x28)
-    2.29888f,  // ShortAsciiOneSign ) (0x29)
-    -0.0120346f,  // ShortAsciiOneSign * (0x2A)
-    0.328845f,  // ShortAsciiOneSign + (0x2B)
-    -0.913669f,  // ShortAsciiOneSign , (0x2C)
-    -3.72923f,  // ShortAsciiOneSign - (0x2D)
-    -1.38269f,  // ShortAsciiOneSign . (0x2E)
-    -3.75923f,  // ShortAsciiOneSign / (0x2F)
-    -5.67627f,  // ShortAsciiOneSign : (0x3A)
-    3.92964f,  // ShortAsciiOneSign ; (0x3B)
-    1.60379f,  // ShortAsciiOneSign < (0x3C)
-    0.436218f,  // ShortAsciiOneSign = (0x3D)
-    -0.0279041f,  // ShortAsciiOneSign > (0x3E)
-    1.60124f,  // ShortAsciiOneSign ? (0x3F)
-    1.68794f,  // ShortAsciiOneSign @ (0x40)
-    -2.41912f,  // ShortAsciiOneSign [ (0x5B)
+    0.458674f,  // ShortAsciiNumber
+    -0.193605f,  // ShortAsciiFileName
+    -3.19216f,  // ShortAsciiIdentifier
+    -1.36624f,  // ShortAsciiOneCode
+    -0.190832f,  // ShortAsciiTwoCodes
+    2.5241f,  // ShortAsciiSignsOnly
+    -0.359279f,  // ShortAsciiOneSign ! (0x21)
+    5.16055f,  // ShortAsciiOneSign " (0x22)
+    0.860347f,  // ShortAsciiOneSign # (0x23)
+    2.20476f,  // ShortAsciiOneSign $ (0x24)
+    -5.68704f,  // ShortAsciiOneSign % (0x25)
+    -3.44479e-07f,  // ShortAsciiOneSign & (0x26)
+    4.29208f,  // ShortAsciiOneSign ' (0x27)
+    6.21849f,  // ShortAsciiOneSign ( (0x28)
+    2.24239f,  // ShortAsciiOneSign ) (0x29)
+    -0.0384938f,  // ShortAsciiOneSign * (0x2A)
+    0.237862f,  // ShortAsciiOneSign + (0x2B)
+    -1.19719f,  // ShortAsciiOneSign , (0x2C)
+    -3.49177f,  // ShortAsciiOneSign - (0x2D)
+    -1.5788f,  // ShortAsciiOneSign . (0x2E)
+    -3.74732f,  // ShortAsciiOneSign / (0x2F)
+    -5.96023f,  // ShortAsciiOneSign : (0x3A)
+    3.68679f,  // ShortAsciiOneSign ; (0x3B)
+    1.63887f,  // ShortAsciiOneSign < (0x3C)
+    0.365419f,  // ShortAsciiOneSign = (0x3D)
+    -0.329852f,  // ShortAsciiOneSign > (0x3E)
+    1.63722f,  // ShortAsciiOneSign ? (0x3F)
+    1.74796f,  // ShortAsciiOneSign @ (0x40)
+    -3.17124f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    0.805871f,  // ShortAsciiOneSign ] (0x5D)
-    1.60197f,  // ShortAsciiOneSign ^ (0x5E)
-    -0.00131528f,  // ShortAsciiOneSign _ (0x5F)
-    0.1202f,  // ShortAsciiOneSign ` (0x60)
-    0.612117f,  // ShortAsciiOneSign { (0x7B)
-    -4.60576f,  // ShortAsciiOneSign | (0x7C)
-    -0.265901f,  // ShortAsciiOneSign } (0x7D)
-    0.827265f,  // ShortAsciiOneSign ~ (0x7E)
-    0.6417f,  // SwitchInChunk
-    -0.0284102f,  // SwitchToOpening
-    2.45625f,  // SwitchFromClosing
-    20.8484f,  // SwitchAtAlnum
-    0.741057f,  // SwitchAtRareSign
-    -2.03901f,  // SwitchInNumber
-    0.897603f,  // SwitchAtSpace
-    -3.05338e-06f,  // Aside
-    0.376101f,  // AsideAfterAscii
-    6.62418f,  // ThaiColonBeforeShape
-    5.61227f,  // ThaiColonBeforeCode
-    -3.45819f,  // SwitchInBrackets
+    1.32978f,  // ShortAsciiOneSign ] (0x5D)
+    1.62838f,  // ShortAsciiOneSign ^ (0x5E)
+    -0.00204007f,  // ShortAsciiOneSign _ (0x5F)
+    -0.0956399f,  // ShortAsciiOneSign ` (0x60)
+    0.607881f,  // ShortAsciiOneSign { (0x7B)
+    -4.93507f,  // ShortAsciiOneSign | (0x7C)
+    1.79175f,  // ShortAsciiOneSign } (0x7D)
+    0.849729f,  // ShortAsciiOneSign ~ (0x7E)
+    0.981063f,  // SwitchInChunk
+    -0.207965f,  // SwitchToOpening
+    2.42367f,  // SwitchFromClosing
+    20.9896f,  // SwitchAtAlnum
+    0.140923f,  // SwitchAtRareSign
+    -1.94201f,  // SwitchInNumber
+    0.898759f,  // SwitchAtSpace
+    -1.91938e-06f,  // Aside
+    0.460921f,  // AsideAfterAscii
+    6.72502f,  // ThaiColonBeforeShape
+    5.56901f,  // ThaiColonBeforeCode
+    -3.76937f,  // SwitchInBrackets
 };
 
 // With the built-in letter-pair model alone.
 inline constexpr float kWeightsLetterPairsOnly[] = {
-    -0.196283f,  // ThaiBias
-    -1.61775f,  // ThaiCodes
-    -5.41148f,  // ThaiLetters
-    2.66988f,  // ThaiDigits
-    1.1233f,  // ThaiSigns
-    10.6698f,  // ThaiBreaks
-    1.06229f,  // ThaiPairs
-    8.03432f,  // ThaiNotLookedUp
-    -0.0174823f,  // ThaiWords
-    -1.95747f,  // ThaiInWords
-    2.22034f,  // ThaiOutside
-    3.09428f,  // ThaiOutsideRuns
-    -2.12087f,  // ThaiFirstOutside
-    -2.10322f,  // ThaiLastOutside
-    1.48549f,  // ThaiLoneFirst
-    4.68857f,  // ThaiLoneLast
-    -3.03887f,  // ThaiShortWords
-    -1.08739f,  // ThaiLongWordLetters
+    -0.0861035f,  // ThaiBias
+    -1.83507f,  // ThaiCodes
+    -6.17594f,  // ThaiLetters
+    3.25387f,  // ThaiDigits
+    1.08674f,  // ThaiSigns
+    12.0995f,  // ThaiBreaks
+    1.1254f,  // ThaiPairs
+    9.71928f,  // ThaiNotLookedUp
+    -0.0146804f,  // ThaiWords
+    -1.89085f,  // ThaiInWords
+    3.02065f,  // ThaiOutside
+    2.50275f,  // ThaiOutsideRuns
+    -3.71085f,  // ThaiFirstOutside
+    -2.90159f,  // ThaiLastOutside
+    3.15509f,  // ThaiLoneFirst
+    5.6229f,  // ThaiLoneLast
+    -3.15325f,  // ThaiShortWords
+    -1.14069f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    5.53691f,  // ThaiDigitsAndLetters
-    2.04146f,  // ThaiNumber
-    -0.219298f,  // ThaiCommonWords
-    1.05583f,  // ThaiWordRarity
-    2.19352f,  // ShortThaiBias
-    -0.321717f,  // ShortThaiCodes
-    -2.37241f,  // ShortThaiLetters
-    2.33187f,  // ShortThaiDigits
-    -0.281472f,  // ShortThaiSigns
-    -0.426006f,  // ShortThaiBreaks
-    0.798304f,  // ShortThaiPairs
-    -0.453227f,  // ShortThaiNotLookedUp
-    -2.25088f,  // ShortThaiWords
-    -6.45811f,  // ShortThaiInWords
-    -0.675546f,  // ShortThaiOutside
-    0.851324f,  // ShortThaiOutsideRuns
-    -0.452241f,  // ShortThaiFirstOutside
-    -0.989986f,  // ShortThaiLastOutside
-    1.83663f,  // ShortThaiLoneFirst
-    1.29884f,  // ShortThaiLoneLast
-    -2.25088f,  // ShortThaiShortWords
+    5.2975f,  // ThaiDigitsAndLetters
+    2.26091f,  // ThaiNumber
+    -0.252678f,  // ThaiCommonWords
+    1.08556f,  // ThaiWordRarity
+    2.43104f,  // ShortThaiBias
+    0.136246f,  // ShortThaiCodes
+    -2.71842f,  // ShortThaiLetters
+    2.4414f,  // ShortThaiDigits
+    0.413313f,  // ShortThaiSigns
+    1.44882f,  // ShortThaiBreaks
+    0.652886f,  // ShortThaiPairs
+    1.39224f,  // ShortThaiNotLookedUp
+    -2.24215f,  // ShortThaiWords
+    -6.91276f,  // ShortThaiInWords
+    -0.530857f,  // ShortThaiOutside
+    0.784207f,  // ShortThaiOutsideRuns
+    -0.548158f,  // ShortThaiFirstOutside
+    -1.20744f,  // ShortThaiLastOutside
+    1.98547f,  // ShortThaiLoneFirst
+    1.32619f,  // ShortThaiLoneLast
+    -2.24215f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    2.98043f,  // ShortThaiOneCode
-    0.941442f,  // ShortThaiTwoCodes
-    5.64423f,  // ShortThaiDigitsAndLetters
-    -0.608649f,  // ShortThaiNumber
-    0.391969f,  // ShortThaiCommonWords
-    1.17366f,  // ShortThaiWordRarity
-    -1.44278f,  // AsciiBias
-    0.865662f,  // AsciiCodes
+    3.20505f,  // ShortThaiOneCode
+    0.746643f,  // ShortThaiTwoCodes
+    5.32306f,  // ShortThaiDigitsAndLetters
+    -0.633566f,  // ShortThaiNumber
+    0.508013f,  // ShortThaiCommonWords
+    1.25087f,  // ShortThaiWordRarity
+    -1.57293f,  // AsciiBias
+    0.766215f,  // AsciiCodes
     0.0f,  // AsciiKnown
     0.0f,  // AsciiKnownLetters
-    0.199035f,  // AsciiWords
-    -7.51002f,  // AsciiWordLetters
-    1.38792f,  // AsciiWordPairs
+    -0.447034f,  // AsciiWords
+    -7.81582f,  // AsciiWordLetters
+    1.38968f,  // AsciiWordPairs
     0.0f,  // AsciiKnownStem
     0.0f,  // AsciiKnownParts
-    0.257731f,  // AsciiCapitalised
-    -2.01643f,  // AsciiCapitals
-    6.43888f,  // AsciiCaseChanges
-    4.10973f,  // AsciiFinalCapital
-    6.22992f,  // AsciiOneLetter
+    0.658011f,  // AsciiCapitalised
+    -2.25805f,  // AsciiCapitals
+    6.83669f,  // AsciiCaseChanges
+    3.76621f,  // AsciiFinalCapital
+    6.56795f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    -0.01022f,  // AsciiDigits
-    3.67106f,  // AsciiLetterBesideDigit
-    -1.24272f,  // AsciiPunctuation
-    2.53439f,  // AsciiBrackets
-    2.22383f,  // AsciiJoiners
-    4.87033f,  // AsciiOtherSigns
-    5.33183f,  // AsciiSignInsideWord
-    3.58216f,  // AsciiSignBeforeLetter
-    0.0139358f,  // AsciiUrl
-    0.000762206f,  // AsciiHostPath
-    4.26376e-06f,  // AsciiEmail
-    0.00877435f,  // AsciiNumber
-    -1.07557f,  // AsciiFileName
-    -2.0117f,  // AsciiIdentifier
+    -0.219985f,  // AsciiDigits
+    4.11936f,  // AsciiLetterBesideDigit
+    -1.43171f,  // AsciiPunctuation
+    3.10884f,  // AsciiBrackets
+    1.50447f,  // AsciiJoiners
+    5.62024f,  // AsciiOtherSigns
+    4.93872f,  // AsciiSignInsideWord
+    3.55093f,  // AsciiSignBeforeLetter
+    0.0154434f,  // AsciiUrl
+    0.000839232f,  // AsciiHostPath
+    1.03469e-05f,  // AsciiEmail
+    0.00978255f,  // AsciiNumber
+    -0.759297f,  // AsciiFileName
+    -2.12057f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    3.48687f,  // AsciiSignsOnly
+    3.61568f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -316,82 +316,82 @@ inline constexpr float kWeightsLetterPairsOnly[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -0.714304f,  // ShortAsciiBias
-    1.07385f,  // ShortAsciiCodes
+    -0.853699f,  // ShortAsciiBias
+    0.932538f,  // ShortAsciiCodes
     0.0f,  // ShortAsciiKnown
     0.0f,  // ShortAsciiKnownLetters
-    -6.42791f,  // ShortAsciiWords
-    -4.77685f,  // ShortAsciiWordLetters
-    1.13204f,  // ShortAsciiWordPairs
+    -5.99267f,  // ShortAsciiWords
+    -5.25116f,  // ShortAsciiWordLetters
+    1.13111f,  // ShortAsciiWordPairs
     0.0f,  // ShortAsciiKnownStem
     0.0f,  // ShortAsciiKnownParts
-    3.24415f,  // ShortAsciiCapitalised
-    -3.3491f,  // ShortAsciiCapitals
-    9.53671f,  // ShortAsciiCaseChanges
-    8.38463f,  // ShortAsciiFinalCapital
-    7.12756f,  // ShortAsciiOneLetter
-    5.83894f,  // ShortAsciiLoneLetter
-    1.23108f,  // ShortAsciiDigits
-    2.16896f,  // ShortAsciiLetterBesideDigit
-    -0.449204f,  // ShortAsciiPunctuation
-    2.20102f,  // ShortAsciiBrackets
-    0.342649f,  // ShortAsciiJoiners
-    2.52523f,  // ShortAsciiOtherSigns
-    0.482757f,  // ShortAsciiSignInsideWord
-    6.89614f,  // ShortAsciiSignBeforeLetter
+    3.27529f,  // ShortAsciiCapitalised
+    -3.97144f,  // ShortAsciiCapitals
+    9.38066f,  // ShortAsciiCaseChanges
+    8.11183f,  // ShortAsciiFinalCapital
+    6.84831f,  // ShortAsciiOneLetter
+    6.45594f,  // ShortAsciiLoneLetter
+    0.873924f,  // ShortAsciiDigits
+    2.3695f,  // ShortAsciiLetterBesideDigit
+    -0.617368f,  // ShortAsciiPunctuation
+    2.77122f,  // ShortAsciiBrackets
+    -0.369639f,  // ShortAsciiJoiners
+    3.52613f,  // ShortAsciiOtherSigns
+    0.543495f,  // ShortAsciiSignInsideWord
+    6.66001f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    0.748071f,  // ShortAsciiNumber
-    -0.272024f,  // ShortAsciiFileName
-    -4.27385f,  // ShortAsciiIdentifier
-    -1.10394f,  // ShortAsciiOneCode
-    -1.00901f,  // ShortAsciiTwoCodes
-    3.54193f,  // ShortAsciiSignsOnly
-    0.421567f,  // ShortAsciiOneSign ! (0x21)
-    4.72766f,  // ShortAsciiOneSign " (0x22)
-    1.40009f,  // ShortAsciiOneSign # (0x23)
-    2.81805f,  // ShortAsciiOneSign $ (0x24)
-    -5.36327f,  // ShortAsciiOneSign % (0x25)
-    -7.64585e-06f,  // ShortAsciiOneSign & (0x26)
-    3.12439f,  // ShortAsciiOneSign ' (0x27)
-    5.31911f,  // ShortAsciiOneSign ( (0x28)
-    0.676291f,  // ShortAsciiOneSign ) (0x29)
-    -0.0912777f,  // ShortAsciiOneSign * (0x2A)
-    0.347009f,  // ShortAsciiOneSign + (0x2B)
-    -1.21344f,  // ShortAsciiOneSign , (0x2C)
-    -3.66755f,  // ShortAsciiOneSign - (0x2D)
-    -1.48572f,  // ShortAsciiOneSign . (0x2E)
-    -2.87645f,  // ShortAsciiOneSign / (0x2F)
-    -5.44538f,  // ShortAsciiOneSign : (0x3A)
-    3.54791f,  // ShortAsciiOneSign ; (0x3B)
-    2.52056f,  // ShortAsciiOneSign < (0x3C)
-    0.583146f,  // ShortAsciiOneSign = (0x3D)
-    -0.0181995f,  // ShortAsciiOneSign > (0x3E)
-    2.51692f,  // ShortAsciiOneSign ? (0x3F)
-    1.92234f,  // ShortAsciiOneSign @ (0x40)
-    -4.02341f,  // ShortAsciiOneSign [ (0x5B)
+    0.85231f,  // ShortAsciiNumber
+    -0.176539f,  // ShortAsciiFileName
+    -4.32239f,  // ShortAsciiIdentifier
+    -1.19777f,  // ShortAsciiOneCode
+    -1.09814f,  // ShortAsciiTwoCodes
+    3.86574f,  // ShortAsciiSignsOnly
+    0.373348f,  // ShortAsciiOneSign ! (0x21)
+    5.32012f,  // ShortAsciiOneSign " (0x22)
+    1.33164f,  // ShortAsciiOneSign # (0x23)
+    2.73593f,  // ShortAsciiOneSign $ (0x24)
+    -5.69693f,  // ShortAsciiOneSign % (0x25)
+    -1.99527e-06f,  // ShortAsciiOneSign & (0x26)
+    3.18687f,  // ShortAsciiOneSign ' (0x27)
+    5.22776f,  // ShortAsciiOneSign ( (0x28)
+    0.595827f,  // ShortAsciiOneSign ) (0x29)
+    -0.154425f,  // ShortAsciiOneSign * (0x2A)
+    0.249821f,  // ShortAsciiOneSign + (0x2B)
+    -1.13109f,  // ShortAsciiOneSign , (0x2C)
+    -3.33119f,  // ShortAsciiOneSign - (0x2D)
+    -1.92878f,  // ShortAsciiOneSign . (0x2E)
+    -2.88706f,  // ShortAsciiOneSign / (0x2F)
+    -5.9576f,  // ShortAsciiOneSign : (0x3A)
+    3.28024f,  // ShortAsciiOneSign ; (0x3B)
+    2.3964f,  // ShortAsciiOneSign < (0x3C)
+    0.573878f,  // ShortAsciiOneSign = (0x3D)
+    -0.324791f,  // ShortAsciiOneSign > (0x3E)
+    2.39857f,  // ShortAsciiOneSign ? (0x3F)
+    1.92196f,  // ShortAsciiOneSign @ (0x40)
+    -4.83757f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    1.26205f,  // ShortAsciiOneSign ] (0x5D)
-    2.47851f,  // ShortAsciiOneSign ^ (0x5E)
-    -0.00057234f,  // ShortAsciiOneSign _ (0x5F)
-    -1.15194f,  // ShortAsciiOneSign ` (0x60)
-    0.479471f,  // ShortAsciiOneSign { (0x7B)
-    -5.96256f,  // ShortAsciiOneSign | (0x7C)
-    -2.11929f,  // ShortAsciiOneSign } (0x7D)
-    1.28396f,  // ShortAsciiOneSign ~ (0x7E)
-    0.714145f,  // SwitchInChunk
-    -0.0255868f,  // SwitchToOpening
-    2.26361f,  // SwitchFromClosing
-    9.48963f,  // SwitchAtAlnum
-    0.621176f,  // SwitchAtRareSign
-    -2.48424f,  // SwitchInNumber
-    1.16312f,  // SwitchAtSpace
-    2.06767e-06f,  // Aside
-    0.653174f,  // AsideAfterAscii
-    6.60787f,  // ThaiColonBeforeShape
-    6.05312f,  // ThaiColonBeforeCode
-    -4.59929f,  // SwitchInBrackets
+    1.92702f,  // ShortAsciiOneSign ] (0x5D)
+    2.27446f,  // ShortAsciiOneSign ^ (0x5E)
+    -0.000374729f,  // ShortAsciiOneSign _ (0x5F)
+    -1.24977f,  // ShortAsciiOneSign ` (0x60)
+    0.36572f,  // ShortAsciiOneSign { (0x7B)
+    -6.24289f,  // ShortAsciiOneSign | (0x7C)
+    -0.609314f,  // ShortAsciiOneSign } (0x7D)
+    1.23246f,  // ShortAsciiOneSign ~ (0x7E)
+    0.79803f,  // SwitchInChunk
+    0.0553435f,  // SwitchToOpening
+    2.27047f,  // SwitchFromClosing
+    8.46859f,  // SwitchAtAlnum
+    0.0160395f,  // SwitchAtRareSign
+    -2.21855f,  // SwitchInNumber
+    1.23398f,  // SwitchAtSpace
+    5.06061e-06f,  // Aside
+    0.59685f,  // AsideAfterAscii
+    6.9444f,  // ThaiColonBeforeShape
+    6.24361f,  // ThaiColonBeforeCode
+    -4.7646f,  // SwitchInBrackets
 };
 
 }  // namespace mixed
