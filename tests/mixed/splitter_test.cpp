@@ -215,7 +215,12 @@ const Case kErrorKinds[] = {
     // Date and time patterns, and their fields standing alone beside them.
     {"DatePatternGluedToThai", "EEEEmuj d MMMM G y", "EEEEที่ d MMMM G y"},
     {"TimePattern", "H:mm o* - H:mm o* v", "H:mm น. - H:mm น. v"},
-    {"FieldLettersWithoutAPattern", "sohk d sohk v it@@", "หน้า ก หน้า อ ระบบ"},
+    // A consonant standing alone is no Thai word (but ณ): the code is ASCII, a letter or
+    // a sign (a group's letter, a product's x, a comma typed in a Latin font).
+    {"LoneConsonantsAmongThai", "sohk d sohk v it@@", "หน้า d หน้า v ระบบ"},
+    {"LoneConsonantAGroupsLetter", "d[6j, C", "กลุ่ม C"},
+    {"LoneConsonantAProductsX", "luiyL,u x y", "สีรัศมี x y"},
+    {"LoneConsonantACommaBetweenThai", "c[t , c[t", "และ , และ"},
     {"DatePatternInBrackets", "o* (HH:mm) v", "น. (HH:mm) v"},
     // The sign of a product between numbers or placeholders; a rule of hyphens.
     {"Dimensions", "30 x 42 obh;", "30 x 42 นิ้ว"},
@@ -392,10 +397,12 @@ TEST(Splitter, ReadingsLatticeAgreesWithSplit) {
   std::vector<Case> cases(std::begin(kCases), std::end(kCases));
   cases.insert(cases.end(), std::begin(kErrorKinds), std::end(kErrorKinds));
   for (const Case& c : cases) {
-    // A lone I among Thai is ณ, and a letter with an ASCII full stop among Thai an
-    // abbreviation, by rules applied after the decision, outside the lattice.
+    // A lone I among Thai is ณ, a letter with an ASCII full stop among Thai an
+    // abbreviation, and another lone consonant ASCII, by rules applied after the
+    // decision, outside the lattice.
     const std::string_view name = c.name;
-    if (name.starts_with("LoNen") || name.starts_with("OneLetterAbbreviation")) continue;
+    if (name.starts_with("LoNen") || name.starts_with("OneLetterAbbreviation") || name.starts_with("LoneConsonant"))
+      continue;
     splitter.Readings(c.line, chunks);
     // States: 0 ASCII, 1 Thai, 2 no chunk yet that does not stand aside.
     struct Best {
