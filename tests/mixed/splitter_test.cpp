@@ -158,6 +158,7 @@ const Case kErrorKinds[] = {
     // Signs whose Thai letters are obsolete (YAMAKKAN, KHO KHUAT, KHO KHON): the underscore
     // of an access key, a closing brace or bracket; the per-cent sign as a unit.
     {"AccessKeyBeforeThai", "_^jv: _isylzjko", "_ช่อง _รหัสผ่าน"},
+    {"AccessKeyInsideThai", "isy_lzjko rb,rN_4krrnhos[y:", "รหั_สผ่าน พิมพ์_ภาพพื้นหลัง"},
     {"BraceClosingBeforeThai", "{ $rate } { $unit }2;bokmuX", "{ $rate } { $unit }/วินาที)"},
     {"PerCentInBrackets", "xitlbmTb4kr (%)", "ประสิทธิภาพ (%)"},
     {"SolidusAfterAcronymGluedToThai", "URL/^njvFVl9N", "URL/ชื่อโฮสต์"},
@@ -181,12 +182,19 @@ const Case kErrorKinds[] = {
     {"AbbreviationsJoinedBySolidus", "100 d,*2^,*", "100 กม./ชม."},
     {"AbbreviationBeforeChoiceCase", "=1{.o 1 ^,*}other{.o # ^,*}}", "=1{ใน 1 ชม.}other{ใน # ชม.}}"},
     {"AbbreviationAfterPlaceholder", "{0}^,*", "{0}ชม."},
+    {"AbbreviationAfterPlaceholderGluedToThai", "4kp.o{0}^,*", "ภายใน{0}ชม."},
     {"UnitAfterPlaceholderAndSolidus", "{0}2d,* {0} ,[*", "{0}/กม. {0} มล."},
     {"IdentifierInCapitalsGluedToThai", ".oBEGIN_LINKdki9yh:8jkEND_LINK", "ในBEGIN_LINKการตั้งค่าEND_LINK"},
     {"IdentifiersInCapitalsInASentence", "86Ilk,ki50yfdki-hv,&[gs[jkouh.oBEGIN_LINKdki9yh:8jkEND_LINK",
      "คุณสามารถจัดการข้อมูลเหล่านี้ในBEGIN_LINKการตั้งค่าEND_LINK"},
     // A full stop between Thai letters where ใ would start none of its words.
     {"AsciiFullStopsBetweenThai", "[@.a69 d;.-^,*", "ลบ.ฟุต กว.-ชม."},
+    // ...and where the codes after it would start one but a vowel follows (ใหล, not ใหลา).
+    {"AsciiFullStopBeforeAWordOfMaiMuan", "9i.s[k", "ตร.หลา"},
+    // Labels: the colon after a word much commoner than the word with ง.
+    {"LabelsColonAfterACommonWord", "8jk: 9y;div:dki8hosk:", "ค่า: ตัวกรองการค้นหา:"},
+    // A letter run ending in a capital after small ones is keymapped Thai (์ at N).
+    {"ThanthakhatAtTheEndOfAWord", "cilg9viN", "แรสเตอร์"},
     // An abbreviation of one letter with an ASCII full stop, alone or among Thai (a list
     // of days); beside English it is an initial.
     {"OneLetterAbbreviationAlone", "L.", "ศ."},
