@@ -79,6 +79,8 @@ bool Splitter::ByShape(std::string_view text) const {
     if (n <= 2) {
       // The fields of a date pattern standing alone, in a line that holds one (d MMMM y).
       if (IsDateField(text)) shapes.date_fields = true;
+      // The prefix of a hexadecimal number, before a placeholder: 0x{ $keyId }.
+      if (n == 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) c.by_shape = true;
     } else if ((first & kStartsDate) && MayStartDatePattern(text) && IsFormatCodeChunk(text)) {
       // A date or time pattern (EEEE, H:mm).
       c.by_shape = shapes.date_pattern = true;

@@ -85,12 +85,13 @@ ThaiEvidence::ThaiEvidence(const std::string& dictionary) : dictionary_(dictiona
     for (int k = 0x21; k < 0x7F; ++k)
       accept_[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)] =
           th_isaccept(tis_[static_cast<std::size_t>(p)], tis_[static_cast<std::size_t>(k)], ISC_STRICT);
-  // YAMAKKAN is Pali's, and KHO KHUAT and KHO KHON are obsolete: Thai text today holds
-  // none of them. Their keys are the underscore of access keys and identifiers (_ชื่อ,
-  // พิมพ์_ภาพ) and the closing bracket and brace ([$2], { $unit }/วินาที).
+  // YAMAKKAN is Pali's, and KHO KHUAT, KHO KHON and LU are obsolete: Thai text today
+  // holds none of them. Their keys are the underscore of access keys and identifiers
+  // (_ชื่อ, พิมพ์_ภาพ), the closing bracket and brace ([$2], { $unit }/วินาที) and the
+  // question mark.
   for (int k = 0x21; k < 0x7F; ++k) {
     const int t = tis_[static_cast<std::size_t>(k)];
-    if (t == 0xEE || t == 0xA3 || t == 0xA5)
+    if (t == 0xEE || t == 0xA3 || t == 0xA5 || t == 0xC6)
       for (auto& after : accept_) after[static_cast<std::size_t>(k)] = false;
   }
   // SARA AM typed as NIKHAHIT and SARA AA, after the tone mark if any: the rules know

@@ -161,6 +161,9 @@ const Case kErrorKinds[] = {
     {"AccessKeyInsideThai", "isy_lzjko rb,rN_4krrnhos[y:", "รหั_สผ่าน พิมพ์_ภาพพื้นหลัง"},
     {"BraceClosingBeforeThai", "{ $rate } { $unit }2;bokmuX", "{ $rate } { $unit }/วินาที)"},
     {"PerCentInBrackets", "xitlbmTb4kr (%)", "ประสิทธิภาพ (%)"},
+    {"QuestionMarkAfterThai", "lkTkiItvp&jgsiv? w,jwfh?", "สาธารณะอยู่เหรอ? ไม่ได้?"},
+    {"HexadecimalPrefixBeforePlaceholder", "8upN 0x{ $keyId }", "คีย์ 0x{ $keyId }"},
+    {"KindsOfFileAmongThai", "4krrnhos[y: gif, jpg sinv png", "ภาพพื้นหลัง gif, jpg หรือ png"},
     {"SolidusAfterAcronymGluedToThai", "URL/^njvFVl9N", "URL/ชื่อโฮสต์"},
     {"ListOfWordsGluedToThai", "g;H@Internet;WWW;Browser;Web;Explorer;", "เว็บInternet;WWW;Browser;Web;Explorer;"},
     // Markup and placeables cut by spaces: each part is ASCII by its shape.
