@@ -12,86 +12,86 @@ namespace mixed {
 
 // With the word list.
 inline constexpr float kWeightsWithWordList[] = {
-    -1.03554f,  // ThaiBias
-    0.324211f,  // ThaiCodes
-    -3.65626f,  // ThaiLetters
-    2.62298f,  // ThaiDigits
-    1.35762f,  // ThaiSigns
-    6.95215f,  // ThaiBreaks
-    1.02604f,  // ThaiPairs
-    5.94895f,  // ThaiNotLookedUp
-    -0.260791f,  // ThaiWords
-    -3.75324f,  // ThaiInWords
-    1.06293f,  // ThaiOutside
-    3.1475f,  // ThaiOutsideRuns
-    -1.73519f,  // ThaiFirstOutside
-    -2.33432f,  // ThaiLastOutside
-    1.51005f,  // ThaiLoneFirst
-    5.41486f,  // ThaiLoneLast
-    -2.84929f,  // ThaiShortWords
-    -1.19519f,  // ThaiLongWordLetters
+    -1.07417f,  // ThaiBias
+    0.232993f,  // ThaiCodes
+    -3.52999f,  // ThaiLetters
+    2.50746f,  // ThaiDigits
+    1.25543f,  // ThaiSigns
+    6.37636f,  // ThaiBreaks
+    0.987509f,  // ThaiPairs
+    5.51516f,  // ThaiNotLookedUp
+    -0.362773f,  // ThaiWords
+    -3.69087f,  // ThaiInWords
+    1.13619f,  // ThaiOutside
+    3.08532f,  // ThaiOutsideRuns
+    -1.58129f,  // ThaiFirstOutside
+    -2.23917f,  // ThaiLastOutside
+    1.09157f,  // ThaiLoneFirst
+    5.27413f,  // ThaiLoneLast
+    -2.66977f,  // ThaiShortWords
+    -1.12585f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    7.09241f,  // ThaiDigitsAndLetters
-    1.1691f,  // ThaiNumber
-    -0.170248f,  // ThaiCommonWords
-    1.15676f,  // ThaiWordRarity
-    3.11394f,  // ShortThaiBias
-    1.3045f,  // ShortThaiCodes
-    -2.06113f,  // ShortThaiLetters
-    2.14661f,  // ShortThaiDigits
-    1.21904f,  // ShortThaiSigns
-    2.01814f,  // ShortThaiBreaks
-    0.671376f,  // ShortThaiPairs
-    2.00734f,  // ShortThaiNotLookedUp
-    -0.42924f,  // ShortThaiWords
-    -7.33089f,  // ShortThaiInWords
-    -0.0931643f,  // ShortThaiOutside
-    0.515738f,  // ShortThaiOutsideRuns
-    -0.703625f,  // ShortThaiFirstOutside
-    -0.719935f,  // ShortThaiLastOutside
-    1.22012f,  // ShortThaiLoneFirst
-    1.20379f,  // ShortThaiLoneLast
-    -0.42924f,  // ShortThaiShortWords
+    6.76995f,  // ThaiDigitsAndLetters
+    0.959382f,  // ThaiNumber
+    -0.186165f,  // ThaiCommonWords
+    1.14314f,  // ThaiWordRarity
+    2.92209f,  // ShortThaiBias
+    1.15106f,  // ShortThaiCodes
+    -2.16786f,  // ShortThaiLetters
+    2.0339f,  // ShortThaiDigits
+    1.28494f,  // ShortThaiSigns
+    1.80718f,  // ShortThaiBreaks
+    0.684269f,  // ShortThaiPairs
+    1.78073f,  // ShortThaiNotLookedUp
+    -0.492966f,  // ShortThaiWords
+    -7.27162f,  // ShortThaiInWords
+    -0.195207f,  // ShortThaiOutside
+    0.560416f,  // ShortThaiOutsideRuns
+    -0.513443f,  // ShortThaiFirstOutside
+    -0.556253f,  // ShortThaiLastOutside
+    1.10358f,  // ShortThaiLoneFirst
+    1.06077f,  // ShortThaiLoneLast
+    -0.492966f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    3.8305f,  // ShortThaiOneCode
-    0.376025f,  // ShortThaiTwoCodes
-    5.44235f,  // ShortThaiDigitsAndLetters
-    -0.673781f,  // ShortThaiNumber
-    -0.0362088f,  // ShortThaiCommonWords
-    1.15636f,  // ShortThaiWordRarity
-    -1.30426f,  // AsciiBias
-    -2.91109f,  // AsciiCodes
-    -0.523116f,  // AsciiKnown
-    -1.01897f,  // AsciiKnownLetters
-    0.0960571f,  // AsciiWords
-    -0.348658f,  // AsciiWordLetters
-    1.14989f,  // AsciiWordPairs
-    -0.0145924f,  // AsciiKnownStem
-    -0.0391026f,  // AsciiKnownParts
-    0.258612f,  // AsciiCapitalised
-    -1.20932f,  // AsciiCapitals
-    5.24972f,  // AsciiCaseChanges
-    4.75986f,  // AsciiFinalCapital
-    8.34481f,  // AsciiOneLetter
+    3.70187f,  // ShortThaiOneCode
+    0.211646f,  // ShortThaiTwoCodes
+    5.11632f,  // ShortThaiDigitsAndLetters
+    -0.691727f,  // ShortThaiNumber
+    0.031016f,  // ShortThaiCommonWords
+    1.18027f,  // ShortThaiWordRarity
+    -1.04884f,  // AsciiBias
+    -2.55458f,  // AsciiCodes
+    -0.622575f,  // AsciiKnown
+    -1.10072f,  // AsciiKnownLetters
+    0.1644f,  // AsciiWords
+    -0.477499f,  // AsciiWordLetters
+    1.06728f,  // AsciiWordPairs
+    0.00530474f,  // AsciiKnownStem
+    -0.0375824f,  // AsciiKnownParts
+    0.177531f,  // AsciiCapitalised
+    -0.973482f,  // AsciiCapitals
+    4.88481f,  // AsciiCaseChanges
+    4.51035f,  // AsciiFinalCapital
+    8.11581f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    5.48846f,  // AsciiDigits
-    4.10777f,  // AsciiLetterBesideDigit
-    4.35078f,  // AsciiPunctuation
-    7.64101f,  // AsciiBrackets
-    7.837f,  // AsciiJoiners
-    10.7347f,  // AsciiOtherSigns
-    9.64946f,  // AsciiSignInsideWord
-    2.88478f,  // AsciiSignBeforeLetter
-    0.00873388f,  // AsciiUrl
-    0.00048278f,  // AsciiHostPath
-    -3.70509e-06f,  // AsciiEmail
-    0.00504542f,  // AsciiNumber
-    -0.0294633f,  // AsciiFileName
-    -2.17279f,  // AsciiIdentifier
+    4.92067f,  // AsciiDigits
+    3.77189f,  // AsciiLetterBesideDigit
+    3.86028f,  // AsciiPunctuation
+    7.06705f,  // AsciiBrackets
+    7.35426f,  // AsciiJoiners
+    10.0825f,  // AsciiOtherSigns
+    9.27317f,  // AsciiSignInsideWord
+    2.81015f,  // AsciiSignBeforeLetter
+    0.00969399f,  // AsciiUrl
+    0.000540884f,  // AsciiHostPath
+    -2.98267e-06f,  // AsciiEmail
+    0.00577407f,  // AsciiNumber
+    0.214077f,  // AsciiFileName
+    -2.06075f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    3.32259f,  // AsciiSignsOnly
+    3.00954f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -124,166 +124,166 @@ inline constexpr float kWeightsWithWordList[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -0.546957f,  // ShortAsciiBias
-    1.28241f,  // ShortAsciiCodes
-    -1.55152f,  // ShortAsciiKnown
-    -3.07757f,  // ShortAsciiKnownLetters
-    -0.121572f,  // ShortAsciiWords
-    -0.19401f,  // ShortAsciiWordLetters
-    0.394728f,  // ShortAsciiWordPairs
+    -0.544192f,  // ShortAsciiBias
+    1.17054f,  // ShortAsciiCodes
+    -1.60559f,  // ShortAsciiKnown
+    -3.08163f,  // ShortAsciiKnownLetters
+    -0.178647f,  // ShortAsciiWords
+    -0.165882f,  // ShortAsciiWordLetters
+    0.366657f,  // ShortAsciiWordPairs
     0.0f,  // ShortAsciiKnownStem
     0.0f,  // ShortAsciiKnownParts
-    2.47147f,  // ShortAsciiCapitalised
-    -4.98521f,  // ShortAsciiCapitals
-    3.81419f,  // ShortAsciiCaseChanges
-    3.50279f,  // ShortAsciiFinalCapital
-    6.68153f,  // ShortAsciiOneLetter
-    8.07349f,  // ShortAsciiLoneLetter
-    1.23522f,  // ShortAsciiDigits
-    2.2f,  // ShortAsciiLetterBesideDigit
-    1.82073f,  // ShortAsciiPunctuation
-    3.99779f,  // ShortAsciiBrackets
-    2.51511f,  // ShortAsciiJoiners
-    4.71639f,  // ShortAsciiOtherSigns
-    0.968887f,  // ShortAsciiSignInsideWord
-    6.45418f,  // ShortAsciiSignBeforeLetter
+    2.3965f,  // ShortAsciiCapitalised
+    -4.70324f,  // ShortAsciiCapitals
+    3.59413f,  // ShortAsciiCaseChanges
+    3.3041f,  // ShortAsciiFinalCapital
+    6.81104f,  // ShortAsciiOneLetter
+    7.9592f,  // ShortAsciiLoneLetter
+    1.1931f,  // ShortAsciiDigits
+    2.29578f,  // ShortAsciiLetterBesideDigit
+    1.78272f,  // ShortAsciiPunctuation
+    3.76193f,  // ShortAsciiBrackets
+    2.34981f,  // ShortAsciiJoiners
+    4.42708f,  // ShortAsciiOtherSigns
+    0.975515f,  // ShortAsciiSignInsideWord
+    6.69894f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    0.458674f,  // ShortAsciiNumber
-    -0.193605f,  // ShortAsciiFileName
-    -3.19216f,  // ShortAsciiIdentifier
-    -1.36624f,  // ShortAsciiOneCode
-    -0.190832f,  // ShortAsciiTwoCodes
-    2.5241f,  // ShortAsciiSignsOnly
-    -0.359279f,  // ShortAsciiOneSign ! (0x21)
-    5.16055f,  // ShortAsciiOneSign " (0x22)
-    0.860347f,  // ShortAsciiOneSign # (0x23)
-    2.20476f,  // ShortAsciiOneSign $ (0x24)
-    -5.68704f,  // ShortAsciiOneSign % (0x25)
-    -3.44479e-07f,  // ShortAsciiOneSign & (0x26)
-    4.29208f,  // ShortAsciiOneSign ' (0x27)
-    6.21849f,  // ShortAsciiOneSign ( (0x28)
-    2.24239f,  // ShortAsciiOneSign ) (0x29)
-    -0.0384938f,  // ShortAsciiOneSign * (0x2A)
-    0.237862f,  // ShortAsciiOneSign + (0x2B)
-    -1.19719f,  // ShortAsciiOneSign , (0x2C)
-    -3.49177f,  // ShortAsciiOneSign - (0x2D)
-    -1.5788f,  // ShortAsciiOneSign . (0x2E)
-    -3.74732f,  // ShortAsciiOneSign / (0x2F)
-    -5.96023f,  // ShortAsciiOneSign : (0x3A)
-    3.68679f,  // ShortAsciiOneSign ; (0x3B)
-    1.63887f,  // ShortAsciiOneSign < (0x3C)
-    0.365419f,  // ShortAsciiOneSign = (0x3D)
-    -0.329852f,  // ShortAsciiOneSign > (0x3E)
-    1.63722f,  // ShortAsciiOneSign ? (0x3F)
-    1.74796f,  // ShortAsciiOneSign @ (0x40)
-    -3.17124f,  // ShortAsciiOneSign [ (0x5B)
+    0.400408f,  // ShortAsciiNumber
+    -0.217609f,  // ShortAsciiFileName
+    -3.23595f,  // ShortAsciiIdentifier
+    -1.33418f,  // ShortAsciiOneCode
+    -0.13466f,  // ShortAsciiTwoCodes
+    2.47519f,  // ShortAsciiSignsOnly
+    -0.333946f,  // ShortAsciiOneSign ! (0x21)
+    4.80318f,  // ShortAsciiOneSign " (0x22)
+    0.763838f,  // ShortAsciiOneSign # (0x23)
+    1.95877f,  // ShortAsciiOneSign $ (0x24)
+    -5.44331f,  // ShortAsciiOneSign % (0x25)
+    -2.57433e-06f,  // ShortAsciiOneSign & (0x26)
+    4.03546f,  // ShortAsciiOneSign ' (0x27)
+    5.94356f,  // ShortAsciiOneSign ( (0x28)
+    2.26285f,  // ShortAsciiOneSign ) (0x29)
+    -0.0273925f,  // ShortAsciiOneSign * (0x2A)
+    0.293685f,  // ShortAsciiOneSign + (0x2B)
+    -1.17275f,  // ShortAsciiOneSign , (0x2C)
+    -3.47188f,  // ShortAsciiOneSign - (0x2D)
+    -1.53103f,  // ShortAsciiOneSign . (0x2E)
+    -3.61172f,  // ShortAsciiOneSign / (0x2F)
+    -5.79687f,  // ShortAsciiOneSign : (0x3A)
+    3.5836f,  // ShortAsciiOneSign ; (0x3B)
+    1.44585f,  // ShortAsciiOneSign < (0x3C)
+    0.307917f,  // ShortAsciiOneSign = (0x3D)
+    -0.25661f,  // ShortAsciiOneSign > (0x3E)
+    1.44581f,  // ShortAsciiOneSign ? (0x3F)
+    1.55632f,  // ShortAsciiOneSign @ (0x40)
+    -2.8204f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    1.32978f,  // ShortAsciiOneSign ] (0x5D)
-    1.62838f,  // ShortAsciiOneSign ^ (0x5E)
-    -0.00204007f,  // ShortAsciiOneSign _ (0x5F)
-    -0.0956399f,  // ShortAsciiOneSign ` (0x60)
-    0.607881f,  // ShortAsciiOneSign { (0x7B)
-    -4.93507f,  // ShortAsciiOneSign | (0x7C)
-    1.79175f,  // ShortAsciiOneSign } (0x7D)
-    0.849729f,  // ShortAsciiOneSign ~ (0x7E)
-    0.981063f,  // SwitchInChunk
-    -0.207965f,  // SwitchToOpening
-    2.42367f,  // SwitchFromClosing
-    20.9896f,  // SwitchAtAlnum
-    0.140923f,  // SwitchAtRareSign
-    -1.94201f,  // SwitchInNumber
-    0.898759f,  // SwitchAtSpace
-    -1.91938e-06f,  // Aside
-    0.460921f,  // AsideAfterAscii
-    6.72502f,  // ThaiColonBeforeShape
-    5.56901f,  // ThaiColonBeforeCode
-    -3.76937f,  // SwitchInBrackets
+    1.18833f,  // ShortAsciiOneSign ] (0x5D)
+    1.43822f,  // ShortAsciiOneSign ^ (0x5E)
+    -0.00271784f,  // ShortAsciiOneSign _ (0x5F)
+    0.040014f,  // ShortAsciiOneSign ` (0x60)
+    0.563683f,  // ShortAsciiOneSign { (0x7B)
+    -4.60443f,  // ShortAsciiOneSign | (0x7C)
+    1.48595f,  // ShortAsciiOneSign } (0x7D)
+    0.749303f,  // ShortAsciiOneSign ~ (0x7E)
+    1.03802f,  // SwitchInChunk
+    -0.0839501f,  // SwitchToOpening
+    2.15005f,  // SwitchFromClosing
+    20.6744f,  // SwitchAtAlnum
+    0.41299f,  // SwitchAtRareSign
+    -1.91378f,  // SwitchInNumber
+    0.856507f,  // SwitchAtSpace
+    -1.62877e-06f,  // Aside
+    0.329432f,  // AsideAfterAscii
+    6.6122f,  // ThaiColonBeforeShape
+    5.40487f,  // ThaiColonBeforeCode
+    -3.47534f,  // SwitchInBrackets
 };
 
 // With the built-in letter-pair model alone.
 inline constexpr float kWeightsLetterPairsOnly[] = {
-    -0.0861035f,  // ThaiBias
-    -1.83507f,  // ThaiCodes
-    -6.17594f,  // ThaiLetters
-    3.25387f,  // ThaiDigits
-    1.08674f,  // ThaiSigns
-    12.0995f,  // ThaiBreaks
-    1.1254f,  // ThaiPairs
-    9.71928f,  // ThaiNotLookedUp
-    -0.0146804f,  // ThaiWords
-    -1.89085f,  // ThaiInWords
-    3.02065f,  // ThaiOutside
-    2.50275f,  // ThaiOutsideRuns
-    -3.71085f,  // ThaiFirstOutside
-    -2.90159f,  // ThaiLastOutside
-    3.15509f,  // ThaiLoneFirst
-    5.6229f,  // ThaiLoneLast
-    -3.15325f,  // ThaiShortWords
-    -1.14069f,  // ThaiLongWordLetters
+    0.194104f,  // ThaiBias
+    -1.93504f,  // ThaiCodes
+    -5.94199f,  // ThaiLetters
+    3.22094f,  // ThaiDigits
+    0.785949f,  // ThaiSigns
+    11.4967f,  // ThaiBreaks
+    1.13207f,  // ThaiPairs
+    9.31922f,  // ThaiNotLookedUp
+    -0.0535714f,  // ThaiWords
+    -1.82708f,  // ThaiInWords
+    2.85313f,  // ThaiOutside
+    2.73207f,  // ThaiOutsideRuns
+    -3.66861f,  // ThaiFirstOutside
+    -2.87168f,  // ThaiLastOutside
+    2.87073f,  // ThaiLoneFirst
+    5.3066f,  // ThaiLoneLast
+    -3.01057f,  // ThaiShortWords
+    -1.10278f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    5.2975f,  // ThaiDigitsAndLetters
-    2.26091f,  // ThaiNumber
-    -0.252678f,  // ThaiCommonWords
-    1.08556f,  // ThaiWordRarity
-    2.43104f,  // ShortThaiBias
-    0.136246f,  // ShortThaiCodes
-    -2.71842f,  // ShortThaiLetters
-    2.4414f,  // ShortThaiDigits
-    0.413313f,  // ShortThaiSigns
-    1.44882f,  // ShortThaiBreaks
-    0.652886f,  // ShortThaiPairs
-    1.39224f,  // ShortThaiNotLookedUp
-    -2.24215f,  // ShortThaiWords
-    -6.91276f,  // ShortThaiInWords
-    -0.530857f,  // ShortThaiOutside
-    0.784207f,  // ShortThaiOutsideRuns
-    -0.548158f,  // ShortThaiFirstOutside
-    -1.20744f,  // ShortThaiLastOutside
-    1.98547f,  // ShortThaiLoneFirst
-    1.32619f,  // ShortThaiLoneLast
-    -2.24215f,  // ShortThaiShortWords
+    5.59005f,  // ThaiDigitsAndLetters
+    1.98103f,  // ThaiNumber
+    -0.224745f,  // ThaiCommonWords
+    1.0348f,  // ThaiWordRarity
+    2.39596f,  // ShortThaiBias
+    0.169983f,  // ShortThaiCodes
+    -2.53216f,  // ShortThaiLetters
+    2.33316f,  // ShortThaiDigits
+    0.3692f,  // ShortThaiSigns
+    1.17038f,  // ShortThaiBreaks
+    0.657528f,  // ShortThaiPairs
+    1.10558f,  // ShortThaiNotLookedUp
+    -2.24127f,  // ShortThaiWords
+    -7.03162f,  // ShortThaiInWords
+    -0.779738f,  // ShortThaiOutside
+    0.693859f,  // ShortThaiOutsideRuns
+    -0.379632f,  // ShortThaiFirstOutside
+    -1.00195f,  // ShortThaiLastOutside
+    1.69018f,  // ShortThaiLoneFirst
+    1.06785f,  // ShortThaiLoneLast
+    -2.24127f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    3.20505f,  // ShortThaiOneCode
-    0.746643f,  // ShortThaiTwoCodes
-    5.32306f,  // ShortThaiDigitsAndLetters
-    -0.633566f,  // ShortThaiNumber
-    0.508013f,  // ShortThaiCommonWords
-    1.25087f,  // ShortThaiWordRarity
-    -1.57293f,  // AsciiBias
-    0.766215f,  // AsciiCodes
+    3.13568f,  // ShortThaiOneCode
+    0.746011f,  // ShortThaiTwoCodes
+    5.20181f,  // ShortThaiDigitsAndLetters
+    -0.655373f,  // ShortThaiNumber
+    0.585259f,  // ShortThaiCommonWords
+    1.26107f,  // ShortThaiWordRarity
+    -1.95162f,  // AsciiBias
+    0.762784f,  // AsciiCodes
     0.0f,  // AsciiKnown
     0.0f,  // AsciiKnownLetters
-    -0.447034f,  // AsciiWords
-    -7.81582f,  // AsciiWordLetters
-    1.38968f,  // AsciiWordPairs
+    0.421328f,  // AsciiWords
+    -7.63603f,  // AsciiWordLetters
+    1.34471f,  // AsciiWordPairs
     0.0f,  // AsciiKnownStem
     0.0f,  // AsciiKnownParts
-    0.658011f,  // AsciiCapitalised
-    -2.25805f,  // AsciiCapitals
-    6.83669f,  // AsciiCaseChanges
-    3.76621f,  // AsciiFinalCapital
-    6.56795f,  // AsciiOneLetter
+    0.741248f,  // AsciiCapitalised
+    -2.01761f,  // AsciiCapitals
+    6.78152f,  // AsciiCaseChanges
+    3.63921f,  // AsciiFinalCapital
+    6.77269f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    -0.219985f,  // AsciiDigits
-    4.11936f,  // AsciiLetterBesideDigit
-    -1.43171f,  // AsciiPunctuation
-    3.10884f,  // AsciiBrackets
-    1.50447f,  // AsciiJoiners
-    5.62024f,  // AsciiOtherSigns
-    4.93872f,  // AsciiSignInsideWord
-    3.55093f,  // AsciiSignBeforeLetter
-    0.0154434f,  // AsciiUrl
-    0.000839232f,  // AsciiHostPath
-    1.03469e-05f,  // AsciiEmail
-    0.00978255f,  // AsciiNumber
-    -0.759297f,  // AsciiFileName
-    -2.12057f,  // AsciiIdentifier
+    -0.229266f,  // AsciiDigits
+    4.10101f,  // AsciiLetterBesideDigit
+    -1.51089f,  // AsciiPunctuation
+    3.17354f,  // AsciiBrackets
+    1.5815f,  // AsciiJoiners
+    5.3842f,  // AsciiOtherSigns
+    5.00105f,  // AsciiSignInsideWord
+    3.28081f,  // AsciiSignBeforeLetter
+    0.0176073f,  // AsciiUrl
+    0.000973328f,  // AsciiHostPath
+    4.30648e-06f,  // AsciiEmail
+    0.0115221f,  // AsciiNumber
+    -0.77102f,  // AsciiFileName
+    -1.96463f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    3.61568f,  // AsciiSignsOnly
+    3.37684f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -316,82 +316,82 @@ inline constexpr float kWeightsLetterPairsOnly[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -0.853699f,  // ShortAsciiBias
-    0.932538f,  // ShortAsciiCodes
+    -0.790255f,  // ShortAsciiBias
+    1.0022f,  // ShortAsciiCodes
     0.0f,  // ShortAsciiKnown
     0.0f,  // ShortAsciiKnownLetters
-    -5.99267f,  // ShortAsciiWords
-    -5.25116f,  // ShortAsciiWordLetters
-    1.13111f,  // ShortAsciiWordPairs
+    -5.9384f,  // ShortAsciiWords
+    -5.26428f,  // ShortAsciiWordLetters
+    1.11865f,  // ShortAsciiWordPairs
     0.0f,  // ShortAsciiKnownStem
     0.0f,  // ShortAsciiKnownParts
-    3.27529f,  // ShortAsciiCapitalised
-    -3.97144f,  // ShortAsciiCapitals
-    9.38066f,  // ShortAsciiCaseChanges
-    8.11183f,  // ShortAsciiFinalCapital
-    6.84831f,  // ShortAsciiOneLetter
-    6.45594f,  // ShortAsciiLoneLetter
-    0.873924f,  // ShortAsciiDigits
-    2.3695f,  // ShortAsciiLetterBesideDigit
-    -0.617368f,  // ShortAsciiPunctuation
-    2.77122f,  // ShortAsciiBrackets
-    -0.369639f,  // ShortAsciiJoiners
-    3.52613f,  // ShortAsciiOtherSigns
-    0.543495f,  // ShortAsciiSignInsideWord
-    6.66001f,  // ShortAsciiSignBeforeLetter
+    3.44304f,  // ShortAsciiCapitalised
+    -3.6253f,  // ShortAsciiCapitals
+    9.01184f,  // ShortAsciiCaseChanges
+    7.47171f,  // ShortAsciiFinalCapital
+    6.888f,  // ShortAsciiOneLetter
+    6.03736f,  // ShortAsciiLoneLetter
+    1.16795f,  // ShortAsciiDigits
+    2.44671f,  // ShortAsciiLetterBesideDigit
+    -0.533362f,  // ShortAsciiPunctuation
+    2.78284f,  // ShortAsciiBrackets
+    -0.444136f,  // ShortAsciiJoiners
+    3.29327f,  // ShortAsciiOtherSigns
+    0.558055f,  // ShortAsciiSignInsideWord
+    7.44912f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    0.85231f,  // ShortAsciiNumber
-    -0.176539f,  // ShortAsciiFileName
-    -4.32239f,  // ShortAsciiIdentifier
-    -1.19777f,  // ShortAsciiOneCode
-    -1.09814f,  // ShortAsciiTwoCodes
-    3.86574f,  // ShortAsciiSignsOnly
-    0.373348f,  // ShortAsciiOneSign ! (0x21)
-    5.32012f,  // ShortAsciiOneSign " (0x22)
-    1.33164f,  // ShortAsciiOneSign # (0x23)
-    2.73593f,  // ShortAsciiOneSign $ (0x24)
-    -5.69693f,  // ShortAsciiOneSign % (0x25)
-    -1.99527e-06f,  // ShortAsciiOneSign & (0x26)
-    3.18687f,  // ShortAsciiOneSign ' (0x27)
-    5.22776f,  // ShortAsciiOneSign ( (0x28)
-    0.595827f,  // ShortAsciiOneSign ) (0x29)
-    -0.154425f,  // ShortAsciiOneSign * (0x2A)
-    0.249821f,  // ShortAsciiOneSign + (0x2B)
-    -1.13109f,  // ShortAsciiOneSign , (0x2C)
-    -3.33119f,  // ShortAsciiOneSign - (0x2D)
-    -1.92878f,  // ShortAsciiOneSign . (0x2E)
-    -2.88706f,  // ShortAsciiOneSign / (0x2F)
-    -5.9576f,  // ShortAsciiOneSign : (0x3A)
-    3.28024f,  // ShortAsciiOneSign ; (0x3B)
-    2.3964f,  // ShortAsciiOneSign < (0x3C)
-    0.573878f,  // ShortAsciiOneSign = (0x3D)
-    -0.324791f,  // ShortAsciiOneSign > (0x3E)
-    2.39857f,  // ShortAsciiOneSign ? (0x3F)
-    1.92196f,  // ShortAsciiOneSign @ (0x40)
-    -4.83757f,  // ShortAsciiOneSign [ (0x5B)
+    0.750023f,  // ShortAsciiNumber
+    -0.246964f,  // ShortAsciiFileName
+    -5.05028f,  // ShortAsciiIdentifier
+    -1.20243f,  // ShortAsciiOneCode
+    -0.96835f,  // ShortAsciiTwoCodes
+    3.62677f,  // ShortAsciiSignsOnly
+    0.432491f,  // ShortAsciiOneSign ! (0x21)
+    5.09685f,  // ShortAsciiOneSign " (0x22)
+    1.24865f,  // ShortAsciiOneSign # (0x23)
+    2.54998f,  // ShortAsciiOneSign $ (0x24)
+    -5.32485f,  // ShortAsciiOneSign % (0x25)
+    -3.98705e-06f,  // ShortAsciiOneSign & (0x26)
+    3.04459f,  // ShortAsciiOneSign ' (0x27)
+    5.43253f,  // ShortAsciiOneSign ( (0x28)
+    0.769548f,  // ShortAsciiOneSign ) (0x29)
+    -0.113057f,  // ShortAsciiOneSign * (0x2A)
+    0.183049f,  // ShortAsciiOneSign + (0x2B)
+    -1.27268f,  // ShortAsciiOneSign , (0x2C)
+    -3.21917f,  // ShortAsciiOneSign - (0x2D)
+    -1.98703f,  // ShortAsciiOneSign . (0x2E)
+    -2.65565f,  // ShortAsciiOneSign / (0x2F)
+    -5.90212f,  // ShortAsciiOneSign : (0x3A)
+    2.96261f,  // ShortAsciiOneSign ; (0x3B)
+    2.23716f,  // ShortAsciiOneSign < (0x3C)
+    0.505546f,  // ShortAsciiOneSign = (0x3D)
+    -0.272544f,  // ShortAsciiOneSign > (0x3E)
+    2.2356f,  // ShortAsciiOneSign ? (0x3F)
+    1.71919f,  // ShortAsciiOneSign @ (0x40)
+    -4.46684f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    1.92702f,  // ShortAsciiOneSign ] (0x5D)
-    2.27446f,  // ShortAsciiOneSign ^ (0x5E)
-    -0.000374729f,  // ShortAsciiOneSign _ (0x5F)
-    -1.24977f,  // ShortAsciiOneSign ` (0x60)
-    0.36572f,  // ShortAsciiOneSign { (0x7B)
-    -6.24289f,  // ShortAsciiOneSign | (0x7C)
-    -0.609314f,  // ShortAsciiOneSign } (0x7D)
-    1.23246f,  // ShortAsciiOneSign ~ (0x7E)
-    0.79803f,  // SwitchInChunk
-    0.0553435f,  // SwitchToOpening
-    2.27047f,  // SwitchFromClosing
-    8.46859f,  // SwitchAtAlnum
-    0.0160395f,  // SwitchAtRareSign
-    -2.21855f,  // SwitchInNumber
-    1.23398f,  // SwitchAtSpace
-    5.06061e-06f,  // Aside
-    0.59685f,  // AsideAfterAscii
-    6.9444f,  // ThaiColonBeforeShape
-    6.24361f,  // ThaiColonBeforeCode
-    -4.7646f,  // SwitchInBrackets
+    1.71273f,  // ShortAsciiOneSign ] (0x5D)
+    2.06549f,  // ShortAsciiOneSign ^ (0x5E)
+    -0.000702762f,  // ShortAsciiOneSign _ (0x5F)
+    -1.20841f,  // ShortAsciiOneSign ` (0x60)
+    0.414251f,  // ShortAsciiOneSign { (0x7B)
+    -5.85754f,  // ShortAsciiOneSign | (0x7C)
+    -0.768955f,  // ShortAsciiOneSign } (0x7D)
+    1.14786f,  // ShortAsciiOneSign ~ (0x7E)
+    0.736063f,  // SwitchInChunk
+    0.112189f,  // SwitchToOpening
+    2.25364f,  // SwitchFromClosing
+    8.90712f,  // SwitchAtAlnum
+    0.149418f,  // SwitchAtRareSign
+    -2.23912f,  // SwitchInNumber
+    1.18362f,  // SwitchAtSpace
+    2.08231e-06f,  // Aside
+    0.742728f,  // AsideAfterAscii
+    6.78761f,  // ThaiColonBeforeShape
+    5.99515f,  // ThaiColonBeforeCode
+    -4.81876f,  // SwitchInBrackets
 };
 
 }  // namespace mixed
