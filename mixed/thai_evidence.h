@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Evidence that a piece of keymapped codes is Thai, read from its TIS-620 form with
 // libthai: the input-sequence rules of WTT 2.0 (th_isaccept, asked once for every pair
-// of codes and kept in a table), the words of libthai's dictionary (the best cut of the
-// piece's letters into them), and a model of which character follows which, counted
-// from those same words, and which of those words are among the most used in
-// interface text (mixed/common_words.h).
+// of codes and kept in a table), with two of Thai spelling added (ใ starts only its
+// few words; the obsolete letters and YAMAKKAN are not written), the words of libthai's
+// dictionary (the best cut of the piece's letters into them), and a model of which
+// character follows which, counted from those same words, and how common those words
+// are in interface text (their rank in mixed/common_words.h).
 #pragma once
 
 #include <array>
