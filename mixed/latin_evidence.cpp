@@ -150,12 +150,13 @@ LatinEvidence::LatinEvidence(const std::string& word_list) {
   std::fclose(f);
   if (!pool_.empty() && pool_.back() != '\n') pool_.push_back('\n');
   // Words of interfaces that a dictionary of English lacks: the names of keys
-  // (Ctrl-คลิก), a few of the web's, and those of common kinds of file (gif, jpg).
+  // (Ctrl-คลิก), a few of the web's, those of common kinds of file (gif, jpg) and units
+  // of screens (px, fps).
   if (!pool_.empty())
     pool_.append(
         "Ctrl\nEsc\nCmd\nBackspace\nPgUp\nPgDn\nconfig\nhttps\nwebpage\npopup\n"
         "gif\njpg\njpeg\npng\npdf\nsvg\nhtml\ncss\njson\nxml\ntxt\ncsv\nwebp\nico\nbmp\ntiff\nogg\nwav\n"
-        "docx\nxlsx\npptx\nodt\nods\n");
+        "docx\nxlsx\npptx\nodt\nods\npx\nfps\n");
 
   // Keep the words of letters and apostrophes; count their letter pairs as we go.
   std::string kept;

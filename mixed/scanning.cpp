@@ -91,6 +91,14 @@ bool Splitter::ByShape(std::string_view text) const {
     if ((last == '.' || (n > 2 && text[n - 2] == '.')) && n <= 10 && IsEnglishAbbreviation(text)) c.by_shape = true;
     // The per-cent sign as a unit, in brackets: (%). As Thai digits it would be ๕๔๖.
     if (n == 3 && text[0] == '(' && text[1] == '%' && last == ')') c.by_shape = true;
+    // A range of capitals or digits, in brackets or not: (A-Z), 0-9. (Small letters
+    // are Thai ones too: d-f is ก-ด.)
+    if (n == 3 || (n == 5 && text[0] == '(' && last == ')')) {
+      const std::size_t at = n == 5;
+      const char from = text[at], to = text[at + 2];
+      auto kind = [](char x) { return x >= 'A' && x <= 'Z' ? 1 : x >= '0' && x <= '9' ? 2 : 0; };
+      if (text[at + 1] == '-' && kind(from) != 0 && kind(from) == kind(to) && from != to) c.by_shape = true;
+    }
     // A key combination: Ctrl+C, Alt+F4; its first modifier has two to seven letters.
     if (!c.by_shape && n >= 3 && n <= 32 && ((text[0] >= 'A' && text[0] <= 'Z') || text[0] == '(') &&
         std::memchr(text.data() + 2, '+', std::min<std::size_t>(n, 9) - 2) && IsKeyCombination(text))

@@ -161,6 +161,8 @@ const Case kErrorKinds[] = {
     {"AccessKeyInsideThai", "isy_lzjko rb,rN_4krrnhos[y:", "รหั_สผ่าน พิมพ์_ภาพพื้นหลัง"},
     {"BraceClosingBeforeThai", "{ $rate } { $unit }2;bokmuX", "{ $rate } { $unit }/วินาที)"},
     {"PerCentInBrackets", "xitlbmTb4kr (%)", "ประสิทธิภาพ (%)"},
+    {"RangeOfLettersInBrackets", "^njv (Z-A)", "ชื่อ (Z-A)"},
+    {"UnitOfAScreen", "%2$S px, i;, %3$S px", "%2$S px, รวม %3$S px"},
     {"QuestionMarkAfterThai", "lkTkiItvp&jgsiv? w,jwfh?", "สาธารณะอยู่เหรอ? ไม่ได้?"},
     {"HexadecimalPrefixBeforePlaceholder", "8upN 0x{ $keyId }", "คีย์ 0x{ $keyId }"},
     {"KindsOfFileAmongThai", "4krrnhos[y: gif, jpg sinv png", "ภาพพื้นหลัง gif, jpg หรือ png"},
