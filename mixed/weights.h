@@ -12,86 +12,86 @@ namespace mixed {
 
 // With the word list.
 inline constexpr float kWeightsWithWordList[] = {
-    -1.07417f,  // ThaiBias
-    0.232993f,  // ThaiCodes
-    -3.52999f,  // ThaiLetters
-    2.50746f,  // ThaiDigits
-    1.25543f,  // ThaiSigns
-    6.37636f,  // ThaiBreaks
-    0.987509f,  // ThaiPairs
-    5.51516f,  // ThaiNotLookedUp
-    -0.362773f,  // ThaiWords
-    -3.69087f,  // ThaiInWords
-    1.13619f,  // ThaiOutside
-    3.08532f,  // ThaiOutsideRuns
-    -1.58129f,  // ThaiFirstOutside
-    -2.23917f,  // ThaiLastOutside
-    1.09157f,  // ThaiLoneFirst
-    5.27413f,  // ThaiLoneLast
-    -2.66977f,  // ThaiShortWords
-    -1.12585f,  // ThaiLongWordLetters
+    -1.15209f,  // ThaiBias
+    0.311387f,  // ThaiCodes
+    -3.59837f,  // ThaiLetters
+    2.61393f,  // ThaiDigits
+    1.29588f,  // ThaiSigns
+    6.59866f,  // ThaiBreaks
+    0.993748f,  // ThaiPairs
+    5.64625f,  // ThaiNotLookedUp
+    -0.317799f,  // ThaiWords
+    -3.68228f,  // ThaiInWords
+    1.08688f,  // ThaiOutside
+    3.14443f,  // ThaiOutsideRuns
+    -1.4896f,  // ThaiFirstOutside
+    -2.39031f,  // ThaiLastOutside
+    1.22547f,  // ThaiLoneFirst
+    5.33075f,  // ThaiLoneLast
+    -2.79931f,  // ThaiShortWords
+    -1.15734f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    6.76995f,  // ThaiDigitsAndLetters
-    0.959382f,  // ThaiNumber
-    -0.186165f,  // ThaiCommonWords
-    1.14314f,  // ThaiWordRarity
-    2.92209f,  // ShortThaiBias
-    1.15106f,  // ShortThaiCodes
-    -2.16786f,  // ShortThaiLetters
-    2.0339f,  // ShortThaiDigits
-    1.28494f,  // ShortThaiSigns
-    1.80718f,  // ShortThaiBreaks
-    0.684269f,  // ShortThaiPairs
-    1.78073f,  // ShortThaiNotLookedUp
-    -0.492966f,  // ShortThaiWords
-    -7.27162f,  // ShortThaiInWords
-    -0.195207f,  // ShortThaiOutside
-    0.560416f,  // ShortThaiOutsideRuns
-    -0.513443f,  // ShortThaiFirstOutside
-    -0.556253f,  // ShortThaiLastOutside
-    1.10358f,  // ShortThaiLoneFirst
-    1.06077f,  // ShortThaiLoneLast
-    -0.492966f,  // ShortThaiShortWords
+    6.92103f,  // ThaiDigitsAndLetters
+    1.03348f,  // ThaiNumber
+    -0.145332f,  // ThaiCommonWords
+    1.14237f,  // ThaiWordRarity
+    2.96091f,  // ShortThaiBias
+    1.22809f,  // ShortThaiCodes
+    -2.08858f,  // ShortThaiLetters
+    2.11888f,  // ShortThaiDigits
+    1.19784f,  // ShortThaiSigns
+    1.79666f,  // ShortThaiBreaks
+    0.679382f,  // ShortThaiPairs
+    1.7719f,  // ShortThaiNotLookedUp
+    -0.470678f,  // ShortThaiWords
+    -7.3287f,  // ShortThaiInWords
+    -0.212897f,  // ShortThaiOutside
+    0.501056f,  // ShortThaiOutsideRuns
+    -0.581958f,  // ShortThaiFirstOutside
+    -0.582308f,  // ShortThaiLastOutside
+    1.06838f,  // ShortThaiLoneFirst
+    1.06805f,  // ShortThaiLoneLast
+    -0.470678f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    3.70187f,  // ShortThaiOneCode
-    0.211646f,  // ShortThaiTwoCodes
-    5.11632f,  // ShortThaiDigitsAndLetters
-    -0.691727f,  // ShortThaiNumber
-    0.031016f,  // ShortThaiCommonWords
-    1.18027f,  // ShortThaiWordRarity
-    -1.04884f,  // AsciiBias
-    -2.55458f,  // AsciiCodes
-    -0.622575f,  // AsciiKnown
-    -1.10072f,  // AsciiKnownLetters
-    0.1644f,  // AsciiWords
-    -0.477499f,  // AsciiWordLetters
-    1.06728f,  // AsciiWordPairs
-    0.00530474f,  // AsciiKnownStem
-    -0.0375824f,  // AsciiKnownParts
-    0.177531f,  // AsciiCapitalised
-    -0.973482f,  // AsciiCapitals
-    4.88481f,  // AsciiCaseChanges
-    4.51035f,  // AsciiFinalCapital
-    8.11581f,  // AsciiOneLetter
+    3.65638f,  // ShortThaiOneCode
+    0.342115f,  // ShortThaiTwoCodes
+    5.29587f,  // ShortThaiDigitsAndLetters
+    -0.713099f,  // ShortThaiNumber
+    0.0158608f,  // ShortThaiCommonWords
+    1.17195f,  // ShortThaiWordRarity
+    -0.909328f,  // AsciiBias
+    -2.70859f,  // AsciiCodes
+    -0.693384f,  // AsciiKnown
+    -1.14638f,  // AsciiKnownLetters
+    0.132027f,  // AsciiWords
+    -0.338939f,  // AsciiWordLetters
+    1.07097f,  // AsciiWordPairs
+    -0.0229229f,  // AsciiKnownStem
+    -0.046462f,  // AsciiKnownParts
+    0.270863f,  // AsciiCapitalised
+    -1.18101f,  // AsciiCapitals
+    4.91827f,  // AsciiCaseChanges
+    4.69035f,  // AsciiFinalCapital
+    8.4065f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    4.92067f,  // AsciiDigits
-    3.77189f,  // AsciiLetterBesideDigit
-    3.86028f,  // AsciiPunctuation
-    7.06705f,  // AsciiBrackets
-    7.35426f,  // AsciiJoiners
-    10.0825f,  // AsciiOtherSigns
-    9.27317f,  // AsciiSignInsideWord
-    2.81015f,  // AsciiSignBeforeLetter
-    0.00969399f,  // AsciiUrl
-    0.000540884f,  // AsciiHostPath
-    -2.98267e-06f,  // AsciiEmail
-    0.00577407f,  // AsciiNumber
-    0.214077f,  // AsciiFileName
-    -2.06075f,  // AsciiIdentifier
+    5.01314f,  // AsciiDigits
+    4.11691f,  // AsciiLetterBesideDigit
+    4.08695f,  // AsciiPunctuation
+    7.27307f,  // AsciiBrackets
+    7.45258f,  // AsciiJoiners
+    10.2815f,  // AsciiOtherSigns
+    9.49608f,  // AsciiSignInsideWord
+    2.9168f,  // AsciiSignBeforeLetter
+    0.00963351f,  // AsciiUrl
+    0.000536969f,  // AsciiHostPath
+    -2.83117e-06f,  // AsciiEmail
+    0.00579965f,  // AsciiNumber
+    0.210089f,  // AsciiFileName
+    -2.10772f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    3.00954f,  // AsciiSignsOnly
+    3.09502f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -124,82 +124,82 @@ inline constexpr float kWeightsWithWordList[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -0.544192f,  // ShortAsciiBias
-    1.17054f,  // ShortAsciiCodes
-    -1.60559f,  // ShortAsciiKnown
-    -3.08163f,  // ShortAsciiKnownLetters
-    -0.178647f,  // ShortAsciiWords
-    -0.165882f,  // ShortAsciiWordLetters
-    0.366657f,  // ShortAsciiWordPairs
+    -0.590578f,  // ShortAsciiBias
+    1.16916f,  // ShortAsciiCodes
+    -1.47087f,  // ShortAsciiKnown
+    -3.09679f,  // ShortAsciiKnownLetters
+    -0.0448341f,  // ShortAsciiWords
+    -0.240112f,  // ShortAsciiWordLetters
+    0.389396f,  // ShortAsciiWordPairs
     0.0f,  // ShortAsciiKnownStem
     0.0f,  // ShortAsciiKnownParts
-    2.3965f,  // ShortAsciiCapitalised
-    -4.70324f,  // ShortAsciiCapitals
-    3.59413f,  // ShortAsciiCaseChanges
-    3.3041f,  // ShortAsciiFinalCapital
-    6.81104f,  // ShortAsciiOneLetter
-    7.9592f,  // ShortAsciiLoneLetter
-    1.1931f,  // ShortAsciiDigits
-    2.29578f,  // ShortAsciiLetterBesideDigit
-    1.78272f,  // ShortAsciiPunctuation
-    3.76193f,  // ShortAsciiBrackets
-    2.34981f,  // ShortAsciiJoiners
-    4.42708f,  // ShortAsciiOtherSigns
-    0.975515f,  // ShortAsciiSignInsideWord
-    6.69894f,  // ShortAsciiSignBeforeLetter
+    2.4998f,  // ShortAsciiCapitalised
+    -4.77201f,  // ShortAsciiCapitals
+    3.68418f,  // ShortAsciiCaseChanges
+    3.38804f,  // ShortAsciiFinalCapital
+    6.5866f,  // ShortAsciiOneLetter
+    8.1018f,  // ShortAsciiLoneLetter
+    1.28157f,  // ShortAsciiDigits
+    2.38559f,  // ShortAsciiLetterBesideDigit
+    1.77491f,  // ShortAsciiPunctuation
+    3.91403f,  // ShortAsciiBrackets
+    2.3589f,  // ShortAsciiJoiners
+    4.58548f,  // ShortAsciiOtherSigns
+    0.966659f,  // ShortAsciiSignInsideWord
+    6.8172f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    0.400408f,  // ShortAsciiNumber
-    -0.217609f,  // ShortAsciiFileName
-    -3.23595f,  // ShortAsciiIdentifier
-    -1.33418f,  // ShortAsciiOneCode
-    -0.13466f,  // ShortAsciiTwoCodes
-    2.47519f,  // ShortAsciiSignsOnly
-    -0.333946f,  // ShortAsciiOneSign ! (0x21)
-    4.80318f,  // ShortAsciiOneSign " (0x22)
-    0.763838f,  // ShortAsciiOneSign # (0x23)
-    1.95877f,  // ShortAsciiOneSign $ (0x24)
-    -5.44331f,  // ShortAsciiOneSign % (0x25)
-    -2.57433e-06f,  // ShortAsciiOneSign & (0x26)
-    4.03546f,  // ShortAsciiOneSign ' (0x27)
-    5.94356f,  // ShortAsciiOneSign ( (0x28)
-    2.26285f,  // ShortAsciiOneSign ) (0x29)
-    -0.0273925f,  // ShortAsciiOneSign * (0x2A)
-    0.293685f,  // ShortAsciiOneSign + (0x2B)
-    -1.17275f,  // ShortAsciiOneSign , (0x2C)
-    -3.47188f,  // ShortAsciiOneSign - (0x2D)
-    -1.53103f,  // ShortAsciiOneSign . (0x2E)
-    -3.61172f,  // ShortAsciiOneSign / (0x2F)
-    -5.79687f,  // ShortAsciiOneSign : (0x3A)
-    3.5836f,  // ShortAsciiOneSign ; (0x3B)
-    1.44585f,  // ShortAsciiOneSign < (0x3C)
-    0.307917f,  // ShortAsciiOneSign = (0x3D)
-    -0.25661f,  // ShortAsciiOneSign > (0x3E)
-    1.44581f,  // ShortAsciiOneSign ? (0x3F)
-    1.55632f,  // ShortAsciiOneSign @ (0x40)
-    -2.8204f,  // ShortAsciiOneSign [ (0x5B)
+    0.41002f,  // ShortAsciiNumber
+    -0.212419f,  // ShortAsciiFileName
+    -3.34355f,  // ShortAsciiIdentifier
+    -1.42099f,  // ShortAsciiOneCode
+    -0.0988742f,  // ShortAsciiTwoCodes
+    2.58473f,  // ShortAsciiSignsOnly
+    -0.353074f,  // ShortAsciiOneSign ! (0x21)
+    4.92631f,  // ShortAsciiOneSign " (0x22)
+    0.80403f,  // ShortAsciiOneSign # (0x23)
+    2.085f,  // ShortAsciiOneSign $ (0x24)
+    -5.49836f,  // ShortAsciiOneSign % (0x25)
+    -3.42016e-06f,  // ShortAsciiOneSign & (0x26)
+    4.2338f,  // ShortAsciiOneSign ' (0x27)
+    6.06598f,  // ShortAsciiOneSign ( (0x28)
+    2.26536f,  // ShortAsciiOneSign ) (0x29)
+    -0.0290509f,  // ShortAsciiOneSign * (0x2A)
+    0.25965f,  // ShortAsciiOneSign + (0x2B)
+    -1.14651f,  // ShortAsciiOneSign , (0x2C)
+    -3.42936f,  // ShortAsciiOneSign - (0x2D)
+    -1.55537f,  // ShortAsciiOneSign . (0x2E)
+    -3.68404f,  // ShortAsciiOneSign / (0x2F)
+    -5.86412f,  // ShortAsciiOneSign : (0x3A)
+    3.60798f,  // ShortAsciiOneSign ; (0x3B)
+    1.55657f,  // ShortAsciiOneSign < (0x3C)
+    0.315386f,  // ShortAsciiOneSign = (0x3D)
+    -0.279927f,  // ShortAsciiOneSign > (0x3E)
+    1.55726f,  // ShortAsciiOneSign ? (0x3F)
+    1.65563f,  // ShortAsciiOneSign @ (0x40)
+    -2.90831f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    1.18833f,  // ShortAsciiOneSign ] (0x5D)
-    1.43822f,  // ShortAsciiOneSign ^ (0x5E)
-    -0.00271784f,  // ShortAsciiOneSign _ (0x5F)
-    0.040014f,  // ShortAsciiOneSign ` (0x60)
-    0.563683f,  // ShortAsciiOneSign { (0x7B)
-    -4.60443f,  // ShortAsciiOneSign | (0x7C)
-    1.48595f,  // ShortAsciiOneSign } (0x7D)
-    0.749303f,  // ShortAsciiOneSign ~ (0x7E)
-    1.03802f,  // SwitchInChunk
-    -0.0839501f,  // SwitchToOpening
-    2.15005f,  // SwitchFromClosing
-    20.6744f,  // SwitchAtAlnum
-    0.41299f,  // SwitchAtRareSign
-    -1.91378f,  // SwitchInNumber
-    0.856507f,  // SwitchAtSpace
-    -1.62877e-06f,  // Aside
-    0.329432f,  // AsideAfterAscii
-    6.6122f,  // ThaiColonBeforeShape
-    5.40487f,  // ThaiColonBeforeCode
-    -3.47534f,  // SwitchInBrackets
+    1.25993f,  // ShortAsciiOneSign ] (0x5D)
+    1.54754f,  // ShortAsciiOneSign ^ (0x5E)
+    -0.00244038f,  // ShortAsciiOneSign _ (0x5F)
+    -0.061916f,  // ShortAsciiOneSign ` (0x60)
+    0.601325f,  // ShortAsciiOneSign { (0x7B)
+    -4.69175f,  // ShortAsciiOneSign | (0x7C)
+    1.53164f,  // ShortAsciiOneSign } (0x7D)
+    0.804942f,  // ShortAsciiOneSign ~ (0x7E)
+    1.07532f,  // SwitchInChunk
+    -0.194484f,  // SwitchToOpening
+    2.24964f,  // SwitchFromClosing
+    21.3274f,  // SwitchAtAlnum
+    0.267505f,  // SwitchAtRareSign
+    -1.93324f,  // SwitchInNumber
+    0.859582f,  // SwitchAtSpace
+    -1.54729e-06f,  // Aside
+    0.451252f,  // AsideAfterAscii
+    6.75379f,  // ThaiColonBeforeShape
+    5.43581f,  // ThaiColonBeforeCode
+    -3.58488f,  // SwitchInBrackets
 };
 
 // With the built-in letter-pair model alone.
