@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include "convert/tables.h"
 #include "mixed/abbreviations.h"
 #include "mixed/chunk_cache.h"
 #include "mixed/document_evidence.h"
@@ -160,16 +159,9 @@ void Splitter::Decide(std::string_view line, std::vector<Run>& runs, std::string
   // - a Thai abbreviation of one letter typed with an ASCII full stop (ศ. ส., the days in
   //   a list of days) between Thai, or alone; chunks of ASCII signs alone (| -) between
   //   do not count either. An English initial (L.) stands beside English.
-  // - any other consonant standing alone is no Thai word: the code is ASCII (กลุ่ม C, a
-  //   lone x, a comma or hyphen between Thai words: ม and ข).
   for (std::size_t k = 0; k < n; ++k) {
     const Chunk& c = chunks_[k];
     const std::size_t size = c.end - c.begin;
-    if (size == 1 && chosen_[k] == 3) {
-      const std::uint8_t tis = tis::kTables.KeyToTIS(static_cast<std::uint8_t>(line[c.begin]));
-      if (tis >= 0xA1 && tis <= 0xCE && tis != 0xB3 && c.best[0][0].cost != kNever) chosen_[k] = 0;
-      continue;
-    }
     if (size > 2 || chosen_[k] != 0) continue;
     if (size == 1 && line[c.begin] == 'I' && c.best[1][1].cost != kNever) {
       std::size_t before = k, after = k + 1;

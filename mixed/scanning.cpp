@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "convert/tables.h"
 #include "mixed/abbreviations.h"
 #include "mixed/chunk_cache.h"
 #include "mixed/format_codes.h"
@@ -81,6 +82,12 @@ bool Splitter::ByShape(std::string_view text) const {
       if (IsDateField(text)) shapes.date_fields = true;
       // The prefix of a hexadecimal number, before a placeholder: 0x{ $keyId }.
       if (n == 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) c.by_shape = true;
+      // A consonant standing alone is no Thai word but ณ: the code is ASCII (กลุ่ม C, a
+      // comma or a hyphen between Thai words, not ม or ข).
+      if (n == 1) {
+        const std::uint8_t tis = tis::kTables.KeyToTIS(codes[i]);
+        if (tis >= 0xA1 && tis <= 0xCE && tis != 0xB3) c.by_shape = true;
+      }
     } else if ((first & kStartsDate) && MayStartDatePattern(text) && IsFormatCodeChunk(text)) {
       // A date or time pattern (EEEE, H:mm).
       c.by_shape = shapes.date_pattern = true;
@@ -115,19 +122,6 @@ bool Splitter::ByShape(std::string_view text) const {
   if (!c.by_shape && !c.abbreviation) {
     c.hash = ChunkCache::HashOf(line, i, e, c.head);
     cache_->Prefetch(text.size(), c.hash);
-  } else if (c.by_shape && used >= 3) {
-    // A lone x between two numbers or numbered placeholders is the sign of a product
-    // (30 x 42, $1 x $2): ป standing alone between them is no Thai.
-    auto quantity = [&](const Chunk& q) {  // by its shape: 30, (30, $1, %2, {0}
-      if (!q.by_shape) return false;
-      std::size_t at = q.begin;
-      while (at + 1 < q.end && line[at] == '(') ++at;
-      return (line[at] >= '0' && line[at] <= '9') || line[at] == '%' || line[at] == '$' || line[at] == '{';
-    };
-    Chunk& x = chunks[used - 2];
-    if (x.end - x.begin == 1 && (line[x.begin] == 'x' || line[x.begin] == 'X') && !x.by_shape && quantity(c) &&
-        quantity(chunks[used - 3]))
-      x.by_shape = true;
   }
 }
 

@@ -410,12 +410,10 @@ TEST(Splitter, ReadingsLatticeAgreesWithSplit) {
   std::vector<Case> cases(std::begin(kCases), std::end(kCases));
   cases.insert(cases.end(), std::begin(kErrorKinds), std::end(kErrorKinds));
   for (const Case& c : cases) {
-    // A lone I among Thai is ณ, a letter with an ASCII full stop among Thai an
-    // abbreviation, and another lone consonant ASCII, by rules applied after the
-    // decision, outside the lattice.
+    // A lone I among Thai is ณ, and a letter with an ASCII full stop among Thai an
+    // abbreviation, by rules applied after the decision, outside the lattice.
     const std::string_view name = c.name;
-    if (name.starts_with("LoNen") || name.starts_with("OneLetterAbbreviation") || name.starts_with("LoneConsonant"))
-      continue;
+    if (name.starts_with("LoNen") || name.starts_with("OneLetterAbbreviation")) continue;
     splitter.Readings(c.line, chunks);
     // States: 0 ASCII, 1 Thai, 2 no chunk yet that does not stand aside.
     struct Best {
