@@ -310,7 +310,7 @@ bool IsKeyCombination(std::string_view chunk) {
     chunk.remove_prefix(plus + 1);
   }
   if (modifiers == 0 || chunk.empty()) return false;
-  // The key: one code (C, 4, +), F1..F24, or a named key.
+  // The key: one code (C, 4, +), a function key (F4, F12) or a named key.
   if (chunk.size() == 1) return true;
   if (chunk[0] == 'F' && chunk.size() <= 3 && Digit(chunk[1]) && (chunk.size() == 2 || Digit(chunk[2]))) return true;
   return std::find(std::begin(kKeys), std::end(kKeys), chunk) != std::end(kKeys);

@@ -12,86 +12,86 @@ namespace mixed {
 
 // With the word list.
 inline constexpr float kWeightsWithWordList[] = {
-    -1.15209f,  // ThaiBias
-    0.311387f,  // ThaiCodes
-    -3.59837f,  // ThaiLetters
-    2.61393f,  // ThaiDigits
-    1.29588f,  // ThaiSigns
-    6.59866f,  // ThaiBreaks
-    0.993748f,  // ThaiPairs
-    5.64625f,  // ThaiNotLookedUp
-    -0.317799f,  // ThaiWords
-    -3.68228f,  // ThaiInWords
-    1.08688f,  // ThaiOutside
-    3.14443f,  // ThaiOutsideRuns
-    -1.4896f,  // ThaiFirstOutside
-    -2.39031f,  // ThaiLastOutside
-    1.22547f,  // ThaiLoneFirst
-    5.33075f,  // ThaiLoneLast
-    -2.79931f,  // ThaiShortWords
-    -1.15734f,  // ThaiLongWordLetters
+    -2.00165f,  // ThaiBias
+    0.424596f,  // ThaiCodes
+    -3.72007f,  // ThaiLetters
+    2.66923f,  // ThaiDigits
+    1.47556f,  // ThaiSigns
+    6.66379f,  // ThaiBreaks
+    1.04566f,  // ThaiPairs
+    5.82391f,  // ThaiNotLookedUp
+    -0.159554f,  // ThaiWords
+    -3.48835f,  // ThaiInWords
+    1.33717f,  // ThaiOutside
+    3.07631f,  // ThaiOutsideRuns
+    -1.35682f,  // ThaiFirstOutside
+    -2.43649f,  // ThaiLastOutside
+    0.797768f,  // ThaiLoneFirst
+    5.48068f,  // ThaiLoneLast
+    -2.65773f,  // ThaiShortWords
+    -1.10915f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    6.92103f,  // ThaiDigitsAndLetters
-    1.03348f,  // ThaiNumber
-    -0.145332f,  // ThaiCommonWords
-    1.14237f,  // ThaiWordRarity
-    2.96091f,  // ShortThaiBias
-    1.22809f,  // ShortThaiCodes
-    -2.08858f,  // ShortThaiLetters
-    2.11888f,  // ShortThaiDigits
-    1.19784f,  // ShortThaiSigns
-    1.79666f,  // ShortThaiBreaks
-    0.679382f,  // ShortThaiPairs
-    1.7719f,  // ShortThaiNotLookedUp
-    -0.470678f,  // ShortThaiWords
-    -7.3287f,  // ShortThaiInWords
-    -0.212897f,  // ShortThaiOutside
-    0.501056f,  // ShortThaiOutsideRuns
-    -0.581958f,  // ShortThaiFirstOutside
-    -0.582308f,  // ShortThaiLastOutside
-    1.06838f,  // ShortThaiLoneFirst
-    1.06805f,  // ShortThaiLoneLast
-    -0.470678f,  // ShortThaiShortWords
+    7.16037f,  // ThaiDigitsAndLetters
+    0.948146f,  // ThaiNumber
+    -0.21537f,  // ThaiCommonWords
+    1.1251f,  // ThaiWordRarity
+    2.97427f,  // ShortThaiBias
+    1.04881f,  // ShortThaiCodes
+    -2.39612f,  // ShortThaiLetters
+    2.14025f,  // ShortThaiDigits
+    1.30465f,  // ShortThaiSigns
+    1.5468f,  // ShortThaiBreaks
+    0.776901f,  // ShortThaiPairs
+    1.53205f,  // ShortThaiNotLookedUp
+    -0.339066f,  // ShortThaiWords
+    -7.28811f,  // ShortThaiInWords
+    0.283323f,  // ShortThaiOutside
+    0.363799f,  // ShortThaiOutsideRuns
+    -0.830891f,  // ShortThaiFirstOutside
+    -0.948035f,  // ShortThaiLastOutside
+    1.29959f,  // ShortThaiLoneFirst
+    1.18244f,  // ShortThaiLoneLast
+    -0.339066f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    3.65638f,  // ShortThaiOneCode
-    0.342115f,  // ShortThaiTwoCodes
-    5.29587f,  // ShortThaiDigitsAndLetters
-    -0.713099f,  // ShortThaiNumber
-    0.0158608f,  // ShortThaiCommonWords
-    1.17195f,  // ShortThaiWordRarity
-    -0.909328f,  // AsciiBias
-    -2.70859f,  // AsciiCodes
-    -0.693384f,  // AsciiKnown
-    -1.14638f,  // AsciiKnownLetters
-    0.132027f,  // AsciiWords
-    -0.338939f,  // AsciiWordLetters
-    1.07097f,  // AsciiWordPairs
-    -0.0229229f,  // AsciiKnownStem
-    -0.046462f,  // AsciiKnownParts
-    0.270863f,  // AsciiCapitalised
-    -1.18101f,  // AsciiCapitals
-    4.91827f,  // AsciiCaseChanges
-    4.69035f,  // AsciiFinalCapital
-    8.4065f,  // AsciiOneLetter
+    3.75082f,  // ShortThaiOneCode
+    0.372259f,  // ShortThaiTwoCodes
+    5.62988f,  // ShortThaiDigitsAndLetters
+    -0.614114f,  // ShortThaiNumber
+    -0.0135099f,  // ShortThaiCommonWords
+    1.17851f,  // ShortThaiWordRarity
+    -1.38271f,  // AsciiBias
+    -2.47715f,  // AsciiCodes
+    -0.652617f,  // AsciiKnown
+    -1.11101f,  // AsciiKnownLetters
+    0.0845229f,  // AsciiWords
+    -0.378918f,  // AsciiWordLetters
+    1.11326f,  // AsciiWordPairs
+    -0.02792f,  // AsciiKnownStem
+    -0.0582662f,  // AsciiKnownParts
+    0.757955f,  // AsciiCapitalised
+    -0.743784f,  // AsciiCapitals
+    5.09602f,  // AsciiCaseChanges
+    4.84731f,  // AsciiFinalCapital
+    8.53955f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    5.01314f,  // AsciiDigits
-    4.11691f,  // AsciiLetterBesideDigit
-    4.08695f,  // AsciiPunctuation
-    7.27307f,  // AsciiBrackets
-    7.45258f,  // AsciiJoiners
-    10.2815f,  // AsciiOtherSigns
-    9.49608f,  // AsciiSignInsideWord
-    2.9168f,  // AsciiSignBeforeLetter
-    0.00963351f,  // AsciiUrl
-    0.000536969f,  // AsciiHostPath
-    -2.83117e-06f,  // AsciiEmail
-    0.00579965f,  // AsciiNumber
-    0.210089f,  // AsciiFileName
-    -2.10772f,  // AsciiIdentifier
+    5.14457f,  // AsciiDigits
+    3.84426f,  // AsciiLetterBesideDigit
+    3.88937f,  // AsciiPunctuation
+    7.07977f,  // AsciiBrackets
+    7.78679f,  // AsciiJoiners
+    10.627f,  // AsciiOtherSigns
+    9.70883f,  // AsciiSignInsideWord
+    3.03828f,  // AsciiSignBeforeLetter
+    0.00840643f,  // AsciiUrl
+    0.000471287f,  // AsciiHostPath
+    -3.50585e-06f,  // AsciiEmail
+    0.00496707f,  // AsciiNumber
+    0.261786f,  // AsciiFileName
+    -2.07154f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    3.09502f,  // AsciiSignsOnly
+    2.95924f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -124,166 +124,166 @@ inline constexpr float kWeightsWithWordList[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -0.590578f,  // ShortAsciiBias
-    1.16916f,  // ShortAsciiCodes
-    -1.47087f,  // ShortAsciiKnown
-    -3.09679f,  // ShortAsciiKnownLetters
-    -0.0448341f,  // ShortAsciiWords
-    -0.240112f,  // ShortAsciiWordLetters
-    0.389396f,  // ShortAsciiWordPairs
+    0.0346705f,  // ShortAsciiBias
+    1.00377f,  // ShortAsciiCodes
+    -1.53232f,  // ShortAsciiKnown
+    -3.16507f,  // ShortAsciiKnownLetters
+    -0.136941f,  // ShortAsciiWords
+    -0.279179f,  // ShortAsciiWordLetters
+    0.43226f,  // ShortAsciiWordPairs
     0.0f,  // ShortAsciiKnownStem
     0.0f,  // ShortAsciiKnownParts
-    2.4998f,  // ShortAsciiCapitalised
-    -4.77201f,  // ShortAsciiCapitals
-    3.68418f,  // ShortAsciiCaseChanges
-    3.38804f,  // ShortAsciiFinalCapital
-    6.5866f,  // ShortAsciiOneLetter
-    8.1018f,  // ShortAsciiLoneLetter
-    1.28157f,  // ShortAsciiDigits
-    2.38559f,  // ShortAsciiLetterBesideDigit
-    1.77491f,  // ShortAsciiPunctuation
-    3.91403f,  // ShortAsciiBrackets
-    2.3589f,  // ShortAsciiJoiners
-    4.58548f,  // ShortAsciiOtherSigns
-    0.966659f,  // ShortAsciiSignInsideWord
-    6.8172f,  // ShortAsciiSignBeforeLetter
+    2.62193f,  // ShortAsciiCapitalised
+    -4.18964f,  // ShortAsciiCapitals
+    3.86164f,  // ShortAsciiCaseChanges
+    3.65767f,  // ShortAsciiFinalCapital
+    7.66672f,  // ShortAsciiOneLetter
+    5.29577f,  // ShortAsciiLoneLetter
+    1.25091f,  // ShortAsciiDigits
+    2.00332f,  // ShortAsciiLetterBesideDigit
+    1.94866f,  // ShortAsciiPunctuation
+    3.98695f,  // ShortAsciiBrackets
+    2.78068f,  // ShortAsciiJoiners
+    4.71361f,  // ShortAsciiOtherSigns
+    0.865004f,  // ShortAsciiSignInsideWord
+    6.74431f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    0.41002f,  // ShortAsciiNumber
-    -0.212419f,  // ShortAsciiFileName
-    -3.34355f,  // ShortAsciiIdentifier
-    -1.42099f,  // ShortAsciiOneCode
-    -0.0988742f,  // ShortAsciiTwoCodes
-    2.58473f,  // ShortAsciiSignsOnly
-    -0.353074f,  // ShortAsciiOneSign ! (0x21)
-    4.92631f,  // ShortAsciiOneSign " (0x22)
-    0.80403f,  // ShortAsciiOneSign # (0x23)
-    2.085f,  // ShortAsciiOneSign $ (0x24)
-    -5.49836f,  // ShortAsciiOneSign % (0x25)
-    -3.42016e-06f,  // ShortAsciiOneSign & (0x26)
-    4.2338f,  // ShortAsciiOneSign ' (0x27)
-    6.06598f,  // ShortAsciiOneSign ( (0x28)
-    2.26536f,  // ShortAsciiOneSign ) (0x29)
-    -0.0290509f,  // ShortAsciiOneSign * (0x2A)
-    0.25965f,  // ShortAsciiOneSign + (0x2B)
-    -1.14651f,  // ShortAsciiOneSign , (0x2C)
-    -3.42936f,  // ShortAsciiOneSign - (0x2D)
-    -1.55537f,  // ShortAsciiOneSign . (0x2E)
-    -3.68404f,  // ShortAsciiOneSign / (0x2F)
-    -5.86412f,  // ShortAsciiOneSign : (0x3A)
-    3.60798f,  // ShortAsciiOneSign ; (0x3B)
-    1.55657f,  // ShortAsciiOneSign < (0x3C)
-    0.315386f,  // ShortAsciiOneSign = (0x3D)
-    -0.279927f,  // ShortAsciiOneSign > (0x3E)
-    1.55726f,  // ShortAsciiOneSign ? (0x3F)
-    1.65563f,  // ShortAsciiOneSign @ (0x40)
-    -2.90831f,  // ShortAsciiOneSign [ (0x5B)
+    0.39574f,  // ShortAsciiNumber
+    -0.43075f,  // ShortAsciiFileName
+    -3.41483f,  // ShortAsciiIdentifier
+    -0.31779f,  // ShortAsciiOneCode
+    -0.264211f,  // ShortAsciiTwoCodes
+    2.09565f,  // ShortAsciiSignsOnly
+    -0.294748f,  // ShortAsciiOneSign ! (0x21)
+    4.55251f,  // ShortAsciiOneSign " (0x22)
+    0.704745f,  // ShortAsciiOneSign # (0x23)
+    1.98f,  // ShortAsciiOneSign $ (0x24)
+    -6.07266f,  // ShortAsciiOneSign % (0x25)
+    -5.87894e-07f,  // ShortAsciiOneSign & (0x26)
+    4.42028f,  // ShortAsciiOneSign ' (0x27)
+    5.86394f,  // ShortAsciiOneSign ( (0x28)
+    2.7193f,  // ShortAsciiOneSign ) (0x29)
+    -0.0301984f,  // ShortAsciiOneSign * (0x2A)
+    0.0f,  // ShortAsciiOneSign + (0x2B)
+    -1.36206f,  // ShortAsciiOneSign , (0x2C)
+    -1.77253f,  // ShortAsciiOneSign - (0x2D)
+    -1.82092f,  // ShortAsciiOneSign . (0x2E)
+    -3.19997f,  // ShortAsciiOneSign / (0x2F)
+    -6.1974f,  // ShortAsciiOneSign : (0x3A)
+    3.29201f,  // ShortAsciiOneSign ; (0x3B)
+    0.000208644f,  // ShortAsciiOneSign < (0x3C)
+    0.195791f,  // ShortAsciiOneSign = (0x3D)
+    -1.56343f,  // ShortAsciiOneSign > (0x3E)
+    0.00277121f,  // ShortAsciiOneSign ? (0x3F)
+    3.67752e-05f,  // ShortAsciiOneSign @ (0x40)
+    -3.64216f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    1.25993f,  // ShortAsciiOneSign ] (0x5D)
-    1.54754f,  // ShortAsciiOneSign ^ (0x5E)
-    -0.00244038f,  // ShortAsciiOneSign _ (0x5F)
-    -0.061916f,  // ShortAsciiOneSign ` (0x60)
-    0.601325f,  // ShortAsciiOneSign { (0x7B)
-    -4.69175f,  // ShortAsciiOneSign | (0x7C)
-    1.53164f,  // ShortAsciiOneSign } (0x7D)
-    0.804942f,  // ShortAsciiOneSign ~ (0x7E)
-    1.07532f,  // SwitchInChunk
-    -0.194484f,  // SwitchToOpening
-    2.24964f,  // SwitchFromClosing
-    21.3274f,  // SwitchAtAlnum
-    0.267505f,  // SwitchAtRareSign
-    -1.93324f,  // SwitchInNumber
-    0.859582f,  // SwitchAtSpace
-    -1.54729e-06f,  // Aside
-    0.451252f,  // AsideAfterAscii
-    6.75379f,  // ThaiColonBeforeShape
-    5.43581f,  // ThaiColonBeforeCode
-    -3.58488f,  // SwitchInBrackets
+    -0.0260956f,  // ShortAsciiOneSign ] (0x5D)
+    0.0f,  // ShortAsciiOneSign ^ (0x5E)
+    -0.00326678f,  // ShortAsciiOneSign _ (0x5F)
+    -1.06038f,  // ShortAsciiOneSign ` (0x60)
+    0.472065f,  // ShortAsciiOneSign { (0x7B)
+    -5.38204f,  // ShortAsciiOneSign | (0x7C)
+    1.74707f,  // ShortAsciiOneSign } (0x7D)
+    0.785893f,  // ShortAsciiOneSign ~ (0x7E)
+    0.393686f,  // SwitchInChunk
+    0.233792f,  // SwitchToOpening
+    2.35615f,  // SwitchFromClosing
+    21.9455f,  // SwitchAtAlnum
+    0.637494f,  // SwitchAtRareSign
+    -2.12675f,  // SwitchInNumber
+    0.811808f,  // SwitchAtSpace
+    -1.86414e-06f,  // Aside
+    0.337639f,  // AsideAfterAscii
+    6.50058f,  // ThaiColonBeforeShape
+    5.3016f,  // ThaiColonBeforeCode
+    -3.8207f,  // SwitchInBrackets
 };
 
 // With the built-in letter-pair model alone.
 inline constexpr float kWeightsLetterPairsOnly[] = {
-    0.194104f,  // ThaiBias
-    -1.93504f,  // ThaiCodes
-    -5.94199f,  // ThaiLetters
-    3.22094f,  // ThaiDigits
-    0.785949f,  // ThaiSigns
-    11.4967f,  // ThaiBreaks
-    1.13207f,  // ThaiPairs
-    9.31922f,  // ThaiNotLookedUp
-    -0.0535714f,  // ThaiWords
-    -1.82708f,  // ThaiInWords
-    2.85313f,  // ThaiOutside
-    2.73207f,  // ThaiOutsideRuns
-    -3.66861f,  // ThaiFirstOutside
-    -2.87168f,  // ThaiLastOutside
-    2.87073f,  // ThaiLoneFirst
-    5.3066f,  // ThaiLoneLast
-    -3.01057f,  // ThaiShortWords
-    -1.10278f,  // ThaiLongWordLetters
+    -1.75592f,  // ThaiBias
+    -1.65694f,  // ThaiCodes
+    -6.02272f,  // ThaiLetters
+    3.01446f,  // ThaiDigits
+    1.35158f,  // ThaiSigns
+    11.6354f,  // ThaiBreaks
+    1.1964f,  // ThaiPairs
+    9.30901f,  // ThaiNotLookedUp
+    0.23219f,  // ThaiWords
+    -2.10737f,  // ThaiInWords
+    2.74864f,  // ThaiOutside
+    2.48636f,  // ThaiOutsideRuns
+    -2.93167f,  // ThaiFirstOutside
+    -2.76297f,  // ThaiLastOutside
+    2.56462f,  // ThaiLoneFirst
+    5.29196f,  // ThaiLoneLast
+    -2.93477f,  // ThaiShortWords
+    -1.05339f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    5.59005f,  // ThaiDigitsAndLetters
-    1.98103f,  // ThaiNumber
-    -0.224745f,  // ThaiCommonWords
-    1.0348f,  // ThaiWordRarity
-    2.39596f,  // ShortThaiBias
-    0.169983f,  // ShortThaiCodes
-    -2.53216f,  // ShortThaiLetters
-    2.33316f,  // ShortThaiDigits
-    0.3692f,  // ShortThaiSigns
-    1.17038f,  // ShortThaiBreaks
-    0.657528f,  // ShortThaiPairs
-    1.10558f,  // ShortThaiNotLookedUp
-    -2.24127f,  // ShortThaiWords
-    -7.03162f,  // ShortThaiInWords
-    -0.779738f,  // ShortThaiOutside
-    0.693859f,  // ShortThaiOutsideRuns
-    -0.379632f,  // ShortThaiFirstOutside
-    -1.00195f,  // ShortThaiLastOutside
-    1.69018f,  // ShortThaiLoneFirst
-    1.06785f,  // ShortThaiLoneLast
-    -2.24127f,  // ShortThaiShortWords
+    5.33778f,  // ThaiDigitsAndLetters
+    2.18886f,  // ThaiNumber
+    -0.178197f,  // ThaiCommonWords
+    1.07213f,  // ThaiWordRarity
+    2.59402f,  // ShortThaiBias
+    -0.369965f,  // ShortThaiCodes
+    -2.95422f,  // ShortThaiLetters
+    2.63345f,  // ShortThaiDigits
+    -0.048925f,  // ShortThaiSigns
+    0.632652f,  // ShortThaiBreaks
+    0.840251f,  // ShortThaiPairs
+    0.585092f,  // ShortThaiNotLookedUp
+    -2.4051f,  // ShortThaiWords
+    -7.42617f,  // ShortThaiInWords
+    -0.572008f,  // ShortThaiOutside
+    0.697299f,  // ShortThaiOutsideRuns
+    -0.36315f,  // ShortThaiFirstOutside
+    -1.03914f,  // ShortThaiLastOutside
+    1.72967f,  // ShortThaiLoneFirst
+    1.0536f,  // ShortThaiLoneLast
+    -2.4051f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    3.13568f,  // ShortThaiOneCode
-    0.746011f,  // ShortThaiTwoCodes
-    5.20181f,  // ShortThaiDigitsAndLetters
-    -0.655373f,  // ShortThaiNumber
-    0.585259f,  // ShortThaiCommonWords
-    1.26107f,  // ShortThaiWordRarity
-    -1.95162f,  // AsciiBias
-    0.762784f,  // AsciiCodes
+    3.6046f,  // ShortThaiOneCode
+    0.94281f,  // ShortThaiTwoCodes
+    4.51948f,  // ShortThaiDigitsAndLetters
+    -0.118483f,  // ShortThaiNumber
+    0.658085f,  // ShortThaiCommonWords
+    1.39275f,  // ShortThaiWordRarity
+    -2.59599f,  // AsciiBias
+    1.02383f,  // AsciiCodes
     0.0f,  // AsciiKnown
     0.0f,  // AsciiKnownLetters
-    0.421328f,  // AsciiWords
-    -7.63603f,  // AsciiWordLetters
-    1.34471f,  // AsciiWordPairs
+    0.225811f,  // AsciiWords
+    -7.8247f,  // AsciiWordLetters
+    1.39419f,  // AsciiWordPairs
     0.0f,  // AsciiKnownStem
     0.0f,  // AsciiKnownParts
-    0.741248f,  // AsciiCapitalised
-    -2.01761f,  // AsciiCapitals
-    6.78152f,  // AsciiCaseChanges
-    3.63921f,  // AsciiFinalCapital
-    6.77269f,  // AsciiOneLetter
+    1.05566f,  // AsciiCapitalised
+    -1.856f,  // AsciiCapitals
+    7.34153f,  // AsciiCaseChanges
+    3.91992f,  // AsciiFinalCapital
+    7.5088f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    -0.229266f,  // AsciiDigits
-    4.10101f,  // AsciiLetterBesideDigit
-    -1.51089f,  // AsciiPunctuation
-    3.17354f,  // AsciiBrackets
-    1.5815f,  // AsciiJoiners
-    5.3842f,  // AsciiOtherSigns
-    5.00105f,  // AsciiSignInsideWord
-    3.28081f,  // AsciiSignBeforeLetter
-    0.0176073f,  // AsciiUrl
-    0.000973328f,  // AsciiHostPath
-    4.30648e-06f,  // AsciiEmail
-    0.0115221f,  // AsciiNumber
-    -0.77102f,  // AsciiFileName
-    -1.96463f,  // AsciiIdentifier
+    -0.571406f,  // AsciiDigits
+    4.88254f,  // AsciiLetterBesideDigit
+    -1.8029f,  // AsciiPunctuation
+    2.2926f,  // AsciiBrackets
+    3.39833f,  // AsciiJoiners
+    5.5318f,  // AsciiOtherSigns
+    5.10558f,  // AsciiSignInsideWord
+    3.70569f,  // AsciiSignBeforeLetter
+    0.0169307f,  // AsciiUrl
+    0.000933327f,  // AsciiHostPath
+    7.60397e-06f,  // AsciiEmail
+    0.0106036f,  // AsciiNumber
+    -0.644754f,  // AsciiFileName
+    -1.83992f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    3.37684f,  // AsciiSignsOnly
+    4.3207f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -316,82 +316,82 @@ inline constexpr float kWeightsLetterPairsOnly[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -0.790255f,  // ShortAsciiBias
-    1.0022f,  // ShortAsciiCodes
+    -0.368201f,  // ShortAsciiBias
+    1.00311f,  // ShortAsciiCodes
     0.0f,  // ShortAsciiKnown
     0.0f,  // ShortAsciiKnownLetters
-    -5.9384f,  // ShortAsciiWords
-    -5.26428f,  // ShortAsciiWordLetters
-    1.11865f,  // ShortAsciiWordPairs
+    -7.05901f,  // ShortAsciiWords
+    -5.71434f,  // ShortAsciiWordLetters
+    1.28203f,  // ShortAsciiWordPairs
     0.0f,  // ShortAsciiKnownStem
     0.0f,  // ShortAsciiKnownParts
-    3.44304f,  // ShortAsciiCapitalised
-    -3.6253f,  // ShortAsciiCapitals
-    9.01184f,  // ShortAsciiCaseChanges
-    7.47171f,  // ShortAsciiFinalCapital
-    6.888f,  // ShortAsciiOneLetter
-    6.03736f,  // ShortAsciiLoneLetter
-    1.16795f,  // ShortAsciiDigits
-    2.44671f,  // ShortAsciiLetterBesideDigit
-    -0.533362f,  // ShortAsciiPunctuation
-    2.78284f,  // ShortAsciiBrackets
-    -0.444136f,  // ShortAsciiJoiners
-    3.29327f,  // ShortAsciiOtherSigns
-    0.558055f,  // ShortAsciiSignInsideWord
-    7.44912f,  // ShortAsciiSignBeforeLetter
+    3.44719f,  // ShortAsciiCapitalised
+    -3.2706f,  // ShortAsciiCapitals
+    9.9159f,  // ShortAsciiCaseChanges
+    8.50859f,  // ShortAsciiFinalCapital
+    7.91625f,  // ShortAsciiOneLetter
+    4.42268f,  // ShortAsciiLoneLetter
+    1.31751f,  // ShortAsciiDigits
+    2.55569f,  // ShortAsciiLetterBesideDigit
+    -0.57633f,  // ShortAsciiPunctuation
+    2.69918f,  // ShortAsciiBrackets
+    0.286386f,  // ShortAsciiJoiners
+    2.99112f,  // ShortAsciiOtherSigns
+    0.494817f,  // ShortAsciiSignInsideWord
+    7.56728f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    0.750023f,  // ShortAsciiNumber
-    -0.246964f,  // ShortAsciiFileName
-    -5.05028f,  // ShortAsciiIdentifier
-    -1.20243f,  // ShortAsciiOneCode
-    -0.96835f,  // ShortAsciiTwoCodes
-    3.62677f,  // ShortAsciiSignsOnly
-    0.432491f,  // ShortAsciiOneSign ! (0x21)
-    5.09685f,  // ShortAsciiOneSign " (0x22)
-    1.24865f,  // ShortAsciiOneSign # (0x23)
-    2.54998f,  // ShortAsciiOneSign $ (0x24)
-    -5.32485f,  // ShortAsciiOneSign % (0x25)
-    -3.98705e-06f,  // ShortAsciiOneSign & (0x26)
-    3.04459f,  // ShortAsciiOneSign ' (0x27)
-    5.43253f,  // ShortAsciiOneSign ( (0x28)
-    0.769548f,  // ShortAsciiOneSign ) (0x29)
-    -0.113057f,  // ShortAsciiOneSign * (0x2A)
-    0.183049f,  // ShortAsciiOneSign + (0x2B)
-    -1.27268f,  // ShortAsciiOneSign , (0x2C)
-    -3.21917f,  // ShortAsciiOneSign - (0x2D)
-    -1.98703f,  // ShortAsciiOneSign . (0x2E)
-    -2.65565f,  // ShortAsciiOneSign / (0x2F)
-    -5.90212f,  // ShortAsciiOneSign : (0x3A)
-    2.96261f,  // ShortAsciiOneSign ; (0x3B)
-    2.23716f,  // ShortAsciiOneSign < (0x3C)
-    0.505546f,  // ShortAsciiOneSign = (0x3D)
-    -0.272544f,  // ShortAsciiOneSign > (0x3E)
-    2.2356f,  // ShortAsciiOneSign ? (0x3F)
-    1.71919f,  // ShortAsciiOneSign @ (0x40)
-    -4.46684f,  // ShortAsciiOneSign [ (0x5B)
+    0.830952f,  // ShortAsciiNumber
+    -0.296266f,  // ShortAsciiFileName
+    -4.9175f,  // ShortAsciiIdentifier
+    -0.617514f,  // ShortAsciiOneCode
+    -0.872574f,  // ShortAsciiTwoCodes
+    4.41469f,  // ShortAsciiSignsOnly
+    0.504477f,  // ShortAsciiOneSign ! (0x21)
+    4.08798f,  // ShortAsciiOneSign " (0x22)
+    1.24248f,  // ShortAsciiOneSign # (0x23)
+    2.51594f,  // ShortAsciiOneSign $ (0x24)
+    -5.22774f,  // ShortAsciiOneSign % (0x25)
+    1.391e-06f,  // ShortAsciiOneSign & (0x26)
+    3.3493f,  // ShortAsciiOneSign ' (0x27)
+    5.28373f,  // ShortAsciiOneSign ( (0x28)
+    0.868597f,  // ShortAsciiOneSign ) (0x29)
+    -0.19668f,  // ShortAsciiOneSign * (0x2A)
+    0.0f,  // ShortAsciiOneSign + (0x2B)
+    -1.02433f,  // ShortAsciiOneSign , (0x2C)
+    1.26627f,  // ShortAsciiOneSign - (0x2D)
+    -1.79902f,  // ShortAsciiOneSign . (0x2E)
+    -0.34257f,  // ShortAsciiOneSign / (0x2F)
+    -5.64787f,  // ShortAsciiOneSign : (0x3A)
+    3.14739f,  // ShortAsciiOneSign ; (0x3B)
+    0.00302708f,  // ShortAsciiOneSign < (0x3C)
+    0.477881f,  // ShortAsciiOneSign = (0x3D)
+    -1.97219f,  // ShortAsciiOneSign > (0x3E)
+    -0.00235913f,  // ShortAsciiOneSign ? (0x3F)
+    8.25335e-05f,  // ShortAsciiOneSign @ (0x40)
+    -4.61094f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    1.71273f,  // ShortAsciiOneSign ] (0x5D)
-    2.06549f,  // ShortAsciiOneSign ^ (0x5E)
-    -0.000702762f,  // ShortAsciiOneSign _ (0x5F)
-    -1.20841f,  // ShortAsciiOneSign ` (0x60)
-    0.414251f,  // ShortAsciiOneSign { (0x7B)
-    -5.85754f,  // ShortAsciiOneSign | (0x7C)
-    -0.768955f,  // ShortAsciiOneSign } (0x7D)
-    1.14786f,  // ShortAsciiOneSign ~ (0x7E)
-    0.736063f,  // SwitchInChunk
-    0.112189f,  // SwitchToOpening
-    2.25364f,  // SwitchFromClosing
-    8.90712f,  // SwitchAtAlnum
-    0.149418f,  // SwitchAtRareSign
-    -2.23912f,  // SwitchInNumber
-    1.18362f,  // SwitchAtSpace
-    2.08231e-06f,  // Aside
-    0.742728f,  // AsideAfterAscii
-    6.78761f,  // ThaiColonBeforeShape
-    5.99515f,  // ThaiColonBeforeCode
-    -4.81876f,  // SwitchInBrackets
+    -0.481012f,  // ShortAsciiOneSign ] (0x5D)
+    0.0f,  // ShortAsciiOneSign ^ (0x5E)
+    -0.00141189f,  // ShortAsciiOneSign _ (0x5F)
+    -2.31434f,  // ShortAsciiOneSign ` (0x60)
+    0.358739f,  // ShortAsciiOneSign { (0x7B)
+    -6.79018f,  // ShortAsciiOneSign | (0x7C)
+    1.13979f,  // ShortAsciiOneSign } (0x7D)
+    1.22857f,  // ShortAsciiOneSign ~ (0x7E)
+    -1.2477f,  // SwitchInChunk
+    0.869329f,  // SwitchToOpening
+    2.84901f,  // SwitchFromClosing
+    9.53819f,  // SwitchAtAlnum
+    1.05461f,  // SwitchAtRareSign
+    -2.94857f,  // SwitchInNumber
+    1.16621f,  // SwitchAtSpace
+    3.87731e-06f,  // Aside
+    0.336093f,  // AsideAfterAscii
+    6.01384f,  // ThaiColonBeforeShape
+    5.03798f,  // ThaiColonBeforeCode
+    -4.59149f,  // SwitchInBrackets
 };
 
 }  // namespace mixed
