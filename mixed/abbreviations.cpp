@@ -27,7 +27,7 @@ constexpr const char* kAbbreviations[] = {
     "กทม.", "จ.", "อ.", "ต.", "ถ.", "ซ.", "ม.", "ร.ร.", "รพ.", "ร.พ.", "บจก.", "หจก.", "บมจ.", "สนง.", "ครม.",
     "ป.ป.ช.", "ก.ล.ต.", "พ.ร.บ.", "ร.ธ.น.", "ตร.", "โทร.",
     // Units.
-    "กม.", "ซม.", "มม.", "กก.", "ก.ก.", "ตร.ม.", "ลบ.ม.", "ล.", "บ.", "มล.", "มก.", "ตร.กม.", "ตร.ซม.", "ลบ.ซม.",
+    "กม.", "ซม.", "มม.", "กก.", "ก.ก.", "ก.", "ตร.ม.", "ลบ.ม.", "ล.", "บ.", "มล.", "มก.", "ตร.กม.", "ตร.ซม.", "ลบ.ซม.",
 };
 
 // The keys of a Thai abbreviation, its full stops as '*'; empty when one of its
@@ -103,7 +103,13 @@ bool IsThaiAbbreviation(std::string_view chunk) {
     if (between > 4) return false;
     keys[i] = stop ? '*' : c;
   }
-  if (ascii_stop && letters < 2) return false;
+  // One letter with an ASCII full stop is ASCII where its key is a letter or a digit (a.,
+  // 8., a list's 1.); at the key of a sign (ล. at '[', ม. at ',') it is no ASCII.
+  if (ascii_stop && letters < 2) {
+    const char key = chunk[0];
+    const bool alnum = (key >= '0' && key <= '9') || ((key | 0x20) >= 'a' && (key | 0x20) <= 'z');
+    if (chunk.size() != 2 || alnum || std::string_view(")]}\"'`!?:;").find(key) != std::string_view::npos) return false;
+  }
   static const Table table;
   // One abbreviation, or several glued (ผศ.ดร.): each ends at a full stop. A unit may
   // follow the font's solidus, at the key of 2, with the font's full stop ({0}/กม.).

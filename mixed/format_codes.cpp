@@ -105,7 +105,9 @@ bool CommonTagName(std::string_view name) {
   constexpr std::string_view kNames[] = {"a",     "b",      "i",    "u",     "p",    "em",    "br",   "li",
                                          "ul",    "ol",     "td",   "tr",    "th",   "h1",    "h2",   "h3",
                                          "img",   "div",    "span", "font",  "code", "label", "input", "strong",
-                                         "small", "button", "table", "title", "link", "meta",  "form", "option"};
+                                         "small", "button", "table", "title", "link", "meta",  "form", "option",
+                                         "abbr",  "sup",    "sub",   "kbd",   "var",  "cite",  "tt",   "big",
+                                         "mark",  "time",   "dl",    "dt",    "dd",   "pre",   "h4",   "nav"};
   for (const std::string_view n : kNames)
     if (name == n) return true;
   return false;

@@ -37,7 +37,8 @@ void Splitter::ForEachOption(OnOption on_option) const {
   int nx = 0, ny = 0;
   std::uint32_t x_end = 0, y_begin = n;
   while (x_end < a && kLeadingAscii.Has(text[x_end])) ++x_end;
-  while (y_begin > z && kTrailingAscii.Has(text[y_begin - 1])) --y_begin;
+  while (y_begin > z && (kTrailingAscii.Has(text[y_begin - 1]) || (text[y_begin - 1] == '*' && text[0] == '*')))
+    --y_begin;
   for (std::uint32_t x = 1; x <= x_end && x <= kMostLeadingCuts; ++x) xs[nx++] = x;
   if (x_end > kMostLeadingCuts && x_end == a) xs[nx++] = a;
   for (std::uint32_t y = n - 1; y + 1 > y_begin && y > 0 && n - y <= kMostTrailingCuts; --y) ys[ny++] = y;
@@ -112,7 +113,9 @@ void Splitter::ForEachOption(OnOption on_option) const {
       while (e < n && ((text[e] >= 'A' && text[e] <= 'Z') ||
                        (text[e] == '_' && e + 1 < n && text[e + 1] >= 'A' && text[e + 1] <= 'Z')))
         ++e;
-      return e - at >= kShortestGluedCapitals && (at > 0 || e < n) ? e : at;
+      // Two capitals do before a solidus: a unit per another (MB/วินาที).
+      const bool unit = e - at == 2 && e + 1 < n && text[e] == '/';
+      return (e - at >= kShortestGluedCapitals || unit) && (at > 0 || e < n) ? e : at;
     };
     std::uint32_t e = glued_word(k, 4);
     if (e == k) continue;

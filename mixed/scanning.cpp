@@ -184,12 +184,22 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
     // its own, and so is the text on either side of it: that text is read for itself,
     // and the code, standing aside, ties it to neither neighbour.
     std::size_t from = i;
+    // The end of a tag whose attributes stand in the chunks before (<a href="#" >ตั้งค่า)
+    // is part of the tag, not ฬ.
+    if ((codes[i] == '>' || (codes[i] == '/' && i + 1 < e && codes[i + 1] == '>')) && used > 0 &&
+        chunks[used - 1].by_shape && chunks[used - 1].end < i && line[chunks[used - 1].end - 1] != '>' &&
+        MarkupPartOf(line.substr(chunks[used - 1].begin, chunks[used - 1].end - chunks[used - 1].begin)) ==
+            MarkupPart::Attribute) {
+      from = i + (codes[i] == '/') + 1;
+      NewChunk(chunks, used, i, from).by_shape = true;
+    }
     // Only a chunk with a code that may start one, or that may start as a date pattern,
     // can hold a format code.
-    const bool may_hold_code = ((kinds & kMayCode) && MayHoldFormatCode(codes, i, e)) ||
-                               ((kCodeKind[codes[i]] & kStartsDate) && MayStartDatePattern(line.substr(i, e - i)));
-    if (may_hold_code && e - i > 2 && !IsFormatCodeChunk(line.substr(i, e - i)))
-      from = CutAtFormatCodes(line, i, e, kinds, chunks, used, shapes);
+    const bool may_hold_code =
+        from < e && (((kinds & kMayCode) && MayHoldFormatCode(codes, from, e)) ||
+                     ((kCodeKind[codes[from]] & kStartsDate) && MayStartDatePattern(line.substr(from, e - from))));
+    if (may_hold_code && e - from > 2 && !IsFormatCodeChunk(line.substr(from, e - from)))
+      from = CutAtFormatCodes(line, from, e, kinds, chunks, used, shapes);
     // The opening brace of a placeable glued to the word before it (ภาษา{ $language }):
     // a variable or a term follows the space.
     std::size_t last = e;

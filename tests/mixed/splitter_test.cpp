@@ -206,6 +206,10 @@ const Case kErrorKinds[] = {
     {"OneLetterAbbreviationAmongThai", ";yoglkiN | glkiN | l.", "วันเสาร์ | เสาร์ | ส."},
     {"InitialBeforeAName", "L. Smith", "L. Smith"},
     {"InitialAfterATitle", "Mr L. Smith", "Mr L. Smith"},
+    // A unit of one letter after a placeholder: with an ASCII full stop at the key of a
+    // sign or of a letter, with the font's, after the font's solidus.
+    {"OneLetterAbbreviationUnitAfterPlaceholder", "{0} [. {0} d.", "{0} ล. {0} ก."},
+    {"OneLetterUnitGluedToPlaceholder", "{0}d* {0}2d*", "{0}ก. {0}/ก."},
     // A format code glued to other codes cuts them: each side is read for itself.
     {"ChoiceCaseGluedToLatin", "{N,plural, =1{it@@ Google}other{it@@ Google}}",
      "{N,plural, =1{ระบบ Google}other{ระบบ Google}}"},
@@ -224,6 +228,17 @@ const Case kErrorKinds[] = {
     {"ThaiBetweenEntities", "{ $commandName } [&lt;dki,v:gsHo&gt;]: desof",
      "{ $commandName } [&lt;การมองเห็น&gt;]: กำหนด"},
     {"SignsAfterACode", "9y;g[-muj86Ixhvo (%n%) vp&jovd^j;:", "ตัวเลขที่คุณป้อน (%n%) อยู่นอกช่วง"},
+    // A tag whose attributes follow after spaces, glued to Thai on either side; its end
+    // after a space is no ฬ.
+    {"TagWithAttributesGluedToThai", ".o<a href=\"#\" id=\"openSystemSettingsLink\" >dki9yh:8jkit@@</a>",
+     "ใน<a href=\"#\" id=\"openSystemSettingsLink\" >การตั้งค่าระบบ</a>"},
+    {"LessCommonTagGluedToThai", "w,jr@<abbr id=\"dnsDefinition\">mujvp&j DNS</abbr>",
+     "ไม่พบ<abbr id=\"dnsDefinition\">ที่อยู่ DNS</abbr>"},
+    // Asterisks around Thai (bold, a note) against the font's full stops after it (...).
+    {"AsterisksAroundThai", "**F,f&[gCrkt4kp.o** *s,kpgs96", "**โมดูลเฉพาะภายใน** *หมายเหตุ"},
+    {"FontFullStopsEndThai", "lj:vvdxDbmbo***", "ส่งออกปฏิทิน..."},
+    // Two capitals glued to Thai by a solidus: a unit per another.
+    {"UnitPerThaiUnit", "$1 MB/;bokmu", "$1 MB/วินาที"},
     {"TagsWrittenWithEntities", ".^h HTML Zg^jo &lt;b&gt;bold&lt;/b&gt;)", "ใช้ HTML (เช่น &lt;b&gt;bold&lt;/b&gt;)"},
     // Date and time patterns, and their fields standing alone beside them.
     {"DatePatternGluedToThai", "EEEEmuj d MMMM G y", "EEEEที่ d MMMM G y"},
