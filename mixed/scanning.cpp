@@ -201,14 +201,19 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
     if (may_hold_code && e - from > 2 && !IsFormatCodeChunk(line.substr(from, e - from)))
       from = CutAtFormatCodes(line, from, e, kinds, chunks, used, shapes);
     // The opening brace of a placeable glued to the word before it (ภาษา{ $language }):
-    // a variable or a term follows the space.
+    // a variable or a term follows the space. Signs alone before it go with it (#{ $count }),
+    // unless they spell an abbreviation.
     std::size_t last = e;
-    if (e - from >= 2 && line[e - 1] == '{' && IsAlnum(line[e - 2])) {
+    if (e - from >= 2 && line[e - 1] == '{') {
       std::size_t next = e;
       while (next < line.size() && line[next] == ' ') ++next;
       if (next > e && next + 1 < line.size() && (line[next] == '$' || line[next] == '-') &&
-          line.find('}', next) != std::string_view::npos)
+          line.find('}', next) != std::string_view::npos) {
         last = e - 1;
+        std::size_t signs = from;
+        while (signs < last && !IsAlnum(line[signs])) ++signs;
+        if (signs == last && !IsThaiAbbreviation(line.substr(from, last - from))) last = from;
+      }
     }
     if (from < last) AddChunk(line, from, last, kinds, chunks, used, shapes);
     if (last < e) NewChunk(chunks, used, last, e).by_shape = true;

@@ -237,6 +237,11 @@ const Case kErrorKinds[] = {
     // Asterisks around Thai (bold, a note) against the font's full stops after it (...).
     {"AsterisksAroundThai", "**F,f&[gCrkt4kp.o** *s,kpgs96", "**โมดูลเฉพาะภายใน** *หมายเหตุ"},
     {"FontFullStopsEndThai", "lj:vvdxDbmbo***", "ส่งออกปฏิทิน..."},
+    // A placeable written with spaces: the signs glued before it go with it, and a colon
+    // before it is a label's.
+    {"SignBeforeSpacedPlaceable", "dkig-upo4kps[y: #{ $lateWriteCount }", "การเขียนภายหลัง #{ $lateWriteCount }"},
+    {"ColonBeforeSpacedPlaceable", "gdbf-hvzbfr[kf.odkiFs[flw9[N^u9: { $error }",
+     "เกิดข้อผิดพลาดในการโหลดสไตล์ชีต: { $error }"},
     // Two capitals glued to Thai by a solidus: a unit per another.
     {"UnitPerThaiUnit", "$1 MB/;bokmu", "$1 MB/วินาที"},
     {"TagsWrittenWithEntities", ".^h HTML Zg^jo &lt;b&gt;bold&lt;/b&gt;)", "ใช้ HTML (เช่น &lt;b&gt;bold&lt;/b&gt;)"},
