@@ -148,9 +148,11 @@ bool Splitter::ByShape(std::string_view text) const {
     auto abbreviation = [&](std::size_t from_sign, std::size_t to) {
       return to - from_sign >= 2 && IsThaiAbbreviation(line.substr(from_sign, to - from_sign));
     };
+    // At the chunk's start, signs that spell a Thai word stay Thai: ลบ<strong>.
     std::size_t signs = from;
     while (signs < b && !IsAlnum(line[signs])) ++signs;
-    if (signs == b && !abbreviation(from, b)) b = from;
+    if (signs == b && !abbreviation(from, b) && !(from == i && b - from >= 2 && thai_.IsWord(line.substr(from, b - from))))
+      b = from;
     std::size_t tail = z;
     while (tail < e && !IsAlnum(line[tail])) ++tail;
     if (tail == e && !abbreviation(z, e)) z = e;

@@ -172,6 +172,16 @@ bool ThaiEvidence::KeepsRules(std::string_view keymapped) const {
   return !IsLeadingVowel(tis_[prev]);
 }
 
+bool ThaiEvidence::IsWord(std::string_view keymapped) const {
+  std::uint8_t tis[16];
+  const std::size_t n = keymapped.size();
+  if (n < 2 || n > sizeof tis || !KeepsRules(keymapped)) return false;
+  for (std::size_t i = 0; i < n; ++i) tis[i] = tis_[static_cast<unsigned char>(keymapped[i]) & 0x7F];
+  bool whole = false;
+  dictionary_.WordsFrom(tis, 0, n, [&](std::size_t end) { whole |= end == n; });
+  return whole;
+}
+
 void ThaiEvidence::Scan(std::string_view keymapped) {
   chunk_ = keymapped;
   const std::size_t n = keymapped.size();

@@ -31,6 +31,9 @@ class ThaiEvidence {
   // Whether keymapped codes 33..126 read as Thai keep the input rules throughout.
   bool KeepsRules(std::string_view keymapped) const;
 
+  // Whether keymapped codes (at most 16) read as Thai are one word of the dictionary.
+  bool IsWord(std::string_view keymapped) const;
+
   // Whether the code at keymapped[i], read as ใ (its key is the ASCII full stop),
   // starts one of the few words it starts, as far as the codes go.
   bool MaiMuanStartsAWord(std::string_view keymapped, std::size_t i) const;

@@ -237,6 +237,8 @@ const Case kErrorKinds[] = {
     // Asterisks around Thai (bold, a note) against the font's full stops after it (...).
     {"AsterisksAroundThai", "**F,f&[gCrkt4kp.o** *s,kpgs96", "**โมดูลเฉพาะภายใน** *หมายเหตุ"},
     {"FontFullStopsEndThai", "lj:vvdxDbmbo***", "ส่งออกปฏิทิน..."},
+    // Keys of signs before a code at a chunk's start that spell a Thai word stay Thai.
+    {"SignKeysOfAWordBeforeATag", "[@<strong>xit;y9b</strong>[jkl6f", "ลบ<strong>ประวัติ</strong>ล่าสุด"},
     // A placeable written with spaces: the signs glued before it go with it, and a colon
     // before it is a label's.
     {"SignBeforeSpacedPlaceable", "dkig-upo4kps[y: #{ $lateWriteCount }", "การเขียนภายหลัง #{ $lateWriteCount }"},
