@@ -91,8 +91,11 @@ bool Splitter::ByShape(std::string_view text) const {
     } else if ((first & kStartsDate) && MayStartDatePattern(text) && IsFormatCodeChunk(text)) {
       // A date or time pattern (EEEE, H:mm).
       c.by_shape = shapes.date_pattern = true;
-    } else if ((text[0] == '-' || text[0] == '_') && text.find_first_not_of(text[0]) == std::string_view::npos) {
-      // A rule of hyphens or underscores (--------): ขขขข is no Thai.
+    } else if ((text[0] == '-' || text[0] == '_' || (n >= 4 && (text[0] == '=' || text[0] == '~' || text[0] == '+' ||
+                                                                 text[0] == '#'))) &&
+               text.find_first_not_of(text[0]) == std::string_view::npos) {
+      // A rule of hyphens, underscores or equals signs (--------, ====): ขขขข is no Thai,
+      // nor ๘๘๘๘ a number.
       c.by_shape = true;
     }
     if ((last == '.' || (n > 2 && text[n - 2] == '.')) && n <= 10 && IsEnglishAbbreviation(text)) c.by_shape = true;
@@ -215,6 +218,18 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
         std::size_t signs = from;
         while (signs < last && !IsAlnum(line[signs])) ++signs;
         if (signs == last && !IsThaiAbbreviation(line.substr(from, last - from))) last = from;
+      }
+    }
+    // Dashes around a word (--ว่าง--): ขข starts and ends no Thai word.
+    if (last - from > 4 && line[from] == '-' && line[from + 1] == '-' && line[last - 1] == '-' && line[last - 2] == '-') {
+      std::size_t b = from, z = last;
+      while (b < last && line[b] == '-') ++b;
+      while (z > b && line[z - 1] == '-') --z;
+      if (b < z) {
+        NewChunk(chunks, used, from, b).by_shape = true;
+        AddChunk(line, b, z, kinds, chunks, used, shapes);
+        NewChunk(chunks, used, z, last).by_shape = true;
+        from = last;
       }
     }
     if (from < last) AddChunk(line, from, last, kinds, chunks, used, shapes);

@@ -12,86 +12,86 @@ namespace mixed {
 
 // With the word list.
 inline constexpr float kWeightsWithWordList[] = {
-    -2.00165f,  // ThaiBias
-    0.424596f,  // ThaiCodes
-    -3.72007f,  // ThaiLetters
-    2.66923f,  // ThaiDigits
-    1.47556f,  // ThaiSigns
-    6.66379f,  // ThaiBreaks
-    1.04566f,  // ThaiPairs
-    5.82391f,  // ThaiNotLookedUp
-    -0.159554f,  // ThaiWords
-    -3.48835f,  // ThaiInWords
-    1.33717f,  // ThaiOutside
-    3.07631f,  // ThaiOutsideRuns
-    -1.35682f,  // ThaiFirstOutside
-    -2.43649f,  // ThaiLastOutside
-    0.797768f,  // ThaiLoneFirst
-    5.48068f,  // ThaiLoneLast
-    -2.65773f,  // ThaiShortWords
-    -1.10915f,  // ThaiLongWordLetters
+    -2.01838f,  // ThaiBias
+    0.468432f,  // ThaiCodes
+    -3.8432f,  // ThaiLetters
+    2.75359f,  // ThaiDigits
+    1.55803f,  // ThaiSigns
+    7.13696f,  // ThaiBreaks
+    1.06679f,  // ThaiPairs
+    6.19821f,  // ThaiNotLookedUp
+    -0.34152f,  // ThaiWords
+    -3.45954f,  // ThaiInWords
+    1.38785f,  // ThaiOutside
+    3.11749f,  // ThaiOutsideRuns
+    -1.56934f,  // ThaiFirstOutside
+    -2.49278f,  // ThaiLastOutside
+    0.959208f,  // ThaiLoneFirst
+    5.42973f,  // ThaiLoneLast
+    -2.8747f,  // ThaiShortWords
+    -1.16386f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    7.16037f,  // ThaiDigitsAndLetters
-    0.948146f,  // ThaiNumber
-    -0.21537f,  // ThaiCommonWords
-    1.1251f,  // ThaiWordRarity
-    2.97427f,  // ShortThaiBias
-    1.04881f,  // ShortThaiCodes
-    -2.39612f,  // ShortThaiLetters
-    2.14025f,  // ShortThaiDigits
-    1.30465f,  // ShortThaiSigns
-    1.5468f,  // ShortThaiBreaks
-    0.776901f,  // ShortThaiPairs
-    1.53205f,  // ShortThaiNotLookedUp
-    -0.339066f,  // ShortThaiWords
-    -7.28811f,  // ShortThaiInWords
-    0.283323f,  // ShortThaiOutside
-    0.363799f,  // ShortThaiOutsideRuns
-    -0.830891f,  // ShortThaiFirstOutside
-    -0.948035f,  // ShortThaiLastOutside
-    1.29959f,  // ShortThaiLoneFirst
-    1.18244f,  // ShortThaiLoneLast
-    -0.339066f,  // ShortThaiShortWords
+    7.28439f,  // ThaiDigitsAndLetters
+    1.21532f,  // ThaiNumber
+    -0.0243192f,  // ThaiCommonWords
+    1.16576f,  // ThaiWordRarity
+    3.03228f,  // ShortThaiBias
+    1.11075f,  // ShortThaiCodes
+    -2.45504f,  // ShortThaiLetters
+    2.29666f,  // ShortThaiDigits
+    1.26901f,  // ShortThaiSigns
+    1.44709f,  // ShortThaiBreaks
+    0.794326f,  // ShortThaiPairs
+    1.43391f,  // ShortThaiNotLookedUp
+    -0.254669f,  // ShortThaiWords
+    -7.40401f,  // ShortThaiInWords
+    0.352825f,  // ShortThaiOutside
+    0.344106f,  // ShortThaiOutsideRuns
+    -0.881387f,  // ShortThaiFirstOutside
+    -1.02038f,  // ShortThaiLastOutside
+    1.3528f,  // ShortThaiLoneFirst
+    1.2138f,  // ShortThaiLoneLast
+    -0.254669f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    3.75082f,  // ShortThaiOneCode
-    0.372259f,  // ShortThaiTwoCodes
-    5.62988f,  // ShortThaiDigitsAndLetters
-    -0.614114f,  // ShortThaiNumber
-    -0.0135099f,  // ShortThaiCommonWords
-    1.17851f,  // ShortThaiWordRarity
-    -1.38271f,  // AsciiBias
-    -2.47715f,  // AsciiCodes
-    -0.652617f,  // AsciiKnown
-    -1.11101f,  // AsciiKnownLetters
-    0.0845229f,  // AsciiWords
-    -0.378918f,  // AsciiWordLetters
-    1.11326f,  // AsciiWordPairs
-    -0.02792f,  // AsciiKnownStem
-    -0.0582662f,  // AsciiKnownParts
-    0.757955f,  // AsciiCapitalised
-    -0.743784f,  // AsciiCapitals
-    5.09602f,  // AsciiCaseChanges
-    4.84731f,  // AsciiFinalCapital
-    8.53955f,  // AsciiOneLetter
+    3.8629f,  // ShortThaiOneCode
+    0.260698f,  // ShortThaiTwoCodes
+    5.79802f,  // ShortThaiDigitsAndLetters
+    -0.587683f,  // ShortThaiNumber
+    -0.00923066f,  // ShortThaiCommonWords
+    1.18136f,  // ShortThaiWordRarity
+    -1.42735f,  // AsciiBias
+    -2.59835f,  // AsciiCodes
+    -0.613052f,  // AsciiKnown
+    -1.15165f,  // AsciiKnownLetters
+    0.173462f,  // AsciiWords
+    -0.321635f,  // AsciiWordLetters
+    1.13933f,  // AsciiWordPairs
+    -0.0265078f,  // AsciiKnownStem
+    -0.0464974f,  // AsciiKnownParts
+    0.709182f,  // AsciiCapitalised
+    -1.12348f,  // AsciiCapitals
+    5.13753f,  // AsciiCaseChanges
+    4.96916f,  // AsciiFinalCapital
+    8.60649f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    5.14457f,  // AsciiDigits
-    3.84426f,  // AsciiLetterBesideDigit
-    3.88937f,  // AsciiPunctuation
-    7.07977f,  // AsciiBrackets
-    7.78679f,  // AsciiJoiners
-    10.627f,  // AsciiOtherSigns
-    9.70883f,  // AsciiSignInsideWord
-    3.03828f,  // AsciiSignBeforeLetter
-    0.00840643f,  // AsciiUrl
-    0.000471287f,  // AsciiHostPath
-    -3.50585e-06f,  // AsciiEmail
-    0.00496707f,  // AsciiNumber
-    0.261786f,  // AsciiFileName
-    -2.07154f,  // AsciiIdentifier
+    5.49641f,  // AsciiDigits
+    3.53464f,  // AsciiLetterBesideDigit
+    4.03139f,  // AsciiPunctuation
+    7.47217f,  // AsciiBrackets
+    8.11104f,  // AsciiJoiners
+    10.9568f,  // AsciiOtherSigns
+    10.1731f,  // AsciiSignInsideWord
+    3.20222f,  // AsciiSignBeforeLetter
+    0.00741827f,  // AsciiUrl
+    0.000415055f,  // AsciiHostPath
+    -3.29137e-06f,  // AsciiEmail
+    0.00441669f,  // AsciiNumber
+    0.363763f,  // AsciiFileName
+    -2.13237f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    2.95924f,  // AsciiSignsOnly
+    3.2284f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -124,166 +124,166 @@ inline constexpr float kWeightsWithWordList[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    0.0346705f,  // ShortAsciiBias
-    1.00377f,  // ShortAsciiCodes
-    -1.53232f,  // ShortAsciiKnown
-    -3.16507f,  // ShortAsciiKnownLetters
-    -0.136941f,  // ShortAsciiWords
-    -0.279179f,  // ShortAsciiWordLetters
-    0.43226f,  // ShortAsciiWordPairs
+    -0.0512667f,  // ShortAsciiBias
+    1.0192f,  // ShortAsciiCodes
+    -1.57988f,  // ShortAsciiKnown
+    -3.17586f,  // ShortAsciiKnownLetters
+    -0.147854f,  // ShortAsciiWords
+    -0.178792f,  // ShortAsciiWordLetters
+    0.436116f,  // ShortAsciiWordPairs
     0.0f,  // ShortAsciiKnownStem
     0.0f,  // ShortAsciiKnownParts
-    2.62193f,  // ShortAsciiCapitalised
-    -4.18964f,  // ShortAsciiCapitals
-    3.86164f,  // ShortAsciiCaseChanges
-    3.65767f,  // ShortAsciiFinalCapital
-    7.66672f,  // ShortAsciiOneLetter
-    5.29577f,  // ShortAsciiLoneLetter
-    1.25091f,  // ShortAsciiDigits
-    2.00332f,  // ShortAsciiLetterBesideDigit
-    1.94866f,  // ShortAsciiPunctuation
-    3.98695f,  // ShortAsciiBrackets
-    2.78068f,  // ShortAsciiJoiners
-    4.71361f,  // ShortAsciiOtherSigns
-    0.865004f,  // ShortAsciiSignInsideWord
-    6.74431f,  // ShortAsciiSignBeforeLetter
+    2.63412f,  // ShortAsciiCapitalised
+    -4.09081f,  // ShortAsciiCapitals
+    3.95111f,  // ShortAsciiCaseChanges
+    3.75724f,  // ShortAsciiFinalCapital
+    7.6861f,  // ShortAsciiOneLetter
+    5.37122f,  // ShortAsciiLoneLetter
+    1.5145f,  // ShortAsciiDigits
+    1.96141f,  // ShortAsciiLetterBesideDigit
+    2.03447f,  // ShortAsciiPunctuation
+    4.20844f,  // ShortAsciiBrackets
+    3.11862f,  // ShortAsciiJoiners
+    5.01459f,  // ShortAsciiOtherSigns
+    0.911544f,  // ShortAsciiSignInsideWord
+    6.76321f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    0.39574f,  // ShortAsciiNumber
-    -0.43075f,  // ShortAsciiFileName
-    -3.41483f,  // ShortAsciiIdentifier
-    -0.31779f,  // ShortAsciiOneCode
-    -0.264211f,  // ShortAsciiTwoCodes
-    2.09565f,  // ShortAsciiSignsOnly
-    -0.294748f,  // ShortAsciiOneSign ! (0x21)
-    4.55251f,  // ShortAsciiOneSign " (0x22)
-    0.704745f,  // ShortAsciiOneSign # (0x23)
-    1.98f,  // ShortAsciiOneSign $ (0x24)
-    -6.07266f,  // ShortAsciiOneSign % (0x25)
-    -5.87894e-07f,  // ShortAsciiOneSign & (0x26)
-    4.42028f,  // ShortAsciiOneSign ' (0x27)
-    5.86394f,  // ShortAsciiOneSign ( (0x28)
-    2.7193f,  // ShortAsciiOneSign ) (0x29)
-    -0.0301984f,  // ShortAsciiOneSign * (0x2A)
+    0.355691f,  // ShortAsciiNumber
+    -0.427985f,  // ShortAsciiFileName
+    -3.47071f,  // ShortAsciiIdentifier
+    -0.403927f,  // ShortAsciiOneCode
+    -0.36511f,  // ShortAsciiTwoCodes
+    2.40934f,  // ShortAsciiSignsOnly
+    -0.42825f,  // ShortAsciiOneSign ! (0x21)
+    4.71447f,  // ShortAsciiOneSign " (0x22)
+    0.746599f,  // ShortAsciiOneSign # (0x23)
+    2.14504f,  // ShortAsciiOneSign $ (0x24)
+    -6.19689f,  // ShortAsciiOneSign % (0x25)
+    -8.82821e-07f,  // ShortAsciiOneSign & (0x26)
+    4.89773f,  // ShortAsciiOneSign ' (0x27)
+    6.06582f,  // ShortAsciiOneSign ( (0x28)
+    2.66433f,  // ShortAsciiOneSign ) (0x29)
+    -0.926355f,  // ShortAsciiOneSign * (0x2A)
     0.0f,  // ShortAsciiOneSign + (0x2B)
-    -1.36206f,  // ShortAsciiOneSign , (0x2C)
-    -1.77253f,  // ShortAsciiOneSign - (0x2D)
-    -1.82092f,  // ShortAsciiOneSign . (0x2E)
-    -3.19997f,  // ShortAsciiOneSign / (0x2F)
-    -6.1974f,  // ShortAsciiOneSign : (0x3A)
-    3.29201f,  // ShortAsciiOneSign ; (0x3B)
-    0.000208644f,  // ShortAsciiOneSign < (0x3C)
-    0.195791f,  // ShortAsciiOneSign = (0x3D)
-    -1.56343f,  // ShortAsciiOneSign > (0x3E)
-    0.00277121f,  // ShortAsciiOneSign ? (0x3F)
-    3.67752e-05f,  // ShortAsciiOneSign @ (0x40)
-    -3.64216f,  // ShortAsciiOneSign [ (0x5B)
+    -1.34025f,  // ShortAsciiOneSign , (0x2C)
+    -1.76602f,  // ShortAsciiOneSign - (0x2D)
+    -1.80628f,  // ShortAsciiOneSign . (0x2E)
+    -3.14723f,  // ShortAsciiOneSign / (0x2F)
+    -6.23577f,  // ShortAsciiOneSign : (0x3A)
+    3.32026f,  // ShortAsciiOneSign ; (0x3B)
+    0.000199505f,  // ShortAsciiOneSign < (0x3C)
+    0.147499f,  // ShortAsciiOneSign = (0x3D)
+    -1.6152f,  // ShortAsciiOneSign > (0x3E)
+    0.00239763f,  // ShortAsciiOneSign ? (0x3F)
+    5.35873e-05f,  // ShortAsciiOneSign @ (0x40)
+    -4.00963f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    -0.0260956f,  // ShortAsciiOneSign ] (0x5D)
+    -0.0525313f,  // ShortAsciiOneSign ] (0x5D)
     0.0f,  // ShortAsciiOneSign ^ (0x5E)
-    -0.00326678f,  // ShortAsciiOneSign _ (0x5F)
-    -1.06038f,  // ShortAsciiOneSign ` (0x60)
-    0.472065f,  // ShortAsciiOneSign { (0x7B)
-    -5.38204f,  // ShortAsciiOneSign | (0x7C)
-    1.74707f,  // ShortAsciiOneSign } (0x7D)
-    0.785893f,  // ShortAsciiOneSign ~ (0x7E)
-    0.393686f,  // SwitchInChunk
-    0.233792f,  // SwitchToOpening
-    2.35615f,  // SwitchFromClosing
-    21.9455f,  // SwitchAtAlnum
-    0.637494f,  // SwitchAtRareSign
-    -2.12675f,  // SwitchInNumber
-    0.811808f,  // SwitchAtSpace
-    -1.86414e-06f,  // Aside
-    0.337639f,  // AsideAfterAscii
-    6.50058f,  // ThaiColonBeforeShape
-    5.3016f,  // ThaiColonBeforeCode
-    -3.8207f,  // SwitchInBrackets
+    -0.00304362f,  // ShortAsciiOneSign _ (0x5F)
+    -0.903116f,  // ShortAsciiOneSign ` (0x60)
+    0.572234f,  // ShortAsciiOneSign { (0x7B)
+    -5.43627f,  // ShortAsciiOneSign | (0x7C)
+    2.25031f,  // ShortAsciiOneSign } (0x7D)
+    0.863304f,  // ShortAsciiOneSign ~ (0x7E)
+    0.283406f,  // SwitchInChunk
+    0.365764f,  // SwitchToOpening
+    2.4688f,  // SwitchFromClosing
+    22.5971f,  // SwitchAtAlnum
+    0.174446f,  // SwitchAtRareSign
+    -2.11371f,  // SwitchInNumber
+    0.741414f,  // SwitchAtSpace
+    -1.74026e-06f,  // Aside
+    0.48663f,  // AsideAfterAscii
+    6.72039f,  // ThaiColonBeforeShape
+    4.66684f,  // ThaiColonBeforeCode
+    -3.99578f,  // SwitchInBrackets
 };
 
 // With the built-in letter-pair model alone.
 inline constexpr float kWeightsLetterPairsOnly[] = {
-    -1.75592f,  // ThaiBias
-    -1.65694f,  // ThaiCodes
-    -6.02272f,  // ThaiLetters
-    3.01446f,  // ThaiDigits
-    1.35158f,  // ThaiSigns
-    11.6354f,  // ThaiBreaks
-    1.1964f,  // ThaiPairs
-    9.30901f,  // ThaiNotLookedUp
-    0.23219f,  // ThaiWords
-    -2.10737f,  // ThaiInWords
-    2.74864f,  // ThaiOutside
-    2.48636f,  // ThaiOutsideRuns
-    -2.93167f,  // ThaiFirstOutside
-    -2.76297f,  // ThaiLastOutside
-    2.56462f,  // ThaiLoneFirst
-    5.29196f,  // ThaiLoneLast
-    -2.93477f,  // ThaiShortWords
-    -1.05339f,  // ThaiLongWordLetters
+    -1.89955f,  // ThaiBias
+    -1.5965f,  // ThaiCodes
+    -5.91892f,  // ThaiLetters
+    3.14934f,  // ThaiDigits
+    1.17292f,  // ThaiSigns
+    11.2516f,  // ThaiBreaks
+    1.19488f,  // ThaiPairs
+    9.065f,  // ThaiNotLookedUp
+    -0.00318523f,  // ThaiWords
+    -2.07729f,  // ThaiInWords
+    2.70495f,  // ThaiOutside
+    2.56991f,  // ThaiOutsideRuns
+    -2.97537f,  // ThaiFirstOutside
+    -2.86802f,  // ThaiLastOutside
+    2.50125f,  // ThaiLoneFirst
+    5.14129f,  // ThaiLoneLast
+    -2.88109f,  // ThaiShortWords
+    -1.0541f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    5.33778f,  // ThaiDigitsAndLetters
-    2.18886f,  // ThaiNumber
-    -0.178197f,  // ThaiCommonWords
-    1.07213f,  // ThaiWordRarity
-    2.59402f,  // ShortThaiBias
-    -0.369965f,  // ShortThaiCodes
-    -2.95422f,  // ShortThaiLetters
-    2.63345f,  // ShortThaiDigits
-    -0.048925f,  // ShortThaiSigns
-    0.632652f,  // ShortThaiBreaks
-    0.840251f,  // ShortThaiPairs
-    0.585092f,  // ShortThaiNotLookedUp
-    -2.4051f,  // ShortThaiWords
-    -7.42617f,  // ShortThaiInWords
-    -0.572008f,  // ShortThaiOutside
-    0.697299f,  // ShortThaiOutsideRuns
-    -0.36315f,  // ShortThaiFirstOutside
-    -1.03914f,  // ShortThaiLastOutside
-    1.72967f,  // ShortThaiLoneFirst
-    1.0536f,  // ShortThaiLoneLast
-    -2.4051f,  // ShortThaiShortWords
+    5.12031f,  // ThaiDigitsAndLetters
+    2.16709f,  // ThaiNumber
+    -0.221223f,  // ThaiCommonWords
+    1.07564f,  // ThaiWordRarity
+    2.45551f,  // ShortThaiBias
+    -0.517722f,  // ShortThaiCodes
+    -2.83458f,  // ShortThaiLetters
+    2.9783f,  // ShortThaiDigits
+    -0.661646f,  // ShortThaiSigns
+    0.623895f,  // ShortThaiBreaks
+    0.889405f,  // ShortThaiPairs
+    0.555885f,  // ShortThaiNotLookedUp
+    -2.37129f,  // ShortThaiWords
+    -7.04308f,  // ShortThaiInWords
+    -0.595175f,  // ShortThaiOutside
+    0.523717f,  // ShortThaiOutsideRuns
+    -0.357238f,  // ShortThaiFirstOutside
+    -0.99326f,  // ShortThaiLastOutside
+    1.51066f,  // ShortThaiLoneFirst
+    0.874683f,  // ShortThaiLoneLast
+    -2.37129f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    3.6046f,  // ShortThaiOneCode
-    0.94281f,  // ShortThaiTwoCodes
-    4.51948f,  // ShortThaiDigitsAndLetters
-    -0.118483f,  // ShortThaiNumber
-    0.658085f,  // ShortThaiCommonWords
-    1.39275f,  // ShortThaiWordRarity
-    -2.59599f,  // AsciiBias
-    1.02383f,  // AsciiCodes
+    3.48544f,  // ShortThaiOneCode
+    0.913643f,  // ShortThaiTwoCodes
+    4.47415f,  // ShortThaiDigitsAndLetters
+    -0.230158f,  // ShortThaiNumber
+    0.673697f,  // ShortThaiCommonWords
+    1.29682f,  // ShortThaiWordRarity
+    -2.33355f,  // AsciiBias
+    1.00287f,  // AsciiCodes
     0.0f,  // AsciiKnown
     0.0f,  // AsciiKnownLetters
-    0.225811f,  // AsciiWords
-    -7.8247f,  // AsciiWordLetters
-    1.39419f,  // AsciiWordPairs
+    -0.11648f,  // AsciiWords
+    -7.80341f,  // AsciiWordLetters
+    1.42512f,  // AsciiWordPairs
     0.0f,  // AsciiKnownStem
     0.0f,  // AsciiKnownParts
-    1.05566f,  // AsciiCapitalised
-    -1.856f,  // AsciiCapitals
-    7.34153f,  // AsciiCaseChanges
-    3.91992f,  // AsciiFinalCapital
-    7.5088f,  // AsciiOneLetter
+    1.043f,  // AsciiCapitalised
+    -1.93775f,  // AsciiCapitals
+    7.01686f,  // AsciiCaseChanges
+    3.66944f,  // AsciiFinalCapital
+    7.00791f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    -0.571406f,  // AsciiDigits
-    4.88254f,  // AsciiLetterBesideDigit
-    -1.8029f,  // AsciiPunctuation
-    2.2926f,  // AsciiBrackets
-    3.39833f,  // AsciiJoiners
-    5.5318f,  // AsciiOtherSigns
-    5.10558f,  // AsciiSignInsideWord
-    3.70569f,  // AsciiSignBeforeLetter
-    0.0169307f,  // AsciiUrl
-    0.000933327f,  // AsciiHostPath
-    7.60397e-06f,  // AsciiEmail
-    0.0106036f,  // AsciiNumber
-    -0.644754f,  // AsciiFileName
-    -1.83992f,  // AsciiIdentifier
+    -0.264971f,  // AsciiDigits
+    4.41125f,  // AsciiLetterBesideDigit
+    -1.74945f,  // AsciiPunctuation
+    2.28248f,  // AsciiBrackets
+    3.25175f,  // AsciiJoiners
+    5.28635f,  // AsciiOtherSigns
+    5.03588f,  // AsciiSignInsideWord
+    4.09158f,  // AsciiSignBeforeLetter
+    0.0170708f,  // AsciiUrl
+    0.000940252f,  // AsciiHostPath
+    7.68397e-06f,  // AsciiEmail
+    0.0111329f,  // AsciiNumber
+    -0.427922f,  // AsciiFileName
+    -1.655f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    4.3207f,  // AsciiSignsOnly
+    4.51827f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -316,82 +316,82 @@ inline constexpr float kWeightsLetterPairsOnly[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -0.368201f,  // ShortAsciiBias
-    1.00311f,  // ShortAsciiCodes
+    -0.4218f,  // ShortAsciiBias
+    1.11153f,  // ShortAsciiCodes
     0.0f,  // ShortAsciiKnown
     0.0f,  // ShortAsciiKnownLetters
-    -7.05901f,  // ShortAsciiWords
-    -5.71434f,  // ShortAsciiWordLetters
-    1.28203f,  // ShortAsciiWordPairs
+    -6.90105f,  // ShortAsciiWords
+    -5.78889f,  // ShortAsciiWordLetters
+    1.28308f,  // ShortAsciiWordPairs
     0.0f,  // ShortAsciiKnownStem
     0.0f,  // ShortAsciiKnownParts
-    3.44719f,  // ShortAsciiCapitalised
-    -3.2706f,  // ShortAsciiCapitals
-    9.9159f,  // ShortAsciiCaseChanges
-    8.50859f,  // ShortAsciiFinalCapital
-    7.91625f,  // ShortAsciiOneLetter
-    4.42268f,  // ShortAsciiLoneLetter
-    1.31751f,  // ShortAsciiDigits
-    2.55569f,  // ShortAsciiLetterBesideDigit
-    -0.57633f,  // ShortAsciiPunctuation
-    2.69918f,  // ShortAsciiBrackets
-    0.286386f,  // ShortAsciiJoiners
-    2.99112f,  // ShortAsciiOtherSigns
-    0.494817f,  // ShortAsciiSignInsideWord
-    7.56728f,  // ShortAsciiSignBeforeLetter
+    3.57199f,  // ShortAsciiCapitalised
+    -2.81637f,  // ShortAsciiCapitals
+    9.13379f,  // ShortAsciiCaseChanges
+    7.79232f,  // ShortAsciiFinalCapital
+    7.57053f,  // ShortAsciiOneLetter
+    4.38167f,  // ShortAsciiLoneLetter
+    1.08443f,  // ShortAsciiDigits
+    2.34108f,  // ShortAsciiLetterBesideDigit
+    -0.71335f,  // ShortAsciiPunctuation
+    2.65547f,  // ShortAsciiBrackets
+    0.700514f,  // ShortAsciiJoiners
+    3.17335f,  // ShortAsciiOtherSigns
+    0.542122f,  // ShortAsciiSignInsideWord
+    7.20205f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    0.830952f,  // ShortAsciiNumber
-    -0.296266f,  // ShortAsciiFileName
-    -4.9175f,  // ShortAsciiIdentifier
-    -0.617514f,  // ShortAsciiOneCode
-    -0.872574f,  // ShortAsciiTwoCodes
-    4.41469f,  // ShortAsciiSignsOnly
-    0.504477f,  // ShortAsciiOneSign ! (0x21)
-    4.08798f,  // ShortAsciiOneSign " (0x22)
-    1.24248f,  // ShortAsciiOneSign # (0x23)
-    2.51594f,  // ShortAsciiOneSign $ (0x24)
-    -5.22774f,  // ShortAsciiOneSign % (0x25)
-    1.391e-06f,  // ShortAsciiOneSign & (0x26)
-    3.3493f,  // ShortAsciiOneSign ' (0x27)
-    5.28373f,  // ShortAsciiOneSign ( (0x28)
-    0.868597f,  // ShortAsciiOneSign ) (0x29)
-    -0.19668f,  // ShortAsciiOneSign * (0x2A)
+    0.746602f,  // ShortAsciiNumber
+    -0.248476f,  // ShortAsciiFileName
+    -4.14177f,  // ShortAsciiIdentifier
+    -0.744422f,  // ShortAsciiOneCode
+    -0.888129f,  // ShortAsciiTwoCodes
+    4.56582f,  // ShortAsciiSignsOnly
+    0.466997f,  // ShortAsciiOneSign ! (0x21)
+    3.97103f,  // ShortAsciiOneSign " (0x22)
+    1.15677f,  // ShortAsciiOneSign # (0x23)
+    2.37127f,  // ShortAsciiOneSign $ (0x24)
+    -5.22743f,  // ShortAsciiOneSign % (0x25)
+    6.62789e-07f,  // ShortAsciiOneSign & (0x26)
+    3.24444f,  // ShortAsciiOneSign ' (0x27)
+    4.94879f,  // ShortAsciiOneSign ( (0x28)
+    0.827937f,  // ShortAsciiOneSign ) (0x29)
+    -0.987747f,  // ShortAsciiOneSign * (0x2A)
     0.0f,  // ShortAsciiOneSign + (0x2B)
-    -1.02433f,  // ShortAsciiOneSign , (0x2C)
-    1.26627f,  // ShortAsciiOneSign - (0x2D)
-    -1.79902f,  // ShortAsciiOneSign . (0x2E)
-    -0.34257f,  // ShortAsciiOneSign / (0x2F)
-    -5.64787f,  // ShortAsciiOneSign : (0x3A)
-    3.14739f,  // ShortAsciiOneSign ; (0x3B)
-    0.00302708f,  // ShortAsciiOneSign < (0x3C)
-    0.477881f,  // ShortAsciiOneSign = (0x3D)
-    -1.97219f,  // ShortAsciiOneSign > (0x3E)
-    -0.00235913f,  // ShortAsciiOneSign ? (0x3F)
-    8.25335e-05f,  // ShortAsciiOneSign @ (0x40)
-    -4.61094f,  // ShortAsciiOneSign [ (0x5B)
+    -0.75859f,  // ShortAsciiOneSign , (0x2C)
+    0.989958f,  // ShortAsciiOneSign - (0x2D)
+    -1.62358f,  // ShortAsciiOneSign . (0x2E)
+    -0.327809f,  // ShortAsciiOneSign / (0x2F)
+    -5.46778f,  // ShortAsciiOneSign : (0x3A)
+    3.17648f,  // ShortAsciiOneSign ; (0x3B)
+    0.002489f,  // ShortAsciiOneSign < (0x3C)
+    0.316149f,  // ShortAsciiOneSign = (0x3D)
+    -1.79243f,  // ShortAsciiOneSign > (0x3E)
+    -0.0022376f,  // ShortAsciiOneSign ? (0x3F)
+    8.47581e-05f,  // ShortAsciiOneSign @ (0x40)
+    -4.59082f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    -0.481012f,  // ShortAsciiOneSign ] (0x5D)
+    -0.465707f,  // ShortAsciiOneSign ] (0x5D)
     0.0f,  // ShortAsciiOneSign ^ (0x5E)
-    -0.00141189f,  // ShortAsciiOneSign _ (0x5F)
-    -2.31434f,  // ShortAsciiOneSign ` (0x60)
-    0.358739f,  // ShortAsciiOneSign { (0x7B)
-    -6.79018f,  // ShortAsciiOneSign | (0x7C)
-    1.13979f,  // ShortAsciiOneSign } (0x7D)
-    1.22857f,  // ShortAsciiOneSign ~ (0x7E)
-    -1.2477f,  // SwitchInChunk
-    0.869329f,  // SwitchToOpening
-    2.84901f,  // SwitchFromClosing
-    9.53819f,  // SwitchAtAlnum
-    1.05461f,  // SwitchAtRareSign
-    -2.94857f,  // SwitchInNumber
-    1.16621f,  // SwitchAtSpace
-    3.87731e-06f,  // Aside
-    0.336093f,  // AsideAfterAscii
-    6.01384f,  // ThaiColonBeforeShape
-    5.03798f,  // ThaiColonBeforeCode
-    -4.59149f,  // SwitchInBrackets
+    -0.00125137f,  // ShortAsciiOneSign _ (0x5F)
+    -2.03358f,  // ShortAsciiOneSign ` (0x60)
+    0.364287f,  // ShortAsciiOneSign { (0x7B)
+    -6.16903f,  // ShortAsciiOneSign | (0x7C)
+    1.34568f,  // ShortAsciiOneSign } (0x7D)
+    1.16849f,  // ShortAsciiOneSign ~ (0x7E)
+    -1.31438f,  // SwitchInChunk
+    1.02981f,  // SwitchToOpening
+    2.62094f,  // SwitchFromClosing
+    9.35434f,  // SwitchAtAlnum
+    0.487451f,  // SwitchAtRareSign
+    -2.89048f,  // SwitchInNumber
+    1.20712f,  // SwitchAtSpace
+    3.92678e-06f,  // Aside
+    0.663092f,  // AsideAfterAscii
+    6.37183f,  // ThaiColonBeforeShape
+    4.40582f,  // ThaiColonBeforeCode
+    -4.46874f,  // SwitchInBrackets
 };
 
 }  // namespace mixed

@@ -257,6 +257,10 @@ const Case kErrorKinds[] = {
     {"LoneConsonantAProductsX", "luiyL,u x y", "สีรัศมี x y"},
     {"LoneConsonantACommaBetweenThai", "c[t , c[t", "และ , และ"},
     {"DatePatternInBrackets", "o* (HH:mm) v", "น. (HH:mm) v"},
+    // A rule of equals signs (not ๘๘๘๘), dashes around a word (not ขข).
+    {"RuleOfEqualsSigns", "2.0 ================================== 1. Firefox",
+     "2.0 ================================== 1. Firefox"},
+    {"DashesAroundAWord", "--;jk:--", "--ว่าง--"},
     // The sign of a product between numbers or placeholders; a rule of hyphens.
     {"Dimensions", "30 x 42 obh;", "30 x 42 นิ้ว"},
     {"DimensionsOfPlaceholders", "$1 x $2 obh;", "$1 x $2 นิ้ว"},
