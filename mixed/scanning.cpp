@@ -99,6 +99,8 @@ bool Splitter::ByShape(std::string_view text) const {
       c.by_shape = true;
     }
     if ((last == '.' || (n > 2 && text[n - 2] == '.')) && n <= 10 && IsEnglishAbbreviation(text)) c.by_shape = true;
+    // A sign in quotation marks: "=", '<'. As Thai it would be ๑๘๑ or ฿<฿.
+    if (n == 3 && (text[0] == '"' || text[0] == '\'') && last == text[0] && !IsAlnum(text[1])) c.by_shape = true;
     // The per-cent sign as a unit, in brackets: (%). As Thai digits it would be ๕๔๖.
     if (n == 3 && text[0] == '(' && text[1] == '%' && last == ')') c.by_shape = true;
     // A range of capitals or digits, in brackets or not: (A-Z), 0-9. (Small letters

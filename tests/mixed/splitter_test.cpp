@@ -257,6 +257,8 @@ const Case kErrorKinds[] = {
     {"LoneConsonantAProductsX", "luiyL,u x y", "สีรัศมี x y"},
     {"LoneConsonantACommaBetweenThai", "c[t , c[t", "และ , และ"},
     {"DatePatternInBrackets", "o* (HH:mm) v", "น. (HH:mm) v"},
+    // A sign in quotation marks (not ๑๘๑).
+    {"QuotedSign", ",u \"=\" muj06fgibj,9ho", "มี \"=\" ที่จุดเริ่มต้น"},
     // A rule of equals signs (not ๘๘๘๘), dashes around a word (not ขข).
     {"RuleOfEqualsSigns", "2.0 ================================== 1. Firefox",
      "2.0 ================================== 1. Firefox"},
