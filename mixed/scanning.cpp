@@ -175,6 +175,48 @@ bool Splitter::ByShape(std::string_view text) const {
   return from;
 }
 
+[[gnu::noinline]] std::size_t Splitter::CutKeywordList(std::string_view line, std::size_t i, std::size_t e,
+                                                       unsigned kinds, std::vector<Chunk>& chunks, std::size_t& used,
+                                                       LineShapes& shapes) {
+  // A semicolon is ว too: only a list with two words or more of the word list between
+  // semicolons is taken for one (a menu entry's search keywords).
+  auto ascii_word = [&](std::size_t b, std::size_t z) {
+    if (z - b < 3) return false;
+    bool capitals = true;
+    for (std::size_t k = b; k < z; ++k) {
+      const char c = line[k];
+      if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+      capitals &= c >= 'A' && c <= 'Z';
+    }
+    return capitals || latin_.Knows(line.substr(b, z - b));
+  };
+  int known = 0;
+  for (std::size_t b = i, k = i; k < e && known < 2; ++k)
+    if (line[k] == ';') {
+      known += ascii_word(b, k);
+      b = k + 1;
+    }
+  if (known < 2) return i;
+  // Each semicolon after a word of the list or before one, or after Thai made of
+  // dictionary words when a Thai word may start after it, ends a keyword; the others
+  // are ว (เว็บ).
+  std::size_t from = i;
+  for (std::size_t k = i; k < e; ++k) {
+    if (line[k] != ';' || k == from) continue;
+    std::size_t next = k + 1;
+    while (next < e && line[next] != ';') ++next;
+    const bool next_starts = k + 1 == e || thai_.MayStartWord(line[k + 1]) || (line[k + 1] >= 'A' && line[k + 1] <= 'Z');
+    if (!ascii_word(from, k) && !(next < e && ascii_word(k + 1, next)) &&
+        !(next_starts && thai_.AllInWords(line.substr(from, k - from))))
+      continue;
+    AddChunk(line, from, k, kinds, chunks, used, shapes);
+    NewChunk(chunks, used, k, k + 1).by_shape = true;
+    from = k + 1;
+  }
+  if (from < e) AddChunk(line, from, e, kinds, chunks, used, shapes);
+  return e;
+}
+
 void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::size_t& used) {
   // chunks keeps its elements from line to line.
   used = 0;
@@ -234,6 +276,8 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
         from = last;
       }
     }
+    if (last - from >= 8 && line[last - 1] == ';' && std::count(line.begin() + from, line.begin() + last, ';') >= 3)
+      from = CutKeywordList(line, from, last, kinds, chunks, used, shapes);
     if (from < last) AddChunk(line, from, last, kinds, chunks, used, shapes);
     if (last < e) NewChunk(chunks, used, last, e).by_shape = true;
     i = e;

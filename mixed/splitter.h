@@ -141,6 +141,10 @@ class Splitter {
                 std::size_t& used, LineShapes& shapes);
   std::size_t CutAtFormatCodes(std::string_view line, std::size_t i, std::size_t e, unsigned kinds,
                                std::vector<Chunk>& chunks, std::size_t& used, LineShapes& shapes);
+  // Cuts a list of keywords [i, e) of `line` (ตัวจัดการไฟล์;file;manager;) at the semicolons
+  // that end its words; returns where the rest starts: e, or i when it is no such list.
+  std::size_t CutKeywordList(std::string_view line, std::size_t i, std::size_t e, unsigned kinds,
+                             std::vector<Chunk>& chunks, std::size_t& used, LineShapes& shapes);
   bool ByShape(std::string_view text) const;
   // Whether `text`, the chunk of `line` that ends at `end`, is a piece of markup or a
   // placeholder cut by a space (a brace, a variable, a tag's start or an attribute).

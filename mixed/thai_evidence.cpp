@@ -182,6 +182,13 @@ bool ThaiEvidence::IsWord(std::string_view keymapped) const {
   return whole;
 }
 
+bool ThaiEvidence::AllInWords(std::string_view keymapped) {
+  if (keymapped.empty() || !KeepsRules(keymapped)) return false;
+  Scan(keymapped);
+  const Step& last = BestCuts(0)[keymapped.size()];
+  return last.key != kUnreached && (last.key >> 16) == 0 && (last.key & 0xFFFF) > 0;
+}
+
 void ThaiEvidence::Scan(std::string_view keymapped) {
   chunk_ = keymapped;
   const std::size_t n = keymapped.size();

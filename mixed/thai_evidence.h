@@ -33,6 +33,12 @@ class ThaiEvidence {
 
   // Whether keymapped codes (at most 16) read as Thai are one word of the dictionary.
   bool IsWord(std::string_view keymapped) const;
+  // Whether keymapped codes read as Thai keep the rules and are words of the dictionary
+  // throughout. Scans them: the next Features() needs a Scan of its own.
+  bool AllInWords(std::string_view keymapped);
+  // Whether a Thai word may start with the keymapped code (not with a tone mark or a
+  // vowel written above, below or after its consonant).
+  bool MayStartWord(char key) const { return accept_[0x20][static_cast<unsigned char>(key) & 0x7F]; }
 
   // Whether the code at keymapped[i], read as ใ (its key is the ASCII full stop),
   // starts one of the few words it starts, as far as the codes go.

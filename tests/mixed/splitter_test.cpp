@@ -257,6 +257,11 @@ const Case kErrorKinds[] = {
     {"LoneConsonantAProductsX", "luiyL,u x y", "สีรัศมี x y"},
     {"LoneConsonantACommaBetweenThai", "c[t , c[t", "และ , และ"},
     {"DatePatternInBrackets", "o* (HH:mm) v", "น. (HH:mm) v"},
+    // A menu entry's keywords: each semicolon that ends a word is ASCII, the others ว;
+    // after Thai that the dictionary lacks, one before a word of the word list ends it.
+    {"KeywordList", "vbogmviNgoH9;g@ik;Ng+viN;g;H@;Internet;WWW;Browser;Web;Explorer;",
+     "อินเทอร์เน็ต;เบราว์เซอร์;เว็บ;Internet;WWW;Browser;Web;Explorer;"},
+    {"KeywordListWithAWordTheDictionaryLacks", "-hv8;k,;c^m;chat;message;IRC;", "ข้อความ;แชท;chat;message;IRC;"},
     // A sign in quotation marks (not ๑๘๑).
     {"QuotedSign", ",u \"=\" muj06fgibj,9ho", "มี \"=\" ที่จุดเริ่มต้น"},
     // A rule of equals signs (not ๘๘๘๘), dashes around a word (not ขข).
