@@ -201,6 +201,20 @@ void Splitter::Decide(std::string_view line, std::vector<Run>& runs, std::string
       chosen_[k] = 2;
     }
   }
+  // A comma ends no line of Thai, ม does: the line's last chunk read as Thai and then an
+  // ASCII comma is read as Thai to its end where it can be (อเมริกา/โน, is อเมริกา/โนม).
+  if (n > 0 && chosen_[n - 1] >= 0 && (chosen_[n - 1] & 1) == 0) {
+    Chunk& c = chunks_[n - 1];
+    const std::size_t size = c.end - c.begin;
+    const int starts = chosen_[n - 1] >> 1;
+    if (size >= 2 && line[c.end - 1] == ',' && c.best[starts][1].cost != kNever) {
+      Choice& choice = c.best[starts][0];
+      if (choice.pieces == ChunkCache::kNotExpanded) ChunkCache::Expand(c.kept[starts][0], size, choice);
+      if (choice.pieces >= 2 && choice.pieces != ChunkCache::kMorePieces && choice.cut[choice.pieces - 1] == size - 1 &&
+          (choice.thai >> (choice.pieces - 2) & 1))
+        chosen_[n - 1] = starts << 1 | 1;
+    }
+  }
   // What this line shows for the lines after it: each chunk read as its neighbours on
   // both sides (that did not stand aside) were.
   for (std::size_t k = 0, before = n; document_weight_ > 0 && k < n; ++k) {

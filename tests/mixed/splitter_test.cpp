@@ -262,6 +262,9 @@ const Case kErrorKinds[] = {
     {"KeywordList", "vbogmviNgoH9;g@ik;Ng+viN;g;H@;Internet;WWW;Browser;Web;Explorer;",
      "อินเทอร์เน็ต;เบราว์เซอร์;เว็บ;Internet;WWW;Browser;Web;Explorer;"},
     {"KeywordListWithAWordTheDictionaryLacks", "-hv8;k,;c^m;chat;message;IRC;", "ข้อความ;แชท;chat;message;IRC;"},
+    // A comma ends no line of Thai, ม does; after English it stays a comma.
+    {"CommaEndingALineOfThai", "vg,ibdk2Fo,", "อเมริกา/โนม"},
+    {"CommaEndingALineOfEnglish", "Dear Sir,", "Dear Sir,"},
     // A sign in quotation marks (not ๑๘๑).
     {"QuotedSign", ",u \"=\" muj06fgibj,9ho", "มี \"=\" ที่จุดเริ่มต้น"},
     // A rule of equals signs (not ๘๘๘๘), dashes around a word (not ขข).
@@ -443,10 +446,13 @@ TEST(Splitter, ReadingsLatticeAgreesWithSplit) {
   std::vector<Case> cases(std::begin(kCases), std::end(kCases));
   cases.insert(cases.end(), std::begin(kErrorKinds), std::end(kErrorKinds));
   for (const Case& c : cases) {
-    // A lone I among Thai is ณ, and a letter with an ASCII full stop among Thai an
-    // abbreviation, by rules applied after the decision, outside the lattice.
+    // A lone I among Thai is ณ, a letter with an ASCII full stop among Thai an
+    // abbreviation, and a comma that ends a line of Thai ม, by rules applied after the
+    // decision, outside the lattice.
     const std::string_view name = c.name;
-    if (name.starts_with("LoNen") || name.starts_with("OneLetterAbbreviation")) continue;
+    if (name.starts_with("LoNen") || name.starts_with("OneLetterAbbreviation") ||
+        name.starts_with("CommaEndingALineOfThai"))
+      continue;
     splitter.Readings(c.line, chunks);
     // States: 0 ASCII, 1 Thai, 2 no chunk yet that does not stand aside.
     struct Best {
