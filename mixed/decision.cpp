@@ -24,7 +24,7 @@ int Splitter::ColonBeforeShape(std::string_view line, std::size_t end, std::size
   if (MayStartFormatCode(first) && IsFormatCodeChunk(text)) return kJoinOffset + ThaiColonBeforeCode;
   // A placeable written with spaces inside: { $error }.
   if (text == "{" && next_end + 2 < line.size() && line[next_end] == ' ' &&
-      (line[next_end + 1] == '$' || line[next_end + 1] == '-'))
+      (line[next_end + 1] == '$' || line[next_end + 1] == '-' || line[next_end + 1] == '"'))
     return kJoinOffset + ThaiColonBeforeCode;
   return 0;
 }

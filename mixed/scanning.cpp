@@ -222,6 +222,7 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
   used = 0;
   const auto* codes = reinterpret_cast<const unsigned char*>(line.data());
   LineShapes shapes;
+  std::size_t literal_end = 0;
   for (std::size_t i = 0; i < line.size();) {
     if (!(kCodeKind[codes[i]] & kInChunk)) {
       ++i;
@@ -229,6 +230,11 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
     }
     unsigned kinds = 0;
     const std::size_t e = ChunkEnd(codes, i, line.size(), kinds);
+    if (i < literal_end) {
+      NewChunk(chunks, used, i, e).by_shape = true;
+      i = e;
+      continue;
+    }
     // A format code glued to other codes (ชื่อ%1, }other{Google, {0}กม.) is a chunk of
     // its own, and so is the text on either side of it: that text is read for itself,
     // and the code, standing aside, ties it to neither neighbour.
@@ -250,15 +256,17 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
     if (may_hold_code && e - from > 2 && !IsFormatCodeChunk(line.substr(from, e - from)))
       from = CutAtFormatCodes(line, from, e, kinds, chunks, used, shapes);
     // The opening brace of a placeable glued to the word before it (ภาษา{ $language }):
-    // a variable or a term follows the space. Signs alone before it go with it (#{ $count }),
+    // a variable, a term or a string follows the space. Signs alone before it go with it (#{ $count }),
     // unless they spell an abbreviation.
     std::size_t last = e;
     if (e - from >= 2 && line[e - 1] == '{') {
       std::size_t next = e;
       while (next < line.size() && line[next] == ' ') ++next;
-      if (next > e && next + 1 < line.size() && (line[next] == '$' || line[next] == '-') &&
+      if (next > e && next + 1 < line.size() && (line[next] == '$' || line[next] == '-' || line[next] == '"') &&
           line.find('}', next) != std::string_view::npos) {
         last = e - 1;
+        // An equals sign after a word before it: รหัส={ $code }.
+        if (last - from >= 2 && line[last - 1] == '=' && IsAlnum(line[last - 2])) --last;
         std::size_t signs = from;
         while (signs < last && !IsAlnum(line[signs])) ++signs;
         if (signs == last && !IsThaiAbbreviation(line.substr(from, last - from))) last = from;
@@ -280,6 +288,17 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
       from = CutKeywordList(line, from, last, kinds, chunks, used, shapes);
     if (from < last) AddChunk(line, from, last, kinds, chunks, used, shapes);
     if (last < e) NewChunk(chunks, used, last, e).by_shape = true;
+    // A string in a placeable ({ " " }) is ASCII, spaces and all, up to its closing quotation mark.
+    if (line[e - 1] == '{') {
+      std::size_t next = e;
+      while (next < line.size() && line[next] == ' ') ++next;
+      const std::size_t close = next > e && next < line.size() && line[next] == '"' ? line.find('"', next + 1) : line.npos;
+      if (close != line.npos) {
+        std::size_t brace = close + 1;
+        while (brace < line.size() && line[brace] == ' ') ++brace;
+        if (brace < line.size() && line[brace] == '}') literal_end = close + 1;
+      }
+    }
     i = e;
   }
   // The fields of a date pattern standing alone, on a line that holds one (d MMMM y).

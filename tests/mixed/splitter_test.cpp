@@ -244,6 +244,8 @@ const Case kErrorKinds[] = {
     {"SignBeforeSpacedPlaceable", "dkig-upo4kps[y: #{ $lateWriteCount }", "การเขียนภายหลัง #{ $lateWriteCount }"},
     {"ColonBeforeSpacedPlaceable", "gdbf-hvzbfr[kf.odkiFs[flw9[N^u9: { $error }",
      "เกิดข้อผิดพลาดในการโหลดสไตล์ชีต: { $error }"},
+    {"StringPlaceableGluedToThai", "it@@-v:86I{ \" \" }", "ระบบของคุณ{ \" \" }"},
+    {"EqualsSignBeforeGluedPlaceable", "isylzbfr[kf={ $errorCode } -It", "รหัสผิดพลาด={ $errorCode } ขณะ"},
     // Two capitals glued to Thai by a solidus: a unit per another.
     {"UnitPerThaiUnit", "$1 MB/;bokmu", "$1 MB/วินาที"},
     {"TagsWrittenWithEntities", ".^h HTML Zg^jo &lt;b&gt;bold&lt;/b&gt;)", "ใช้ HTML (เช่น &lt;b&gt;bold&lt;/b&gt;)"},
