@@ -12,86 +12,86 @@ namespace mixed {
 
 // With the word list.
 inline constexpr float kWeightsWithWordList[] = {
-    -2.01838f,  // ThaiBias
-    0.468432f,  // ThaiCodes
-    -3.8432f,  // ThaiLetters
-    2.75359f,  // ThaiDigits
-    1.55803f,  // ThaiSigns
-    7.13696f,  // ThaiBreaks
-    1.06679f,  // ThaiPairs
-    6.19821f,  // ThaiNotLookedUp
-    -0.34152f,  // ThaiWords
-    -3.45954f,  // ThaiInWords
-    1.38785f,  // ThaiOutside
-    3.11749f,  // ThaiOutsideRuns
-    -1.56934f,  // ThaiFirstOutside
-    -2.49278f,  // ThaiLastOutside
-    0.959208f,  // ThaiLoneFirst
-    5.42973f,  // ThaiLoneLast
-    -2.8747f,  // ThaiShortWords
-    -1.16386f,  // ThaiLongWordLetters
+    -2.04509f,  // ThaiBias
+    0.47443f,  // ThaiCodes
+    -3.73027f,  // ThaiLetters
+    2.63747f,  // ThaiDigits
+    1.56728f,  // ThaiSigns
+    7.11857f,  // ThaiBreaks
+    1.04057f,  // ThaiPairs
+    6.20192f,  // ThaiNotLookedUp
+    -0.282912f,  // ThaiWords
+    -3.49603f,  // ThaiInWords
+    1.38106f,  // ThaiOutside
+    3.09846f,  // ThaiOutsideRuns
+    -1.47529f,  // ThaiFirstOutside
+    -2.49042f,  // ThaiLastOutside
+    1.02168f,  // ThaiLoneFirst
+    5.44094f,  // ThaiLoneLast
+    -2.85772f,  // ThaiShortWords
+    -1.13745f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    7.28439f,  // ThaiDigitsAndLetters
-    1.21532f,  // ThaiNumber
-    -0.0243192f,  // ThaiCommonWords
-    1.16576f,  // ThaiWordRarity
-    3.03228f,  // ShortThaiBias
-    1.11075f,  // ShortThaiCodes
-    -2.45504f,  // ShortThaiLetters
-    2.29666f,  // ShortThaiDigits
-    1.26901f,  // ShortThaiSigns
-    1.44709f,  // ShortThaiBreaks
-    0.794326f,  // ShortThaiPairs
-    1.43391f,  // ShortThaiNotLookedUp
-    -0.254669f,  // ShortThaiWords
-    -7.40401f,  // ShortThaiInWords
-    0.352825f,  // ShortThaiOutside
-    0.344106f,  // ShortThaiOutsideRuns
-    -0.881387f,  // ShortThaiFirstOutside
-    -1.02038f,  // ShortThaiLastOutside
-    1.3528f,  // ShortThaiLoneFirst
-    1.2138f,  // ShortThaiLoneLast
-    -0.254669f,  // ShortThaiShortWords
+    7.22052f,  // ThaiDigitsAndLetters
+    1.17673f,  // ThaiNumber
+    0.079783f,  // ThaiCommonWords
+    1.16366f,  // ThaiWordRarity
+    2.89425f,  // ShortThaiBias
+    1.1003f,  // ShortThaiCodes
+    -2.24254f,  // ShortThaiLetters
+    2.00569f,  // ShortThaiDigits
+    1.33721f,  // ShortThaiSigns
+    1.40582f,  // ShortThaiBreaks
+    0.772646f,  // ShortThaiPairs
+    1.3886f,  // ShortThaiNotLookedUp
+    -0.374186f,  // ShortThaiWords
+    -7.07711f,  // ShortThaiInWords
+    0.26904f,  // ShortThaiOutside
+    0.40992f,  // ShortThaiOutsideRuns
+    -0.905733f,  // ShortThaiFirstOutside
+    -1.00893f,  // ShortThaiLastOutside
+    1.40839f,  // ShortThaiLoneFirst
+    1.30519f,  // ShortThaiLoneLast
+    -0.374186f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    3.8629f,  // ShortThaiOneCode
-    0.260698f,  // ShortThaiTwoCodes
-    5.79802f,  // ShortThaiDigitsAndLetters
-    -0.587683f,  // ShortThaiNumber
-    -0.00923066f,  // ShortThaiCommonWords
-    1.18136f,  // ShortThaiWordRarity
-    -1.42735f,  // AsciiBias
-    -2.59835f,  // AsciiCodes
-    -0.613052f,  // AsciiKnown
-    -1.15165f,  // AsciiKnownLetters
-    0.173462f,  // AsciiWords
-    -0.321635f,  // AsciiWordLetters
-    1.13933f,  // AsciiWordPairs
-    -0.0265078f,  // AsciiKnownStem
-    -0.0464974f,  // AsciiKnownParts
-    0.709182f,  // AsciiCapitalised
-    -1.12348f,  // AsciiCapitals
-    5.13753f,  // AsciiCaseChanges
-    4.96916f,  // AsciiFinalCapital
-    8.60649f,  // AsciiOneLetter
+    3.64347f,  // ShortThaiOneCode
+    0.295062f,  // ShortThaiTwoCodes
+    5.79575f,  // ShortThaiDigitsAndLetters
+    -0.13895f,  // ShortThaiNumber
+    -0.0985682f,  // ShortThaiCommonWords
+    1.12428f,  // ShortThaiWordRarity
+    -1.14902f,  // AsciiBias
+    -2.63241f,  // AsciiCodes
+    -0.64759f,  // AsciiKnown
+    -1.13537f,  // AsciiKnownLetters
+    0.174755f,  // AsciiWords
+    -0.318883f,  // AsciiWordLetters
+    1.13525f,  // AsciiWordPairs
+    -0.00294805f,  // AsciiKnownStem
+    -0.0390439f,  // AsciiKnownParts
+    0.635103f,  // AsciiCapitalised
+    -1.29169f,  // AsciiCapitals
+    5.0461f,  // AsciiCaseChanges
+    4.87036f,  // AsciiFinalCapital
+    8.48229f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    5.49641f,  // AsciiDigits
-    3.53464f,  // AsciiLetterBesideDigit
-    4.03139f,  // AsciiPunctuation
-    7.47217f,  // AsciiBrackets
-    8.11104f,  // AsciiJoiners
-    10.9568f,  // AsciiOtherSigns
-    10.1731f,  // AsciiSignInsideWord
-    3.20222f,  // AsciiSignBeforeLetter
-    0.00741827f,  // AsciiUrl
-    0.000415055f,  // AsciiHostPath
-    -3.29137e-06f,  // AsciiEmail
-    0.00441669f,  // AsciiNumber
-    0.363763f,  // AsciiFileName
-    -2.13237f,  // AsciiIdentifier
+    5.43351f,  // AsciiDigits
+    3.4032f,  // AsciiLetterBesideDigit
+    4.2118f,  // AsciiPunctuation
+    7.22383f,  // AsciiBrackets
+    8.12908f,  // AsciiJoiners
+    10.6663f,  // AsciiOtherSigns
+    9.86805f,  // AsciiSignInsideWord
+    3.07893f,  // AsciiSignBeforeLetter
+    0.00777579f,  // AsciiUrl
+    0.0004355f,  // AsciiHostPath
+    -3.94387e-06f,  // AsciiEmail
+    0.00485975f,  // AsciiNumber
+    0.327804f,  // AsciiFileName
+    -2.16529f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    3.2284f,  // AsciiSignsOnly
+    3.24614f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -124,166 +124,166 @@ inline constexpr float kWeightsWithWordList[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -0.0512667f,  // ShortAsciiBias
-    1.0192f,  // ShortAsciiCodes
-    -1.57988f,  // ShortAsciiKnown
-    -3.17586f,  // ShortAsciiKnownLetters
-    -0.147854f,  // ShortAsciiWords
-    -0.178792f,  // ShortAsciiWordLetters
-    0.436116f,  // ShortAsciiWordPairs
+    -0.143466f,  // ShortAsciiBias
+    1.05785f,  // ShortAsciiCodes
+    -1.4683f,  // ShortAsciiKnown
+    -3.10639f,  // ShortAsciiKnownLetters
+    -0.0306504f,  // ShortAsciiWords
+    -0.243255f,  // ShortAsciiWordLetters
+    0.434237f,  // ShortAsciiWordPairs
     0.0f,  // ShortAsciiKnownStem
     0.0f,  // ShortAsciiKnownParts
-    2.63412f,  // ShortAsciiCapitalised
-    -4.09081f,  // ShortAsciiCapitals
-    3.95111f,  // ShortAsciiCaseChanges
-    3.75724f,  // ShortAsciiFinalCapital
-    7.6861f,  // ShortAsciiOneLetter
-    5.37122f,  // ShortAsciiLoneLetter
-    1.5145f,  // ShortAsciiDigits
-    1.96141f,  // ShortAsciiLetterBesideDigit
-    2.03447f,  // ShortAsciiPunctuation
-    4.20844f,  // ShortAsciiBrackets
-    3.11862f,  // ShortAsciiJoiners
-    5.01459f,  // ShortAsciiOtherSigns
-    0.911544f,  // ShortAsciiSignInsideWord
-    6.76321f,  // ShortAsciiSignBeforeLetter
+    2.6947f,  // ShortAsciiCapitalised
+    -4.31473f,  // ShortAsciiCapitals
+    3.87182f,  // ShortAsciiCaseChanges
+    3.68755f,  // ShortAsciiFinalCapital
+    7.20912f,  // ShortAsciiOneLetter
+    5.32351f,  // ShortAsciiLoneLetter
+    1.22219f,  // ShortAsciiDigits
+    2.41122f,  // ShortAsciiLetterBesideDigit
+    1.93795f,  // ShortAsciiPunctuation
+    4.52139f,  // ShortAsciiBrackets
+    3.01607f,  // ShortAsciiJoiners
+    4.94536f,  // ShortAsciiOtherSigns
+    0.87759f,  // ShortAsciiSignInsideWord
+    6.58594f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    0.355691f,  // ShortAsciiNumber
-    -0.427985f,  // ShortAsciiFileName
-    -3.47071f,  // ShortAsciiIdentifier
-    -0.403927f,  // ShortAsciiOneCode
-    -0.36511f,  // ShortAsciiTwoCodes
-    2.40934f,  // ShortAsciiSignsOnly
-    -0.42825f,  // ShortAsciiOneSign ! (0x21)
-    4.71447f,  // ShortAsciiOneSign " (0x22)
-    0.746599f,  // ShortAsciiOneSign # (0x23)
-    2.14504f,  // ShortAsciiOneSign $ (0x24)
-    -6.19689f,  // ShortAsciiOneSign % (0x25)
-    -8.82821e-07f,  // ShortAsciiOneSign & (0x26)
-    4.89773f,  // ShortAsciiOneSign ' (0x27)
-    6.06582f,  // ShortAsciiOneSign ( (0x28)
-    2.66433f,  // ShortAsciiOneSign ) (0x29)
-    -0.926355f,  // ShortAsciiOneSign * (0x2A)
+    1.24746f,  // ShortAsciiNumber
+    -0.432252f,  // ShortAsciiFileName
+    -3.31708f,  // ShortAsciiIdentifier
+    -0.50923f,  // ShortAsciiOneCode
+    -0.469755f,  // ShortAsciiTwoCodes
+    2.57444f,  // ShortAsciiSignsOnly
+    -0.399587f,  // ShortAsciiOneSign ! (0x21)
+    5.53555f,  // ShortAsciiOneSign " (0x22)
+    0.677635f,  // ShortAsciiOneSign # (0x23)
+    2.10956f,  // ShortAsciiOneSign $ (0x24)
+    -6.36151f,  // ShortAsciiOneSign % (0x25)
+    -1.09024e-06f,  // ShortAsciiOneSign & (0x26)
+    4.61262f,  // ShortAsciiOneSign ' (0x27)
+    5.33206f,  // ShortAsciiOneSign ( (0x28)
+    2.14403f,  // ShortAsciiOneSign ) (0x29)
+    -0.961166f,  // ShortAsciiOneSign * (0x2A)
     0.0f,  // ShortAsciiOneSign + (0x2B)
-    -1.34025f,  // ShortAsciiOneSign , (0x2C)
-    -1.76602f,  // ShortAsciiOneSign - (0x2D)
-    -1.80628f,  // ShortAsciiOneSign . (0x2E)
-    -3.14723f,  // ShortAsciiOneSign / (0x2F)
-    -6.23577f,  // ShortAsciiOneSign : (0x3A)
-    3.32026f,  // ShortAsciiOneSign ; (0x3B)
-    0.000199505f,  // ShortAsciiOneSign < (0x3C)
-    0.147499f,  // ShortAsciiOneSign = (0x3D)
-    -1.6152f,  // ShortAsciiOneSign > (0x3E)
-    0.00239763f,  // ShortAsciiOneSign ? (0x3F)
-    5.35873e-05f,  // ShortAsciiOneSign @ (0x40)
-    -4.00963f,  // ShortAsciiOneSign [ (0x5B)
+    -1.26562f,  // ShortAsciiOneSign , (0x2C)
+    -1.63176f,  // ShortAsciiOneSign - (0x2D)
+    -1.78725f,  // ShortAsciiOneSign . (0x2E)
+    -3.26724f,  // ShortAsciiOneSign / (0x2F)
+    -6.08815f,  // ShortAsciiOneSign : (0x3A)
+    3.37139f,  // ShortAsciiOneSign ; (0x3B)
+    0.000294229f,  // ShortAsciiOneSign < (0x3C)
+    0.0798769f,  // ShortAsciiOneSign = (0x3D)
+    -1.62024f,  // ShortAsciiOneSign > (0x3E)
+    0.00302804f,  // ShortAsciiOneSign ? (0x3F)
+    6.44619e-05f,  // ShortAsciiOneSign @ (0x40)
+    -4.32428f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    -0.0525313f,  // ShortAsciiOneSign ] (0x5D)
+    -0.144114f,  // ShortAsciiOneSign ] (0x5D)
     0.0f,  // ShortAsciiOneSign ^ (0x5E)
-    -0.00304362f,  // ShortAsciiOneSign _ (0x5F)
-    -0.903116f,  // ShortAsciiOneSign ` (0x60)
-    0.572234f,  // ShortAsciiOneSign { (0x7B)
-    -5.43627f,  // ShortAsciiOneSign | (0x7C)
-    2.25031f,  // ShortAsciiOneSign } (0x7D)
-    0.863304f,  // ShortAsciiOneSign ~ (0x7E)
-    0.283406f,  // SwitchInChunk
-    0.365764f,  // SwitchToOpening
-    2.4688f,  // SwitchFromClosing
-    22.5971f,  // SwitchAtAlnum
-    0.174446f,  // SwitchAtRareSign
-    -2.11371f,  // SwitchInNumber
-    0.741414f,  // SwitchAtSpace
-    -1.74026e-06f,  // Aside
-    0.48663f,  // AsideAfterAscii
-    6.72039f,  // ThaiColonBeforeShape
-    4.66684f,  // ThaiColonBeforeCode
-    -3.99578f,  // SwitchInBrackets
+    -0.00162339f,  // ShortAsciiOneSign _ (0x5F)
+    -1.05407f,  // ShortAsciiOneSign ` (0x60)
+    0.555862f,  // ShortAsciiOneSign { (0x7B)
+    -5.52524f,  // ShortAsciiOneSign | (0x7C)
+    2.58397f,  // ShortAsciiOneSign } (0x7D)
+    0.88016f,  // ShortAsciiOneSign ~ (0x7E)
+    0.301121f,  // SwitchInChunk
+    0.0651447f,  // SwitchToOpening
+    2.57298f,  // SwitchFromClosing
+    22.2105f,  // SwitchAtAlnum
+    -0.0976005f,  // SwitchAtRareSign
+    -2.11333f,  // SwitchInNumber
+    0.835815f,  // SwitchAtSpace
+    -2.08605e-06f,  // Aside
+    0.440315f,  // AsideAfterAscii
+    6.6125f,  // ThaiColonBeforeShape
+    4.68896f,  // ThaiColonBeforeCode
+    -4.28975f,  // SwitchInBrackets
 };
 
 // With the built-in letter-pair model alone.
 inline constexpr float kWeightsLetterPairsOnly[] = {
-    -1.89955f,  // ThaiBias
-    -1.5965f,  // ThaiCodes
-    -5.91892f,  // ThaiLetters
-    3.14934f,  // ThaiDigits
-    1.17292f,  // ThaiSigns
-    11.2516f,  // ThaiBreaks
-    1.19488f,  // ThaiPairs
-    9.065f,  // ThaiNotLookedUp
-    -0.00318523f,  // ThaiWords
-    -2.07729f,  // ThaiInWords
-    2.70495f,  // ThaiOutside
-    2.56991f,  // ThaiOutsideRuns
-    -2.97537f,  // ThaiFirstOutside
-    -2.86802f,  // ThaiLastOutside
-    2.50125f,  // ThaiLoneFirst
-    5.14129f,  // ThaiLoneLast
-    -2.88109f,  // ThaiShortWords
-    -1.0541f,  // ThaiLongWordLetters
+    -2.21057f,  // ThaiBias
+    -1.68167f,  // ThaiCodes
+    -6.55943f,  // ThaiLetters
+    3.35493f,  // ThaiDigits
+    1.52277f,  // ThaiSigns
+    13.1293f,  // ThaiBreaks
+    1.26288f,  // ThaiPairs
+    10.4722f,  // ThaiNotLookedUp
+    0.249952f,  // ThaiWords
+    -2.12345f,  // ThaiInWords
+    3.03696f,  // ThaiOutside
+    2.75293f,  // ThaiOutsideRuns
+    -3.46437f,  // ThaiFirstOutside
+    -3.18997f,  // ThaiLastOutside
+    3.0952f,  // ThaiLoneFirst
+    5.60004f,  // ThaiLoneLast
+    -3.30841f,  // ThaiShortWords
+    -1.13294f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    5.12031f,  // ThaiDigitsAndLetters
-    2.16709f,  // ThaiNumber
-    -0.221223f,  // ThaiCommonWords
-    1.07564f,  // ThaiWordRarity
-    2.45551f,  // ShortThaiBias
-    -0.517722f,  // ShortThaiCodes
-    -2.83458f,  // ShortThaiLetters
-    2.9783f,  // ShortThaiDigits
-    -0.661646f,  // ShortThaiSigns
-    0.623895f,  // ShortThaiBreaks
-    0.889405f,  // ShortThaiPairs
-    0.555885f,  // ShortThaiNotLookedUp
-    -2.37129f,  // ShortThaiWords
-    -7.04308f,  // ShortThaiInWords
-    -0.595175f,  // ShortThaiOutside
-    0.523717f,  // ShortThaiOutsideRuns
-    -0.357238f,  // ShortThaiFirstOutside
-    -0.99326f,  // ShortThaiLastOutside
-    1.51066f,  // ShortThaiLoneFirst
-    0.874683f,  // ShortThaiLoneLast
-    -2.37129f,  // ShortThaiShortWords
+    6.05143f,  // ThaiDigitsAndLetters
+    2.76646f,  // ThaiNumber
+    0.0584458f,  // ThaiCommonWords
+    1.15564f,  // ThaiWordRarity
+    2.67651f,  // ShortThaiBias
+    -0.533851f,  // ShortThaiCodes
+    -3.13139f,  // ShortThaiLetters
+    3.03642f,  // ShortThaiDigits
+    -0.438961f,  // ShortThaiSigns
+    0.614681f,  // ShortThaiBreaks
+    0.947166f,  // ShortThaiPairs
+    0.550483f,  // ShortThaiNotLookedUp
+    -2.8814f,  // ShortThaiWords
+    -7.14974f,  // ShortThaiInWords
+    -0.817426f,  // ShortThaiOutside
+    0.742482f,  // ShortThaiOutsideRuns
+    -0.614295f,  // ShortThaiFirstOutside
+    -1.27004f,  // ShortThaiLastOutside
+    2.00667f,  // ShortThaiLoneFirst
+    1.35089f,  // ShortThaiLoneLast
+    -2.8814f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    3.48544f,  // ShortThaiOneCode
-    0.913643f,  // ShortThaiTwoCodes
-    4.47415f,  // ShortThaiDigitsAndLetters
-    -0.230158f,  // ShortThaiNumber
-    0.673697f,  // ShortThaiCommonWords
-    1.29682f,  // ShortThaiWordRarity
-    -2.33355f,  // AsciiBias
-    1.00287f,  // AsciiCodes
+    3.69963f,  // ShortThaiOneCode
+    1.16444f,  // ShortThaiTwoCodes
+    6.11563f,  // ShortThaiDigitsAndLetters
+    -0.23013f,  // ShortThaiNumber
+    0.589378f,  // ShortThaiCommonWords
+    1.3308f,  // ShortThaiWordRarity
+    -2.43063f,  // AsciiBias
+    1.07346f,  // AsciiCodes
     0.0f,  // AsciiKnown
     0.0f,  // AsciiKnownLetters
-    -0.11648f,  // AsciiWords
-    -7.80341f,  // AsciiWordLetters
-    1.42512f,  // AsciiWordPairs
+    -0.288933f,  // AsciiWords
+    -8.20771f,  // AsciiWordLetters
+    1.46289f,  // AsciiWordPairs
     0.0f,  // AsciiKnownStem
     0.0f,  // AsciiKnownParts
-    1.043f,  // AsciiCapitalised
-    -1.93775f,  // AsciiCapitals
-    7.01686f,  // AsciiCaseChanges
-    3.66944f,  // AsciiFinalCapital
-    7.00791f,  // AsciiOneLetter
+    1.59987f,  // AsciiCapitalised
+    -2.3795f,  // AsciiCapitals
+    7.30676f,  // AsciiCaseChanges
+    4.15382f,  // AsciiFinalCapital
+    7.99185f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    -0.264971f,  // AsciiDigits
-    4.41125f,  // AsciiLetterBesideDigit
-    -1.74945f,  // AsciiPunctuation
-    2.28248f,  // AsciiBrackets
-    3.25175f,  // AsciiJoiners
-    5.28635f,  // AsciiOtherSigns
-    5.03588f,  // AsciiSignInsideWord
-    4.09158f,  // AsciiSignBeforeLetter
-    0.0170708f,  // AsciiUrl
-    0.000940252f,  // AsciiHostPath
-    7.68397e-06f,  // AsciiEmail
-    0.0111329f,  // AsciiNumber
-    -0.427922f,  // AsciiFileName
-    -1.655f,  // AsciiIdentifier
+    -0.511943f,  // AsciiDigits
+    4.80006f,  // AsciiLetterBesideDigit
+    -2.00027f,  // AsciiPunctuation
+    2.65278f,  // AsciiBrackets
+    3.35463f,  // AsciiJoiners
+    5.7866f,  // AsciiOtherSigns
+    5.8409f,  // AsciiSignInsideWord
+    4.59105f,  // AsciiSignBeforeLetter
+    0.0169757f,  // AsciiUrl
+    0.000931364f,  // AsciiHostPath
+    6.17111e-06f,  // AsciiEmail
+    0.0117201f,  // AsciiNumber
+    -0.437201f,  // AsciiFileName
+    -1.94113f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    4.51827f,  // AsciiSignsOnly
+    5.14564f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -316,82 +316,82 @@ inline constexpr float kWeightsLetterPairsOnly[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -0.4218f,  // ShortAsciiBias
-    1.11153f,  // ShortAsciiCodes
+    -0.49709f,  // ShortAsciiBias
+    1.14209f,  // ShortAsciiCodes
     0.0f,  // ShortAsciiKnown
     0.0f,  // ShortAsciiKnownLetters
-    -6.90105f,  // ShortAsciiWords
-    -5.78889f,  // ShortAsciiWordLetters
-    1.28308f,  // ShortAsciiWordPairs
+    -7.62004f,  // ShortAsciiWords
+    -6.14344f,  // ShortAsciiWordLetters
+    1.37898f,  // ShortAsciiWordPairs
     0.0f,  // ShortAsciiKnownStem
     0.0f,  // ShortAsciiKnownParts
-    3.57199f,  // ShortAsciiCapitalised
-    -2.81637f,  // ShortAsciiCapitals
-    9.13379f,  // ShortAsciiCaseChanges
-    7.79232f,  // ShortAsciiFinalCapital
-    7.57053f,  // ShortAsciiOneLetter
-    4.38167f,  // ShortAsciiLoneLetter
-    1.08443f,  // ShortAsciiDigits
-    2.34108f,  // ShortAsciiLetterBesideDigit
-    -0.71335f,  // ShortAsciiPunctuation
-    2.65547f,  // ShortAsciiBrackets
-    0.700514f,  // ShortAsciiJoiners
-    3.17335f,  // ShortAsciiOtherSigns
-    0.542122f,  // ShortAsciiSignInsideWord
-    7.20205f,  // ShortAsciiSignBeforeLetter
+    3.81877f,  // ShortAsciiCapitalised
+    -3.68348f,  // ShortAsciiCapitals
+    10.8356f,  // ShortAsciiCaseChanges
+    9.30832f,  // ShortAsciiFinalCapital
+    7.90899f,  // ShortAsciiOneLetter
+    5.42737f,  // ShortAsciiLoneLetter
+    0.498773f,  // ShortAsciiDigits
+    2.78763f,  // ShortAsciiLetterBesideDigit
+    -0.927963f,  // ShortAsciiPunctuation
+    3.80928f,  // ShortAsciiBrackets
+    0.55956f,  // ShortAsciiJoiners
+    3.34541f,  // ShortAsciiOtherSigns
+    0.56679f,  // ShortAsciiSignInsideWord
+    8.51962f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    0.746602f,  // ShortAsciiNumber
-    -0.248476f,  // ShortAsciiFileName
-    -4.14177f,  // ShortAsciiIdentifier
-    -0.744422f,  // ShortAsciiOneCode
-    -0.888129f,  // ShortAsciiTwoCodes
-    4.56582f,  // ShortAsciiSignsOnly
-    0.466997f,  // ShortAsciiOneSign ! (0x21)
-    3.97103f,  // ShortAsciiOneSign " (0x22)
-    1.15677f,  // ShortAsciiOneSign # (0x23)
-    2.37127f,  // ShortAsciiOneSign $ (0x24)
-    -5.22743f,  // ShortAsciiOneSign % (0x25)
-    6.62789e-07f,  // ShortAsciiOneSign & (0x26)
-    3.24444f,  // ShortAsciiOneSign ' (0x27)
-    4.94879f,  // ShortAsciiOneSign ( (0x28)
-    0.827937f,  // ShortAsciiOneSign ) (0x29)
-    -0.987747f,  // ShortAsciiOneSign * (0x2A)
+    1.91701f,  // ShortAsciiNumber
+    -0.32222f,  // ShortAsciiFileName
+    -4.71572f,  // ShortAsciiIdentifier
+    -0.789141f,  // ShortAsciiOneCode
+    -1.05493f,  // ShortAsciiTwoCodes
+    5.31178f,  // ShortAsciiSignsOnly
+    0.63726f,  // ShortAsciiOneSign ! (0x21)
+    5.64591f,  // ShortAsciiOneSign " (0x22)
+    1.28796f,  // ShortAsciiOneSign # (0x23)
+    2.63635f,  // ShortAsciiOneSign $ (0x24)
+    -5.81738f,  // ShortAsciiOneSign % (0x25)
+    4.32815e-07f,  // ShortAsciiOneSign & (0x26)
+    3.63456f,  // ShortAsciiOneSign ' (0x27)
+    5.12217f,  // ShortAsciiOneSign ( (0x28)
+    0.348162f,  // ShortAsciiOneSign ) (0x29)
+    -1.21597f,  // ShortAsciiOneSign * (0x2A)
     0.0f,  // ShortAsciiOneSign + (0x2B)
-    -0.75859f,  // ShortAsciiOneSign , (0x2C)
-    0.989958f,  // ShortAsciiOneSign - (0x2D)
-    -1.62358f,  // ShortAsciiOneSign . (0x2E)
-    -0.327809f,  // ShortAsciiOneSign / (0x2F)
-    -5.46778f,  // ShortAsciiOneSign : (0x3A)
-    3.17648f,  // ShortAsciiOneSign ; (0x3B)
-    0.002489f,  // ShortAsciiOneSign < (0x3C)
-    0.316149f,  // ShortAsciiOneSign = (0x3D)
-    -1.79243f,  // ShortAsciiOneSign > (0x3E)
-    -0.0022376f,  // ShortAsciiOneSign ? (0x3F)
-    8.47581e-05f,  // ShortAsciiOneSign @ (0x40)
-    -4.59082f,  // ShortAsciiOneSign [ (0x5B)
+    -0.8522f,  // ShortAsciiOneSign , (0x2C)
+    1.19633f,  // ShortAsciiOneSign - (0x2D)
+    -1.83844f,  // ShortAsciiOneSign . (0x2E)
+    -0.590872f,  // ShortAsciiOneSign / (0x2F)
+    -5.80538f,  // ShortAsciiOneSign : (0x3A)
+    3.35416f,  // ShortAsciiOneSign ; (0x3B)
+    0.00377607f,  // ShortAsciiOneSign < (0x3C)
+    0.236938f,  // ShortAsciiOneSign = (0x3D)
+    -2.20578f,  // ShortAsciiOneSign > (0x3E)
+    -0.0026588f,  // ShortAsciiOneSign ? (0x3F)
+    9.78456e-05f,  // ShortAsciiOneSign @ (0x40)
+    -6.31571f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    -0.465707f,  // ShortAsciiOneSign ] (0x5D)
+    -0.745151f,  // ShortAsciiOneSign ] (0x5D)
     0.0f,  // ShortAsciiOneSign ^ (0x5E)
-    -0.00125137f,  // ShortAsciiOneSign _ (0x5F)
-    -2.03358f,  // ShortAsciiOneSign ` (0x60)
-    0.364287f,  // ShortAsciiOneSign { (0x7B)
-    -6.16903f,  // ShortAsciiOneSign | (0x7C)
-    1.34568f,  // ShortAsciiOneSign } (0x7D)
-    1.16849f,  // ShortAsciiOneSign ~ (0x7E)
-    -1.31438f,  // SwitchInChunk
-    1.02981f,  // SwitchToOpening
-    2.62094f,  // SwitchFromClosing
-    9.35434f,  // SwitchAtAlnum
-    0.487451f,  // SwitchAtRareSign
-    -2.89048f,  // SwitchInNumber
-    1.20712f,  // SwitchAtSpace
-    3.92678e-06f,  // Aside
-    0.663092f,  // AsideAfterAscii
-    6.37183f,  // ThaiColonBeforeShape
-    4.40582f,  // ThaiColonBeforeCode
-    -4.46874f,  // SwitchInBrackets
+    -0.00134239f,  // ShortAsciiOneSign _ (0x5F)
+    -2.44979f,  // ShortAsciiOneSign ` (0x60)
+    0.473127f,  // ShortAsciiOneSign { (0x7B)
+    -7.59849f,  // ShortAsciiOneSign | (0x7C)
+    1.95702f,  // ShortAsciiOneSign } (0x7D)
+    1.45195f,  // ShortAsciiOneSign ~ (0x7E)
+    -1.60414f,  // SwitchInChunk
+    0.744766f,  // SwitchToOpening
+    3.17209f,  // SwitchFromClosing
+    10.6642f,  // SwitchAtAlnum
+    0.199919f,  // SwitchAtRareSign
+    -2.90436f,  // SwitchInNumber
+    1.24546f,  // SwitchAtSpace
+    3.23712e-06f,  // Aside
+    0.64299f,  // AsideAfterAscii
+    6.7115f,  // ThaiColonBeforeShape
+    4.68776f,  // ThaiColonBeforeCode
+    -5.8991f,  // SwitchInBrackets
 };
 
 }  // namespace mixed
