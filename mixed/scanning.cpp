@@ -99,6 +99,18 @@ bool Splitter::ByShape(std::string_view text) const {
       c.by_shape = true;
     }
     if ((last == '.' || (n > 2 && text[n - 2] == '.')) && n <= 10 && IsEnglishAbbreviation(text)) c.by_shape = true;
+    // A protocol's name with its version (IPv4, SSLv3, TLSv1.2; as Thai ณญอภ), and the
+    // names of the PC's processors (x86, x86_64, x64).
+    if (n >= 4 && n <= 12 && text[0] >= 'A' && text[0] <= 'Z') {
+      std::size_t v = 1;
+      while (v < n && text[v] >= 'A' && text[v] <= 'Z') ++v;
+      constexpr std::string_view kProtocols[] = {"IP", "SSL", "TLS", "DTLS", "SNMP", "SMB", "NFS", "HTTP", "ICMP"};
+      if (v + 1 < n && text[v] == 'v' && text[v + 1] >= '0' && text[v + 1] <= '9' &&
+          text.find_first_not_of("0123456789.", v + 1) == std::string_view::npos && last != '.' &&
+          std::find(std::begin(kProtocols), std::end(kProtocols), text.substr(0, v)) != std::end(kProtocols))
+        c.by_shape = true;
+    }
+    if (text == "x86" || text == "x64" || text == "x86_64") c.by_shape = true;
     // A sign in quotation marks: "=", '<'. As Thai it would be ๑๘๑ or ฿<฿.
     if (n == 3 && (text[0] == '"' || text[0] == '\'') && last == text[0] && !IsAlnum(text[1])) c.by_shape = true;
     // The per-cent sign as a unit, in brackets: (%). As Thai digits it would be ๕๔๖.

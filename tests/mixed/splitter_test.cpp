@@ -267,6 +267,10 @@ const Case kErrorKinds[] = {
     // A comma ends no line of Thai, ม does; after English it stays a comma.
     {"CommaEndingALineOfThai", "vg,ibdk2Fo,", "อเมริกา/โนม"},
     {"CommaEndingALineOfEnglish", "Dear Sir,", "Dear Sir,"},
+    // A protocol's name with its version, a processor's name; a Thai word of the same
+    // shape stays Thai.
+    {"ProtocolVersionsAndProcessors", "IPv4 c[t IPv6 .o x86_64", "IPv4 และ IPv6 ใน x86_64"},
+    {"ThaiWordShapedLikeAVersion", "gmbi VHv9 c[t", "เทิร ฮ็อต และ"},
     // A sign in quotation marks (not ๑๘๑).
     {"QuotedSign", ",u \"=\" muj06fgibj,9ho", "มี \"=\" ที่จุดเริ่มต้น"},
     // A rule of equals signs (not ๘๘๘๘), dashes around a word (not ขข).
