@@ -119,6 +119,18 @@ void Splitter::ForEachOption(OnOption on_option) const {
     };
     std::uint32_t e = glued_word(k, 4);
     if (e == k) continue;
+    // Capitalised words glued after it make one identifier with it, with the digits and
+    // capitals that end the chunk (CanvasRenderingContext2D).
+    while (e < n && text[e] >= 'A' && text[e] <= 'Z') {
+      const std::uint32_t next = glued_word(e, 3);
+      if (next == e) break;
+      e = next;
+    }
+    if (e > k + 4) {
+      std::uint32_t t = e;
+      while (t < n && ((text[t] >= 'A' && text[t] <= 'Z') || (text[t] >= '0' && text[t] <= '9'))) ++t;
+      if (t == n) e = t;
+    }
     // Words of a list glued to it by one sign go with it (เว็บ;Internet;WWW;Browser;Web;).
     while (e + 1 < n && !IsAlnum(text[e]) && text[e + 1] >= 'A' && text[e + 1] <= 'Z') {
       const std::uint32_t next = glued_word(e + 1, 3);

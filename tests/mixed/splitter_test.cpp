@@ -267,6 +267,8 @@ const Case kErrorKinds[] = {
     // A comma ends no line of Thai, ม does; after English it stays a comma.
     {"CommaEndingALineOfThai", "vg,ibdk2Fo,", "อเมริกา/โนม"},
     {"CommaEndingALineOfEnglish", "Dear Sir,", "Dear Sir,"},
+    // Capitalised words glued into one identifier after Thai.
+    {"IdentifierOfCapitalisedWordsGluedToThai", "0kdCanvasRenderingContext2D g[bd", "จากCanvasRenderingContext2D เลิก"},
     // A protocol's name with its version, a processor's name; a Thai word of the same
     // shape stays Thai.
     {"ProtocolVersionsAndProcessors", "IPv4 c[t IPv6 .o x86_64", "IPv4 และ IPv6 ใน x86_64"},
