@@ -111,6 +111,13 @@ bool Splitter::ByShape(std::string_view text) const {
         c.by_shape = true;
     }
     if (text == "x86" || text == "x64" || text == "x86_64") c.by_shape = true;
+    // A chat command, a solidus before a word of the word list (/help): no Thai word at
+    // ฝ's key reads as one.
+    if (text[0] == '/' && n >= 4 && n <= 16 && !c.by_shape) {
+      std::size_t k = 1;
+      while (k < n && text[k] >= 'a' && text[k] <= 'z') ++k;
+      if (k == n && latin_.Knows(text.substr(1))) c.by_shape = true;
+    }
     // A sign in quotation marks: "=", '<'. As Thai it would be ๑๘๑ or ฿<฿.
     if (n == 3 && (text[0] == '"' || text[0] == '\'') && last == text[0] && !IsAlnum(text[1])) c.by_shape = true;
     // The per-cent sign as a unit, in brackets: (%). As Thai digits it would be ๕๔๖.

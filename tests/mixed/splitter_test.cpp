@@ -267,6 +267,9 @@ const Case kErrorKinds[] = {
     // A comma ends no line of Thai, ม does; after English it stays a comma.
     {"CommaEndingALineOfThai", "vg,ibdk2Fo,", "อเมริกา/โนม"},
     {"CommaEndingALineOfEnglish", "Dear Sir,", "Dear Sir,"},
+    // A chat command among Thai; Thai words at ฝ's key stay Thai.
+    {"ChatCommandAmongThai", ".^h /help &lt;command&gt; lesiy@-hv,&[", "ใช้ /help &lt;command&gt; สำหรับข้อมูล"},
+    {"ThaiWordsAtTheKeyOfTheSolidus", "/kd /yo", "ฝาก ฝัน"},
     // Capitalised words glued into one identifier after Thai.
     {"IdentifierOfCapitalisedWordsGluedToThai", "0kdCanvasRenderingContext2D g[bd", "จากCanvasRenderingContext2D เลิก"},
     // A protocol's name with its version, a processor's name; a Thai word of the same
