@@ -149,6 +149,18 @@ bool Splitter::ByShape(std::string_view text) const {
   }
 }
 
+// Adds [i, e) of `line` as AddChunk does, but for a record that starts as a number does,
+// whose Thai abbreviations between colons are chunks of their own (an era:
+// +:1:...:r*L*:), the colons going with the fields before and after them.
+[[gnu::always_inline]] inline void Splitter::AddRecordOrChunk(std::string_view line, std::size_t i, std::size_t e,
+                                                            unsigned kinds, std::vector<Chunk>& chunks,
+                                                            std::size_t& used, LineShapes& shapes) {
+  if (e - i >= 8 && (kCodeKind[static_cast<unsigned char>(line[i])] & kStartsNumber) &&
+      std::memchr(line.data() + i, ':', e - i))
+    i = CutRecord(line, i, e, kinds, chunks, used, shapes);
+  if (i < e) AddChunk(line, i, e, kinds, chunks, used, shapes);
+}
+
 // Cuts the chunk [i, e) of `line` at the format codes glued inside it; adds the chunks
 // before the last code and the codes, and returns where the rest starts. Out of line:
 // few chunks hold a code.
@@ -181,7 +193,7 @@ bool Splitter::ByShape(std::string_view text) const {
     while (tail < e && !IsAlnum(line[tail])) ++tail;
     if (tail == e && !abbreviation(z, e)) z = e;
     if (b == i && z == e) break;  // the whole chunk: read as any chunk
-    if (b > from) AddChunk(line, from, b, kinds, chunks, used, shapes);
+    if (b > from) AddRecordOrChunk(line, from, b, kinds, chunks, used, shapes);
     if (from > i && b == from && used > 0 && chunks[used - 1].by_shape && chunks[used - 1].end == b) {
       chunks[used - 1].end = z;  // glued to the code before it
     } else {
@@ -190,6 +202,27 @@ bool Splitter::ByShape(std::string_view text) const {
     }
     from = z;
     k = z - i - 1;
+  }
+  return from;
+}
+
+[[gnu::noinline]] std::size_t Splitter::CutRecord(std::string_view line, std::size_t from, std::size_t e,
+                                                  unsigned kinds, std::vector<Chunk>& chunks, std::size_t& used,
+                                                  LineShapes& shapes) {
+  for (std::size_t p = from; p < e;) {
+    const auto* colon = static_cast<const char*>(std::memchr(line.data() + p, ':', e - p));
+    if (!colon) break;
+    const std::size_t a = static_cast<std::size_t>(colon - line.data());
+    const auto* next = static_cast<const char*>(std::memchr(line.data() + a + 1, ':', e - a - 1));
+    if (!next) break;
+    const std::size_t b = static_cast<std::size_t>(next - line.data());
+    // Of two letters or more: +* is a field of its own too (no end), not ซ.
+    if (b - a > 4 && (line[b - 1] == '*' || line[b - 1] == '.') && IsThaiAbbreviation(line.substr(a + 1, b - a - 1))) {
+      AddChunk(line, from, a + 1, kinds, chunks, used, shapes);
+      NewChunk(chunks, used, a + 1, b).abbreviation = true;
+      from = b;
+    }
+    p = b;
   }
   return from;
 }
@@ -305,7 +338,7 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
     }
     if (last - from >= 8 && line[last - 1] == ';' && std::count(line.begin() + from, line.begin() + last, ';') >= 3)
       from = CutKeywordList(line, from, last, kinds, chunks, used, shapes);
-    if (from < last) AddChunk(line, from, last, kinds, chunks, used, shapes);
+    if (from < last) AddRecordOrChunk(line, from, last, kinds, chunks, used, shapes);
     if (last < e) NewChunk(chunks, used, last, e).by_shape = true;
     // A string in a placeable ({ " " }) is ASCII, spaces and all, up to its closing quotation mark.
     if (line[e - 1] == '{') {

@@ -141,6 +141,11 @@ class Splitter {
                 std::size_t& used, LineShapes& shapes);
   std::size_t CutAtFormatCodes(std::string_view line, std::size_t i, std::size_t e, unsigned kinds,
                                std::vector<Chunk>& chunks, std::size_t& used, LineShapes& shapes);
+  // AddChunk, or for a record of fields between colons its Thai abbreviations apart.
+  void AddRecordOrChunk(std::string_view line, std::size_t i, std::size_t e, unsigned kinds,
+                        std::vector<Chunk>& chunks, std::size_t& used, LineShapes& shapes);
+  std::size_t CutRecord(std::string_view line, std::size_t i, std::size_t e, unsigned kinds,
+                        std::vector<Chunk>& chunks, std::size_t& used, LineShapes& shapes);
   // Cuts a list of keywords [i, e) of `line` (ตัวจัดการไฟล์;file;manager;) at the semicolons
   // that end its words; returns where the rest starts: e, or i when it is no such list.
   std::size_t CutKeywordList(std::string_view line, std::size_t i, std::size_t e, unsigned kinds,

@@ -267,6 +267,8 @@ const Case kErrorKinds[] = {
     // A comma ends no line of Thai, ม does; after English it stays a comma.
     {"CommaEndingALineOfThai", "vg,ibdk2Fo,", "อเมริกา/โนม"},
     {"CommaEndingALineOfEnglish", "Dear Sir,", "Dear Sir,"},
+    // An era's record: its name, an abbreviation between colons, is Thai; +* is no ซ.
+    {"AbbreviationBetweenColonsOfARecord", "+:1:-543//01//01:+*:r*L*:%EC %Ey", "+:1:-543//01//01:+*:พ.ศ.:%EC %Ey"},
     // A chat command among Thai; Thai words at ฝ's key stay Thai.
     {"ChatCommandAmongThai", ".^h /help &lt;command&gt; lesiy@-hv,&[", "ใช้ /help &lt;command&gt; สำหรับข้อมูล"},
     {"ThaiWordsAtTheKeyOfTheSolidus", "/kd /yo", "ฝาก ฝัน"},
