@@ -187,8 +187,8 @@ bool Splitter::ByShape(std::string_view text) const {
     // At the chunk's start, signs that spell a Thai word stay Thai: ลบ<strong>.
     std::size_t signs = from;
     while (signs < b && !IsAlnum(line[signs])) ++signs;
-    if (signs == b && !abbreviation(from, b) && !(from == i && b - from >= 2 && thai_.IsWord(line.substr(from, b - from))))
-      b = from;
+    const bool word = from == i && b - from >= 2 && thai_.IsWord(line.substr(from, b - from));
+    if (signs == b && !abbreviation(from, b) && !word) b = from;
     std::size_t tail = z;
     while (tail < e && !IsAlnum(line[tail])) ++tail;
     if (tail == e && !abbreviation(z, e)) z = e;
@@ -257,7 +257,8 @@ bool Splitter::ByShape(std::string_view text) const {
     if (line[k] != ';' || k == from) continue;
     std::size_t next = k + 1;
     while (next < e && line[next] != ';') ++next;
-    const bool next_starts = k + 1 == e || thai_.MayStartWord(line[k + 1]) || (line[k + 1] >= 'A' && line[k + 1] <= 'Z');
+    const bool next_starts =
+        k + 1 == e || thai_.MayStartWord(line[k + 1]) || (line[k + 1] >= 'A' && line[k + 1] <= 'Z');
     if (!ascii_word(from, k) && !(next < e && ascii_word(k + 1, next)) &&
         !(next_starts && thai_.AllInWords(line.substr(from, k - from))))
       continue;
@@ -325,7 +326,8 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
       }
     }
     // Dashes around a word (--ว่าง--): ขข starts and ends no Thai word.
-    if (last - from > 4 && line[from] == '-' && line[from + 1] == '-' && line[last - 1] == '-' && line[last - 2] == '-') {
+    if (last - from > 4 && line[from] == '-' && line[from + 1] == '-' && line[last - 1] == '-' &&
+        line[last - 2] == '-') {
       std::size_t b = from, z = last;
       while (b < last && line[b] == '-') ++b;
       while (z > b && line[z - 1] == '-') --z;
@@ -344,7 +346,8 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
     if (line[e - 1] == '{') {
       std::size_t next = e;
       while (next < line.size() && line[next] == ' ') ++next;
-      const std::size_t close = next > e && next < line.size() && line[next] == '"' ? line.find('"', next + 1) : line.npos;
+      const std::size_t close =
+          next > e && next < line.size() && line[next] == '"' ? line.find('"', next + 1) : line.npos;
       if (close != line.npos) {
         std::size_t brace = close + 1;
         while (brace < line.size() && line[brace] == ' ') ++brace;
