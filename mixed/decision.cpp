@@ -162,8 +162,8 @@ void Splitter::Decide(std::string_view line, std::vector<Run>& runs, std::string
   //   pronoun has no place inside Thai;
   // - a Thai abbreviation of one letter typed with an ASCII full stop (ศ. ส., the days in
   //   a list of days) between Thai, or alone; chunks of ASCII signs alone (| -) between
-  //   do not count either, nor a placeholder before it ({0} ก.). An English initial (L.)
-  //   stands beside English.
+  //   do not count either, nor a placeholder, which stands aside ({0} ก.). An English
+  //   initial (L.) stands beside English.
   for (std::size_t k = 0; k < n; ++k) {
     const Chunk& c = chunks_[k];
     const std::size_t size = c.end - c.begin;
@@ -179,10 +179,7 @@ void Splitter::Decide(std::string_view line, std::vector<Run>& runs, std::string
     auto passes = [&](std::size_t j) {
       if (chosen_[j] < 0) return true;
       if (chosen_[j] != 0) return false;
-      const Chunk& p = chunks_[j];
-      // A placeholder or a number before a unit: {0} ก.
-      if (p.by_shape && j < k && IsFormatCodeChunk(line.substr(p.begin, p.end - p.begin))) return true;
-      for (std::size_t i = p.begin; i < p.end; ++i)
+      for (std::size_t i = chunks_[j].begin; i < chunks_[j].end; ++i)
         if (IsAlnum(line[i])) return false;
       return true;
     };

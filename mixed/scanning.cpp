@@ -100,7 +100,7 @@ bool Splitter::ByShape(std::string_view text) const {
     }
     if ((last == '.' || (n > 2 && text[n - 2] == '.')) && n <= 10 && IsEnglishAbbreviation(text)) c.by_shape = true;
     // A protocol's name with its version (IPv4, SSLv3, TLSv1.2; as Thai ณญอภ), and the
-    // names of the PC's processors (x86, x86_64, x64).
+    // names of the PC's processors (x86, x64).
     if (n >= 4 && n <= 12 && text[0] >= 'A' && text[0] <= 'Z') {
       std::size_t v = 1;
       while (v < n && text[v] >= 'A' && text[v] <= 'Z') ++v;
@@ -110,7 +110,7 @@ bool Splitter::ByShape(std::string_view text) const {
           std::find(std::begin(kProtocols), std::end(kProtocols), text.substr(0, v)) != std::end(kProtocols))
         c.by_shape = true;
     }
-    if (text == "x86" || text == "x64" || text == "x86_64") c.by_shape = true;
+    if (text == "x86" || text == "x64") c.by_shape = true;
     // A chat command, a solidus before a word of the word list (/help): no Thai word at
     // ฝ's key reads as one.
     if (text[0] == '/' && n >= 4 && n <= 16 && !c.by_shape) {
@@ -219,7 +219,7 @@ bool Splitter::ByShape(std::string_view text) const {
     // Of two letters or more: +* is a field of its own too (no end), not ซ.
     if (b - a > 4 && (line[b - 1] == '*' || line[b - 1] == '.') && IsThaiAbbreviation(line.substr(a + 1, b - a - 1))) {
       AddChunk(line, from, a + 1, kinds, chunks, used, shapes);
-      NewChunk(chunks, used, a + 1, b).abbreviation = true;
+      AddChunk(line, a + 1, b, kinds, chunks, used, shapes);
       from = b;
     }
     p = b;
@@ -309,8 +309,8 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
     if (may_hold_code && e - from > 2 && !IsFormatCodeChunk(line.substr(from, e - from)))
       from = CutAtFormatCodes(line, from, e, kinds, chunks, used, shapes);
     // The opening brace of a placeable glued to the word before it (ภาษา{ $language }):
-    // a variable, a term or a string follows the space. Signs alone before it go with it (#{ $count }),
-    // unless they spell an abbreviation.
+    // a variable, a term or a string follows the space. Signs alone before it go with it
+    // (({ $shortcut }), #{ $count }), unless they spell an abbreviation.
     std::size_t last = e;
     if (e - from >= 2 && line[e - 1] == '{') {
       std::size_t next = e;

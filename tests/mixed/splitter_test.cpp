@@ -242,6 +242,7 @@ const Case kErrorKinds[] = {
     // A placeable written with spaces: the signs glued before it go with it, and a colon
     // before it is a label's.
     {"SignBeforeSpacedPlaceable", "dkig-upo4kps[y: #{ $lateWriteCount }", "การเขียนภายหลัง #{ $lateWriteCount }"},
+    {"BracketBeforeSpacedPlaceable", "8yf[vd ({ $shortcut })", "คัดลอก ({ $shortcut })"},
     {"ColonBeforeSpacedPlaceable", "gdbf-hvzbfr[kf.odkiFs[flw9[N^u9: { $error }",
      "เกิดข้อผิดพลาดในการโหลดสไตล์ชีต: { $error }"},
     {"StringPlaceableGluedToThai", "it@@-v:86I{ \" \" }", "ระบบของคุณ{ \" \" }"},
@@ -263,6 +264,7 @@ const Case kErrorKinds[] = {
     // after Thai that the dictionary lacks, one before a word of the word list ends it.
     {"KeywordList", "vbogmviNgoH9;g@ik;Ng+viN;g;H@;Internet;WWW;Browser;Web;Explorer;",
      "อินเทอร์เน็ต;เบราว์เซอร์;เว็บ;Internet;WWW;Browser;Web;Explorer;"},
+    {"KeywordListWithWBeforeAVowel", "ok;k;boat;ship;", "นาวา;boat;ship;"},
     {"KeywordListWithAWordTheDictionaryLacks", "-hv8;k,;c^m;chat;message;IRC;", "ข้อความ;แชท;chat;message;IRC;"},
     // A comma ends no line of Thai, ม does; after English it stays a comma.
     {"CommaEndingALineOfThai", "vg,ibdk2Fo,", "อเมริกา/โนม"},
@@ -271,12 +273,12 @@ const Case kErrorKinds[] = {
     {"AbbreviationBetweenColonsOfARecord", "+:1:-543//01//01:+*:r*L*:%EC %Ey", "+:1:-543//01//01:+*:พ.ศ.:%EC %Ey"},
     // A chat command among Thai; Thai words at ฝ's key stay Thai.
     {"ChatCommandAmongThai", ".^h /help &lt;command&gt; lesiy@-hv,&[", "ใช้ /help &lt;command&gt; สำหรับข้อมูล"},
-    {"ThaiWordsAtTheKeyOfTheSolidus", "/kd /yo", "ฝาก ฝัน"},
+    {"ThaiWordsAtTheKeyOfTheSolidus", "/kd /yo /jkp", "ฝาก ฝัน ฝ่าย"},
     // Capitalised words glued into one identifier after Thai.
     {"IdentifierOfCapitalisedWordsGluedToThai", "0kdCanvasRenderingContext2D g[bd", "จากCanvasRenderingContext2D เลิก"},
     // A protocol's name with its version, a processor's name; a Thai word of the same
     // shape stays Thai.
-    {"ProtocolVersionsAndProcessors", "IPv4 c[t IPv6 .o x86_64", "IPv4 และ IPv6 ใน x86_64"},
+    {"ProtocolVersionsAndProcessors", "IPv4 c[t IPv6 .o x86 c[t x64", "IPv4 และ IPv6 ใน x86 และ x64"},
     {"ThaiWordShapedLikeAVersion", "gmbi VHv9 c[t", "เทิร ฮ็อต และ"},
     // A sign in quotation marks (not ๑๘๑).
     {"QuotedSign", ",u \"=\" muj06fgibj,9ho", "มี \"=\" ที่จุดเริ่มต้น"},
