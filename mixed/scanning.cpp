@@ -325,6 +325,21 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
         if (signs == last && !IsThaiAbbreviation(line.substr(from, last - from))) last = from;
       }
     }
+    // A mnemonic after a label (ไฟล์(_F), เปิด(&O)..., ชื่อ(N):), with the signs after it: as
+    // Thai its brackets would be digits around a letter (๕โ๖).
+    if (last - from >= 3 && (line[last - 1] == ')' || line[last - 1] == '.' || line[last - 1] == ':')) {
+      std::size_t tail = last;
+      while (tail > from && (line[tail - 1] == '.' || line[tail - 1] == ':')) --tail;
+      if (tail - from >= 3 && line[tail - 1] == ')' && IsAlnum(line[tail - 2])) {
+        std::size_t open = tail - 3;
+        if (open > from && (line[open] == '_' || line[open] == '&' || line[open] == '~')) --open;
+        if (line[open] == '(') {
+          if (open > from) AddRecordOrChunk(line, from, open, kinds, chunks, used, shapes);
+          NewChunk(chunks, used, open, last).by_shape = true;
+          from = last;
+        }
+      }
+    }
     // Dashes around a word (--ว่าง--): ขข starts and ends no Thai word.
     if (last - from > 4 && line[from] == '-' && line[from + 1] == '-' && line[last - 1] == '-' &&
         line[last - 2] == '-') {

@@ -282,6 +282,10 @@ const Case kErrorKinds[] = {
     {"ThaiWordShapedLikeAVersion", "gmbi VHv9 c[t", "เทิร ฮ็อต และ"},
     // A sign in quotation marks (not ๑๘๑).
     {"QuotedSign", ",u \"=\" muj06fgibj,9ho", "มี \"=\" ที่จุดเริ่มต้น"},
+    // Mnemonics after a label, with the signs after them (not ๕โ๖); a letter in brackets
+    // in English stays.
+    {"MnemonicsAfterLabels", "wa[N(_F) gxbf(&O)... ^njv(N): ,u(~D)", "ไฟล์(_F) เปิด(&O)... ชื่อ(N): มี(~D)"},
+    {"LetterInBracketsInEnglish", "see (a) and (1)", "see (a) and (1)"},
     // A rule of equals signs (not ๘๘๘๘), dashes around a word (not ขข).
     {"RuleOfEqualsSigns", "2.0 ================================== 1. Firefox",
      "2.0 ================================== 1. Firefox"},
