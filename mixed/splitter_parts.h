@@ -36,9 +36,10 @@ constexpr CharSet kCodeOpening("(\"'"), kCodeClosing(")]\"'");
 // The signs that may be ASCII at the start of a chunk, before Thai: openings, the
 // underscore of an access key (_ชื่อ), a closing bracket or brace ({ $unit }/วินาที),
 // whose Thai letters are obsolete, an asterisk (**ตัวหนา**, a note's *), the font's
-// full stop, which starts no Thai word; and at its end, after Thai (an asterisk only
+// full stop, and the ampersand of an access key (&ไฟล์), ู, neither of which starts a
+// Thai word; and at its end, after Thai (an asterisk only
 // where one starts the chunk: after Thai the font's full stops end it, as in ...).
-constexpr CharSet kLeadingAscii("([{<\"'`_]}*"), kTrailingAscii(".,:;!?)]}>%\"'`");
+constexpr CharSet kLeadingAscii("([{<\"'`_]}*&"), kTrailingAscii(".,:;!?)]}>%\"'`");
 constexpr CharSet kThaiDigitKeys("Q\"#$%()~=|"), kOpening("([{<\"'`"), kClosing(".,:;!?)]}>%"),
     kCommonSigns("()[]\"'.,:;!?%-/");
 

@@ -285,6 +285,7 @@ const Case kErrorKinds[] = {
     // Mnemonics after a label, with the signs after them (not ๕โ๖); a letter in brackets
     // in English stays.
     {"MnemonicsAfterLabels", "wa[N(_F) gxbf(&O)... ^njv(N): ,u(~D)", "ไฟล์(_F) เปิด(&O)... ชื่อ(N): มี(~D)"},
+    {"AmpersandOfAnAccessKey", "gxbf &wa[N", "เปิด &ไฟล์"},
     {"LetterInBracketsInEnglish", "see (a) and (1)", "see (a) and (1)"},
     // A rule of equals signs (not ๘๘๘๘), dashes around a word (not ขข).
     {"RuleOfEqualsSigns", "2.0 ================================== 1. Firefox",
