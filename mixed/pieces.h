@@ -113,8 +113,8 @@ void Splitter::ForEachOption(OnOption on_option) const {
       while (e < n && ((text[e] >= 'A' && text[e] <= 'Z') ||
                        (text[e] == '_' && e + 1 < n && text[e + 1] >= 'A' && text[e + 1] <= 'Z')))
         ++e;
-      // Two capitals do before a solidus: a unit per another (MB/วินาที).
-      const bool unit = e - at == 2 && e + 1 < n && text[e] == '/';
+      // Two capitals do before a solidus and Thai: a unit per another (MB/วินาที, not MB/s).
+      const bool unit = e - at == 2 && e + 2 < n && text[e] == '/';
       return (e - at >= kShortestGluedCapitals || unit) && (at > 0 || e < n) ? e : at;
     };
     std::uint32_t e = glued_word(k, 4);

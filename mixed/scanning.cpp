@@ -118,6 +118,13 @@ bool Splitter::ByShape(std::string_view text) const {
       while (k < n && text[k] >= 'a' && text[k] <= 'z') ++k;
       if (k == n && latin_.Knows(text.substr(1))) c.by_shape = true;
     }
+    // A short option before its long form (-h, --help); as Thai ข้ม.
+    if (text[0] == '-' && (n == 2 || (n == 3 && last == ',')) && IsAlnum(text[1])) {
+      std::size_t next = e;
+      while (next < line.size() && line[next] == ' ') ++next;
+      if (next + 2 < line.size() && line[next] == '-' && line[next + 1] == '-' && IsAlnum(line[next + 2]))
+        c.by_shape = true;
+    }
     // A sign in quotation marks: "=", '<'. As Thai it would be ๑๘๑ or ฿<฿.
     if (n == 3 && (text[0] == '"' || text[0] == '\'') && last == text[0] && !IsAlnum(text[1])) c.by_shape = true;
     // The per-cent sign as a unit, in brackets: (%). As Thai digits it would be ๕๔๖.

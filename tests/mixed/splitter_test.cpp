@@ -248,7 +248,10 @@ const Case kErrorKinds[] = {
     {"StringPlaceableGluedToThai", "it@@-v:86I{ \" \" }", "ระบบของคุณ{ \" \" }"},
     {"EqualsSignBeforeGluedPlaceable", "isylzbfr[kf={ $errorCode } -It", "รหัสผิดพลาด={ $errorCode } ขณะ"},
     // Two capitals glued to Thai by a solidus: a unit per another.
-    {"UnitPerThaiUnit", "$1 MB/;bokmu", "$1 MB/วินาที"},
+    {"UnitPerThaiUnit", "$1 MB/;bokmu %.1f MB/s", "$1 MB/วินาที %.1f MB/s"},
+    // A short option before its long form; ขอ alone stays.
+    {"ShortOptionBeforeLongOne", "  -h, --help     clf:;bTu.^h", "  -h, --help     แสดงวิธีใช้"},
+    {"ThaiWordAtTheKeysOfAnOption", "-v c[t", "ขอ และ"},
     {"TagsWrittenWithEntities", ".^h HTML Zg^jo &lt;b&gt;bold&lt;/b&gt;)", "ใช้ HTML (เช่น &lt;b&gt;bold&lt;/b&gt;)"},
     // Date and time patterns, and their fields standing alone beside them.
     {"DatePatternGluedToThai", "EEEEmuj d MMMM G y", "EEEEที่ d MMMM G y"},
