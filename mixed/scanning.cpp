@@ -52,9 +52,9 @@ bool Splitter::ByShape(std::string_view text) const {
   return c;
 }
 
-[[gnu::always_inline]] inline void Splitter::AddChunk(std::string_view line, std::size_t i, std::size_t e,
-                                                    unsigned kinds, std::vector<Chunk>& chunks, std::size_t& used,
-                                                    LineShapes& shapes) {
+// Out of line: one copy for its several callers, which the instruction cache holds.
+[[gnu::noinline]] void Splitter::AddChunk(std::string_view line, std::size_t i, std::size_t e, unsigned kinds,
+                                          std::vector<Chunk>& chunks, std::size_t& used, LineShapes& shapes) {
   const auto* codes = reinterpret_cast<const unsigned char*>(line.data());
   Chunk& c = NewChunk(chunks, used, i, e);
   const std::string_view text = line.substr(i, e - i);
@@ -99,46 +99,55 @@ bool Splitter::ByShape(std::string_view text) const {
       c.by_shape = true;
     }
     if ((last == '.' || (n > 2 && text[n - 2] == '.')) && n <= 10 && IsEnglishAbbreviation(text)) c.by_shape = true;
-    // A protocol's name with its version (IPv4, SSLv3, TLSv1.2; as Thai ณญอภ), and the
-    // names of the PC's processors (x86, x64).
-    if (n >= 4 && n <= 12 && text[0] >= 'A' && text[0] <= 'Z') {
-      std::size_t v = 1;
-      while (v < n && text[v] >= 'A' && text[v] <= 'Z') ++v;
-      constexpr std::string_view kProtocols[] = {"IP", "SSL", "TLS", "DTLS", "SNMP", "SMB", "NFS", "HTTP", "ICMP"};
-      if (v + 1 < n && text[v] == 'v' && text[v + 1] >= '0' && text[v + 1] <= '9' &&
-          text.find_first_not_of("0123456789.", v + 1) == std::string_view::npos && last != '.' &&
-          std::find(std::begin(kProtocols), std::end(kProtocols), text.substr(0, v)) != std::end(kProtocols))
-        c.by_shape = true;
+    // The rest by the first code, for few branches on the common chunk.
+    const char f = text[0];
+    if (f >= 'A' && f <= 'Z') {
+      // A protocol's name with its version (IPv4, SSLv3, TLSv1.2; as Thai ณญอภ).
+      if (n >= 4 && n <= 12) {
+        std::size_t v = 1;
+        while (v < n && text[v] >= 'A' && text[v] <= 'Z') ++v;
+        constexpr std::string_view kProtocols[] = {"IP", "SSL", "TLS", "DTLS", "SNMP", "SMB", "NFS", "HTTP", "ICMP"};
+        if (v + 1 < n && text[v] == 'v' && text[v + 1] >= '0' && text[v + 1] <= '9' &&
+            text.find_first_not_of("0123456789.", v + 1) == std::string_view::npos && last != '.' &&
+            std::find(std::begin(kProtocols), std::end(kProtocols), text.substr(0, v)) != std::end(kProtocols))
+          c.by_shape = true;
+      }
+    } else if (f == '/') {
+      // A chat command, a solidus before a word of the word list (/help): no Thai word
+      // at ฝ's key reads as one.
+      if (n >= 4 && n <= 16 && !c.by_shape) {
+        std::size_t k = 1;
+        while (k < n && text[k] >= 'a' && text[k] <= 'z') ++k;
+        if (k == n && latin_.Knows(text.substr(1))) c.by_shape = true;
+      }
+    } else if (f == '-') {
+      // A short option before its long form (-h, --help); as Thai ข้ม.
+      if ((n == 2 || (n == 3 && last == ',')) && IsAlnum(text[1])) {
+        std::size_t next = e;
+        while (next < line.size() && line[next] == ' ') ++next;
+        if (next + 2 < line.size() && line[next] == '-' && line[next + 1] == '-' && IsAlnum(line[next + 2]))
+          c.by_shape = true;
+      }
+    } else if (f == '"' || f == '\'') {
+      // A sign in quotation marks: "=", '<'. As Thai it would be ๑๘๑ or ฿<฿.
+      if (n == 3 && last == f && !IsAlnum(text[1])) c.by_shape = true;
+    } else if (f == '(') {
+      // The per-cent sign as a unit, in brackets: (%). As Thai digits it would be ๕๔๖.
+      if (n == 3 && text[1] == '%' && last == ')') c.by_shape = true;
+    } else if (f == 'x') {
+      // The names of the PC's processors.
+      if (text == "x86" || text == "x64") c.by_shape = true;
     }
-    if (text == "x86" || text == "x64") c.by_shape = true;
-    // A chat command, a solidus before a word of the word list (/help): no Thai word at
-    // ฝ's key reads as one.
-    if (text[0] == '/' && n >= 4 && n <= 16 && !c.by_shape) {
-      std::size_t k = 1;
-      while (k < n && text[k] >= 'a' && text[k] <= 'z') ++k;
-      if (k == n && latin_.Knows(text.substr(1))) c.by_shape = true;
-    }
-    // A short option before its long form (-h, --help); as Thai ข้ม.
-    if (text[0] == '-' && (n == 2 || (n == 3 && last == ',')) && IsAlnum(text[1])) {
-      std::size_t next = e;
-      while (next < line.size() && line[next] == ' ') ++next;
-      if (next + 2 < line.size() && line[next] == '-' && line[next + 1] == '-' && IsAlnum(line[next + 2]))
-        c.by_shape = true;
-    }
-    // A sign in quotation marks: "=", '<'. As Thai it would be ๑๘๑ or ฿<฿.
-    if (n == 3 && (text[0] == '"' || text[0] == '\'') && last == text[0] && !IsAlnum(text[1])) c.by_shape = true;
-    // The per-cent sign as a unit, in brackets: (%). As Thai digits it would be ๕๔๖.
-    if (n == 3 && text[0] == '(' && text[1] == '%' && last == ')') c.by_shape = true;
     // A range of capitals or digits, in brackets or not: (A-Z), 0-9. (Small letters
     // are Thai ones too: d-f is ก-ด.)
-    if (n == 3 || (n == 5 && text[0] == '(' && last == ')')) {
+    if ((n == 3 && IsAlnum(f)) || (n == 5 && f == '(' && last == ')')) {
       const std::size_t at = n == 5;
       const char from = text[at], to = text[at + 2];
       auto kind = [](char x) { return x >= 'A' && x <= 'Z' ? 1 : x >= '0' && x <= '9' ? 2 : 0; };
       if (text[at + 1] == '-' && kind(from) != 0 && kind(from) == kind(to) && from != to) c.by_shape = true;
     }
     // A key combination: Ctrl+C, Alt+F4; its first modifier has two to seven letters.
-    if (!c.by_shape && n >= 3 && n <= 32 && ((text[0] >= 'A' && text[0] <= 'Z') || text[0] == '(') &&
+    if (!c.by_shape && n >= 3 && n <= 32 && ((f >= 'A' && f <= 'Z') || f == '(') &&
         std::memchr(text.data() + 2, '+', std::min<std::size_t>(n, 9) - 2) && IsKeyCombination(text))
       c.by_shape = true;
     // The count of a message's choice, alone or in brackets: # items, (#).
