@@ -12,86 +12,86 @@ namespace mixed {
 
 // With the word list.
 inline constexpr float kWeightsWithWordList[] = {
-    -2.04509f,  // ThaiBias
-    0.47443f,  // ThaiCodes
-    -3.73027f,  // ThaiLetters
-    2.63747f,  // ThaiDigits
-    1.56728f,  // ThaiSigns
-    7.11857f,  // ThaiBreaks
-    1.04057f,  // ThaiPairs
-    6.20192f,  // ThaiNotLookedUp
-    -0.282912f,  // ThaiWords
-    -3.49603f,  // ThaiInWords
-    1.38106f,  // ThaiOutside
-    3.09846f,  // ThaiOutsideRuns
-    -1.47529f,  // ThaiFirstOutside
-    -2.49042f,  // ThaiLastOutside
-    1.02168f,  // ThaiLoneFirst
-    5.44094f,  // ThaiLoneLast
-    -2.85772f,  // ThaiShortWords
-    -1.13745f,  // ThaiLongWordLetters
+    -2.0314f,  // ThaiBias
+    0.449985f,  // ThaiCodes
+    -3.67806f,  // ThaiLetters
+    2.62997f,  // ThaiDigits
+    1.49795f,  // ThaiSigns
+    7.22872f,  // ThaiBreaks
+    1.0402f,  // ThaiPairs
+    6.37153f,  // ThaiNotLookedUp
+    -0.240886f,  // ThaiWords
+    -3.34272f,  // ThaiInWords
+    1.35695f,  // ThaiOutside
+    3.26467f,  // ThaiOutsideRuns
+    -1.7052f,  // ThaiFirstOutside
+    -2.55104f,  // ThaiLastOutside
+    1.01326f,  // ThaiLoneFirst
+    5.361f,  // ThaiLoneLast
+    -2.85806f,  // ThaiShortWords
+    -1.14927f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    7.22052f,  // ThaiDigitsAndLetters
-    1.17673f,  // ThaiNumber
-    0.079783f,  // ThaiCommonWords
-    1.16366f,  // ThaiWordRarity
-    2.89425f,  // ShortThaiBias
-    1.1003f,  // ShortThaiCodes
-    -2.24254f,  // ShortThaiLetters
-    2.00569f,  // ShortThaiDigits
-    1.33721f,  // ShortThaiSigns
-    1.40582f,  // ShortThaiBreaks
-    0.772646f,  // ShortThaiPairs
-    1.3886f,  // ShortThaiNotLookedUp
-    -0.374186f,  // ShortThaiWords
-    -7.07711f,  // ShortThaiInWords
-    0.26904f,  // ShortThaiOutside
-    0.40992f,  // ShortThaiOutsideRuns
-    -0.905733f,  // ShortThaiFirstOutside
-    -1.00893f,  // ShortThaiLastOutside
-    1.40839f,  // ShortThaiLoneFirst
-    1.30519f,  // ShortThaiLoneLast
-    -0.374186f,  // ShortThaiShortWords
+    7.19446f,  // ThaiDigitsAndLetters
+    1.21751f,  // ThaiNumber
+    -0.146935f,  // ThaiCommonWords
+    1.14784f,  // ThaiWordRarity
+    3.15902f,  // ShortThaiBias
+    0.947339f,  // ShortThaiCodes
+    -2.15568f,  // ShortThaiLetters
+    2.30034f,  // ShortThaiDigits
+    0.802568f,  // ShortThaiSigns
+    1.11605f,  // ShortThaiBreaks
+    0.773837f,  // ShortThaiPairs
+    1.09509f,  // ShortThaiNotLookedUp
+    -0.354559f,  // ShortThaiWords
+    -6.86291f,  // ShortThaiInWords
+    0.347089f,  // ShortThaiOutside
+    0.465421f,  // ShortThaiOutsideRuns
+    -1.13862f,  // ShortThaiFirstOutside
+    -1.19246f,  // ShortThaiLastOutside
+    1.63716f,  // ShortThaiLoneFirst
+    1.58337f,  // ShortThaiLoneLast
+    -0.354559f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    3.64347f,  // ShortThaiOneCode
-    0.295062f,  // ShortThaiTwoCodes
-    5.79575f,  // ShortThaiDigitsAndLetters
-    -0.13895f,  // ShortThaiNumber
-    -0.0985682f,  // ShortThaiCommonWords
-    1.12428f,  // ShortThaiWordRarity
-    -1.14902f,  // AsciiBias
-    -2.63241f,  // AsciiCodes
-    -0.64759f,  // AsciiKnown
-    -1.13537f,  // AsciiKnownLetters
-    0.174755f,  // AsciiWords
-    -0.318883f,  // AsciiWordLetters
-    1.13525f,  // AsciiWordPairs
-    -0.00294805f,  // AsciiKnownStem
-    -0.0390439f,  // AsciiKnownParts
-    0.635103f,  // AsciiCapitalised
-    -1.29169f,  // AsciiCapitals
-    5.0461f,  // AsciiCaseChanges
-    4.87036f,  // AsciiFinalCapital
-    8.48229f,  // AsciiOneLetter
+    3.98314f,  // ShortThaiOneCode
+    0.56325f,  // ShortThaiTwoCodes
+    5.68974f,  // ShortThaiDigitsAndLetters
+    -1.10523f,  // ShortThaiNumber
+    -0.174744f,  // ShortThaiCommonWords
+    1.08194f,  // ShortThaiWordRarity
+    -1.65483f,  // AsciiBias
+    -2.46023f,  // AsciiCodes
+    -0.729865f,  // AsciiKnown
+    -1.05974f,  // AsciiKnownLetters
+    0.0456658f,  // AsciiWords
+    -0.357438f,  // AsciiWordLetters
+    1.15267f,  // AsciiWordPairs
+    -0.0477798f,  // AsciiKnownStem
+    -0.0591397f,  // AsciiKnownParts
+    0.17054f,  // AsciiCapitalised
+    -1.40593f,  // AsciiCapitals
+    4.9161f,  // AsciiCaseChanges
+    4.75335f,  // AsciiFinalCapital
+    8.24638f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    5.43351f,  // AsciiDigits
-    3.4032f,  // AsciiLetterBesideDigit
-    4.2118f,  // AsciiPunctuation
-    7.22383f,  // AsciiBrackets
-    8.12908f,  // AsciiJoiners
-    10.6663f,  // AsciiOtherSigns
-    9.86805f,  // AsciiSignInsideWord
-    3.07893f,  // AsciiSignBeforeLetter
-    0.00777579f,  // AsciiUrl
-    0.0004355f,  // AsciiHostPath
-    -3.94387e-06f,  // AsciiEmail
-    0.00485975f,  // AsciiNumber
-    0.327804f,  // AsciiFileName
-    -2.16529f,  // AsciiIdentifier
+    5.42899f,  // AsciiDigits
+    3.10732f,  // AsciiLetterBesideDigit
+    4.05564f,  // AsciiPunctuation
+    6.86678f,  // AsciiBrackets
+    8.74105f,  // AsciiJoiners
+    10.4557f,  // AsciiOtherSigns
+    10.0697f,  // AsciiSignInsideWord
+    3.89427f,  // AsciiSignBeforeLetter
+    0.00872286f,  // AsciiUrl
+    0.000488901f,  // AsciiHostPath
+    -3.2364e-06f,  // AsciiEmail
+    0.00521912f,  // AsciiNumber
+    0.456888f,  // AsciiFileName
+    -2.22841f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    3.24614f,  // AsciiSignsOnly
+    2.86281f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -124,166 +124,166 @@ inline constexpr float kWeightsWithWordList[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -0.143466f,  // ShortAsciiBias
-    1.05785f,  // ShortAsciiCodes
-    -1.4683f,  // ShortAsciiKnown
-    -3.10639f,  // ShortAsciiKnownLetters
-    -0.0306504f,  // ShortAsciiWords
-    -0.243255f,  // ShortAsciiWordLetters
-    0.434237f,  // ShortAsciiWordPairs
+    0.0396499f,  // ShortAsciiBias
+    1.06275f,  // ShortAsciiCodes
+    -1.47165f,  // ShortAsciiKnown
+    -3.11053f,  // ShortAsciiKnownLetters
+    0.00106045f,  // ShortAsciiWords
+    -0.19404f,  // ShortAsciiWordLetters
+    0.423786f,  // ShortAsciiWordPairs
     0.0f,  // ShortAsciiKnownStem
     0.0f,  // ShortAsciiKnownParts
-    2.6947f,  // ShortAsciiCapitalised
-    -4.31473f,  // ShortAsciiCapitals
-    3.87182f,  // ShortAsciiCaseChanges
-    3.68755f,  // ShortAsciiFinalCapital
-    7.20912f,  // ShortAsciiOneLetter
-    5.32351f,  // ShortAsciiLoneLetter
-    1.22219f,  // ShortAsciiDigits
-    2.41122f,  // ShortAsciiLetterBesideDigit
-    1.93795f,  // ShortAsciiPunctuation
-    4.52139f,  // ShortAsciiBrackets
-    3.01607f,  // ShortAsciiJoiners
-    4.94536f,  // ShortAsciiOtherSigns
-    0.87759f,  // ShortAsciiSignInsideWord
-    6.58594f,  // ShortAsciiSignBeforeLetter
+    2.65647f,  // ShortAsciiCapitalised
+    -4.29664f,  // ShortAsciiCapitals
+    3.78695f,  // ShortAsciiCaseChanges
+    3.63479f,  // ShortAsciiFinalCapital
+    6.75951f,  // ShortAsciiOneLetter
+    5.35662f,  // ShortAsciiLoneLetter
+    1.98527f,  // ShortAsciiDigits
+    1.67062f,  // ShortAsciiLetterBesideDigit
+    2.01777f,  // ShortAsciiPunctuation
+    5.3871f,  // ShortAsciiBrackets
+    3.12728f,  // ShortAsciiJoiners
+    4.77503f,  // ShortAsciiOtherSigns
+    0.764202f,  // ShortAsciiSignInsideWord
+    6.30543f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    1.24746f,  // ShortAsciiNumber
-    -0.432252f,  // ShortAsciiFileName
-    -3.31708f,  // ShortAsciiIdentifier
-    -0.50923f,  // ShortAsciiOneCode
-    -0.469755f,  // ShortAsciiTwoCodes
-    2.57444f,  // ShortAsciiSignsOnly
-    -0.399587f,  // ShortAsciiOneSign ! (0x21)
-    5.53555f,  // ShortAsciiOneSign " (0x22)
-    0.677635f,  // ShortAsciiOneSign # (0x23)
-    2.10956f,  // ShortAsciiOneSign $ (0x24)
-    -6.36151f,  // ShortAsciiOneSign % (0x25)
-    -1.09024e-06f,  // ShortAsciiOneSign & (0x26)
-    4.61262f,  // ShortAsciiOneSign ' (0x27)
-    5.33206f,  // ShortAsciiOneSign ( (0x28)
-    2.14403f,  // ShortAsciiOneSign ) (0x29)
-    -0.961166f,  // ShortAsciiOneSign * (0x2A)
+    0.0602948f,  // ShortAsciiNumber
+    -0.33446f,  // ShortAsciiFileName
+    -2.95916f,  // ShortAsciiIdentifier
+    -0.248201f,  // ShortAsciiOneCode
+    -0.447323f,  // ShortAsciiTwoCodes
+    1.82844f,  // ShortAsciiSignsOnly
+    -0.242479f,  // ShortAsciiOneSign ! (0x21)
+    4.97955f,  // ShortAsciiOneSign " (0x22)
+    0.754279f,  // ShortAsciiOneSign # (0x23)
+    2.167f,  // ShortAsciiOneSign $ (0x24)
+    -5.738f,  // ShortAsciiOneSign % (0x25)
+    5.37414e-06f,  // ShortAsciiOneSign & (0x26)
+    3.96241f,  // ShortAsciiOneSign ' (0x27)
+    4.79894f,  // ShortAsciiOneSign ( (0x28)
+    2.22279f,  // ShortAsciiOneSign ) (0x29)
+    -0.95435f,  // ShortAsciiOneSign * (0x2A)
     0.0f,  // ShortAsciiOneSign + (0x2B)
-    -1.26562f,  // ShortAsciiOneSign , (0x2C)
-    -1.63176f,  // ShortAsciiOneSign - (0x2D)
-    -1.78725f,  // ShortAsciiOneSign . (0x2E)
-    -3.26724f,  // ShortAsciiOneSign / (0x2F)
-    -6.08815f,  // ShortAsciiOneSign : (0x3A)
-    3.37139f,  // ShortAsciiOneSign ; (0x3B)
-    0.000294229f,  // ShortAsciiOneSign < (0x3C)
-    0.0798769f,  // ShortAsciiOneSign = (0x3D)
-    -1.62024f,  // ShortAsciiOneSign > (0x3E)
-    0.00302804f,  // ShortAsciiOneSign ? (0x3F)
-    6.44619e-05f,  // ShortAsciiOneSign @ (0x40)
-    -4.32428f,  // ShortAsciiOneSign [ (0x5B)
+    -0.851757f,  // ShortAsciiOneSign , (0x2C)
+    -1.28235f,  // ShortAsciiOneSign - (0x2D)
+    -1.36796f,  // ShortAsciiOneSign . (0x2E)
+    -3.04747f,  // ShortAsciiOneSign / (0x2F)
+    -5.81706f,  // ShortAsciiOneSign : (0x3A)
+    3.67776f,  // ShortAsciiOneSign ; (0x3B)
+    0.000212976f,  // ShortAsciiOneSign < (0x3C)
+    0.138253f,  // ShortAsciiOneSign = (0x3D)
+    -1.60106f,  // ShortAsciiOneSign > (0x3E)
+    0.00621836f,  // ShortAsciiOneSign ? (0x3F)
+    4.41398e-05f,  // ShortAsciiOneSign @ (0x40)
+    -4.7399f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    -0.144114f,  // ShortAsciiOneSign ] (0x5D)
+    -0.332493f,  // ShortAsciiOneSign ] (0x5D)
     0.0f,  // ShortAsciiOneSign ^ (0x5E)
-    -0.00162339f,  // ShortAsciiOneSign _ (0x5F)
-    -1.05407f,  // ShortAsciiOneSign ` (0x60)
-    0.555862f,  // ShortAsciiOneSign { (0x7B)
-    -5.52524f,  // ShortAsciiOneSign | (0x7C)
-    2.58397f,  // ShortAsciiOneSign } (0x7D)
-    0.88016f,  // ShortAsciiOneSign ~ (0x7E)
-    0.301121f,  // SwitchInChunk
-    0.0651447f,  // SwitchToOpening
-    2.57298f,  // SwitchFromClosing
-    22.2105f,  // SwitchAtAlnum
-    -0.0976005f,  // SwitchAtRareSign
-    -2.11333f,  // SwitchInNumber
-    0.835815f,  // SwitchAtSpace
-    -2.08605e-06f,  // Aside
-    0.440315f,  // AsideAfterAscii
-    6.6125f,  // ThaiColonBeforeShape
-    4.68896f,  // ThaiColonBeforeCode
-    -4.28975f,  // SwitchInBrackets
+    -0.00773207f,  // ShortAsciiOneSign _ (0x5F)
+    -1.16932f,  // ShortAsciiOneSign ` (0x60)
+    0.706172f,  // ShortAsciiOneSign { (0x7B)
+    -5.2842f,  // ShortAsciiOneSign | (0x7C)
+    2.83725f,  // ShortAsciiOneSign } (0x7D)
+    0.8984f,  // ShortAsciiOneSign ~ (0x7E)
+    0.256405f,  // SwitchInChunk
+    0.104664f,  // SwitchToOpening
+    2.32407f,  // SwitchFromClosing
+    22.0909f,  // SwitchAtAlnum
+    0.284361f,  // SwitchAtRareSign
+    -3.6239f,  // SwitchInNumber
+    0.744541f,  // SwitchAtSpace
+    -1.74814e-06f,  // Aside
+    0.491103f,  // AsideAfterAscii
+    6.41845f,  // ThaiColonBeforeShape
+    4.58983f,  // ThaiColonBeforeCode
+    -4.50995f,  // SwitchInBrackets
 };
 
 // With the built-in letter-pair model alone.
 inline constexpr float kWeightsLetterPairsOnly[] = {
-    -2.21057f,  // ThaiBias
-    -1.68167f,  // ThaiCodes
-    -6.55943f,  // ThaiLetters
-    3.35493f,  // ThaiDigits
-    1.52277f,  // ThaiSigns
-    13.1293f,  // ThaiBreaks
-    1.26288f,  // ThaiPairs
-    10.4722f,  // ThaiNotLookedUp
-    0.249952f,  // ThaiWords
-    -2.12345f,  // ThaiInWords
-    3.03696f,  // ThaiOutside
-    2.75293f,  // ThaiOutsideRuns
-    -3.46437f,  // ThaiFirstOutside
-    -3.18997f,  // ThaiLastOutside
-    3.0952f,  // ThaiLoneFirst
-    5.60004f,  // ThaiLoneLast
-    -3.30841f,  // ThaiShortWords
-    -1.13294f,  // ThaiLongWordLetters
+    -2.0144f,  // ThaiBias
+    -1.69604f,  // ThaiCodes
+    -6.23808f,  // ThaiLetters
+    3.59477f,  // ThaiDigits
+    0.947635f,  // ThaiSigns
+    11.4025f,  // ThaiBreaks
+    1.24516f,  // ThaiPairs
+    9.28861f,  // ThaiNotLookedUp
+    -0.0328801f,  // ThaiWords
+    -2.1861f,  // ThaiInWords
+    2.88415f,  // ThaiOutside
+    2.75433f,  // ThaiOutsideRuns
+    -3.15182f,  // ThaiFirstOutside
+    -3.07809f,  // ThaiLastOutside
+    2.54317f,  // ThaiLoneFirst
+    5.62007f,  // ThaiLoneLast
+    -2.82386f,  // ThaiShortWords
+    -0.98187f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    6.05143f,  // ThaiDigitsAndLetters
-    2.76646f,  // ThaiNumber
-    0.0584458f,  // ThaiCommonWords
-    1.15564f,  // ThaiWordRarity
-    2.67651f,  // ShortThaiBias
-    -0.533851f,  // ShortThaiCodes
-    -3.13139f,  // ShortThaiLetters
-    3.03642f,  // ShortThaiDigits
-    -0.438961f,  // ShortThaiSigns
-    0.614681f,  // ShortThaiBreaks
-    0.947166f,  // ShortThaiPairs
-    0.550483f,  // ShortThaiNotLookedUp
-    -2.8814f,  // ShortThaiWords
-    -7.14974f,  // ShortThaiInWords
-    -0.817426f,  // ShortThaiOutside
-    0.742482f,  // ShortThaiOutsideRuns
-    -0.614295f,  // ShortThaiFirstOutside
-    -1.27004f,  // ShortThaiLastOutside
-    2.00667f,  // ShortThaiLoneFirst
-    1.35089f,  // ShortThaiLoneLast
-    -2.8814f,  // ShortThaiShortWords
+    5.2714f,  // ThaiDigitsAndLetters
+    2.2272f,  // ThaiNumber
+    -0.048351f,  // ThaiCommonWords
+    1.11992f,  // ThaiWordRarity
+    2.55494f,  // ShortThaiBias
+    -0.649433f,  // ShortThaiCodes
+    -3.0262f,  // ShortThaiLetters
+    3.35506f,  // ShortThaiDigits
+    -0.978503f,  // ShortThaiSigns
+    0.485504f,  // ShortThaiBreaks
+    0.933452f,  // ShortThaiPairs
+    0.422968f,  // ShortThaiNotLookedUp
+    -2.40157f,  // ShortThaiWords
+    -7.16151f,  // ShortThaiInWords
+    -0.793214f,  // ShortThaiOutside
+    0.843829f,  // ShortThaiOutsideRuns
+    -0.359778f,  // ShortThaiFirstOutside
+    -1.00505f,  // ShortThaiLastOutside
+    1.84053f,  // ShortThaiLoneFirst
+    1.19533f,  // ShortThaiLoneLast
+    -2.40157f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    3.69963f,  // ShortThaiOneCode
-    1.16444f,  // ShortThaiTwoCodes
-    6.11563f,  // ShortThaiDigitsAndLetters
-    -0.23013f,  // ShortThaiNumber
-    0.589378f,  // ShortThaiCommonWords
-    1.3308f,  // ShortThaiWordRarity
-    -2.43063f,  // AsciiBias
-    1.07346f,  // AsciiCodes
+    3.69237f,  // ShortThaiOneCode
+    0.929263f,  // ShortThaiTwoCodes
+    5.3101f,  // ShortThaiDigitsAndLetters
+    -0.875779f,  // ShortThaiNumber
+    0.548611f,  // ShortThaiCommonWords
+    1.30908f,  // ShortThaiWordRarity
+    -2.49286f,  // AsciiBias
+    1.07282f,  // AsciiCodes
     0.0f,  // AsciiKnown
     0.0f,  // AsciiKnownLetters
-    -0.288933f,  // AsciiWords
-    -8.20771f,  // AsciiWordLetters
-    1.46289f,  // AsciiWordPairs
+    -0.0942469f,  // AsciiWords
+    -7.99014f,  // AsciiWordLetters
+    1.43842f,  // AsciiWordPairs
     0.0f,  // AsciiKnownStem
     0.0f,  // AsciiKnownParts
-    1.59987f,  // AsciiCapitalised
-    -2.3795f,  // AsciiCapitals
-    7.30676f,  // AsciiCaseChanges
-    4.15382f,  // AsciiFinalCapital
-    7.99185f,  // AsciiOneLetter
+    1.14495f,  // AsciiCapitalised
+    -1.99556f,  // AsciiCapitals
+    7.2456f,  // AsciiCaseChanges
+    3.61721f,  // AsciiFinalCapital
+    7.18446f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    -0.511943f,  // AsciiDigits
-    4.80006f,  // AsciiLetterBesideDigit
-    -2.00027f,  // AsciiPunctuation
-    2.65278f,  // AsciiBrackets
-    3.35463f,  // AsciiJoiners
-    5.7866f,  // AsciiOtherSigns
-    5.8409f,  // AsciiSignInsideWord
-    4.59105f,  // AsciiSignBeforeLetter
-    0.0169757f,  // AsciiUrl
-    0.000931364f,  // AsciiHostPath
-    6.17111e-06f,  // AsciiEmail
-    0.0117201f,  // AsciiNumber
-    -0.437201f,  // AsciiFileName
-    -1.94113f,  // AsciiIdentifier
+    -0.436453f,  // AsciiDigits
+    4.63466f,  // AsciiLetterBesideDigit
+    -1.87f,  // AsciiPunctuation
+    2.22167f,  // AsciiBrackets
+    3.6326f,  // AsciiJoiners
+    5.51487f,  // AsciiOtherSigns
+    5.2151f,  // AsciiSignInsideWord
+    4.08225f,  // AsciiSignBeforeLetter
+    0.0203621f,  // AsciiUrl
+    0.00113029f,  // AsciiHostPath
+    8.17526e-06f,  // AsciiEmail
+    0.0126012f,  // AsciiNumber
+    -0.432522f,  // AsciiFileName
+    -1.82962f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    5.14564f,  // AsciiSignsOnly
+    4.39214f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -316,82 +316,82 @@ inline constexpr float kWeightsLetterPairsOnly[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -0.49709f,  // ShortAsciiBias
-    1.14209f,  // ShortAsciiCodes
+    -0.457616f,  // ShortAsciiBias
+    1.27258f,  // ShortAsciiCodes
     0.0f,  // ShortAsciiKnown
     0.0f,  // ShortAsciiKnownLetters
-    -7.62004f,  // ShortAsciiWords
-    -6.14344f,  // ShortAsciiWordLetters
-    1.37898f,  // ShortAsciiWordPairs
+    -6.71014f,  // ShortAsciiWords
+    -6.45118f,  // ShortAsciiWordLetters
+    1.35341f,  // ShortAsciiWordPairs
     0.0f,  // ShortAsciiKnownStem
     0.0f,  // ShortAsciiKnownParts
-    3.81877f,  // ShortAsciiCapitalised
-    -3.68348f,  // ShortAsciiCapitals
-    10.8356f,  // ShortAsciiCaseChanges
-    9.30832f,  // ShortAsciiFinalCapital
-    7.90899f,  // ShortAsciiOneLetter
-    5.42737f,  // ShortAsciiLoneLetter
-    0.498773f,  // ShortAsciiDigits
-    2.78763f,  // ShortAsciiLetterBesideDigit
-    -0.927963f,  // ShortAsciiPunctuation
-    3.80928f,  // ShortAsciiBrackets
-    0.55956f,  // ShortAsciiJoiners
-    3.34541f,  // ShortAsciiOtherSigns
-    0.56679f,  // ShortAsciiSignInsideWord
-    8.51962f,  // ShortAsciiSignBeforeLetter
+    3.69684f,  // ShortAsciiCapitalised
+    -3.12136f,  // ShortAsciiCapitals
+    10.1559f,  // ShortAsciiCaseChanges
+    8.73098f,  // ShortAsciiFinalCapital
+    6.91648f,  // ShortAsciiOneLetter
+    4.59349f,  // ShortAsciiLoneLetter
+    0.817734f,  // ShortAsciiDigits
+    2.39547f,  // ShortAsciiLetterBesideDigit
+    -0.915843f,  // ShortAsciiPunctuation
+    3.6929f,  // ShortAsciiBrackets
+    0.71568f,  // ShortAsciiJoiners
+    3.41373f,  // ShortAsciiOtherSigns
+    0.575584f,  // ShortAsciiSignInsideWord
+    7.59354f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    1.91701f,  // ShortAsciiNumber
-    -0.32222f,  // ShortAsciiFileName
-    -4.71572f,  // ShortAsciiIdentifier
-    -0.789141f,  // ShortAsciiOneCode
-    -1.05493f,  // ShortAsciiTwoCodes
-    5.31178f,  // ShortAsciiSignsOnly
-    0.63726f,  // ShortAsciiOneSign ! (0x21)
-    5.64591f,  // ShortAsciiOneSign " (0x22)
-    1.28796f,  // ShortAsciiOneSign # (0x23)
-    2.63635f,  // ShortAsciiOneSign $ (0x24)
-    -5.81738f,  // ShortAsciiOneSign % (0x25)
-    4.32815e-07f,  // ShortAsciiOneSign & (0x26)
-    3.63456f,  // ShortAsciiOneSign ' (0x27)
-    5.12217f,  // ShortAsciiOneSign ( (0x28)
-    0.348162f,  // ShortAsciiOneSign ) (0x29)
-    -1.21597f,  // ShortAsciiOneSign * (0x2A)
+    0.161033f,  // ShortAsciiNumber
+    -0.182257f,  // ShortAsciiFileName
+    -3.57572f,  // ShortAsciiIdentifier
+    -0.73753f,  // ShortAsciiOneCode
+    -1.17052f,  // ShortAsciiTwoCodes
+    4.59116f,  // ShortAsciiSignsOnly
+    0.684205f,  // ShortAsciiOneSign ! (0x21)
+    4.95344f,  // ShortAsciiOneSign " (0x22)
+    1.14312f,  // ShortAsciiOneSign # (0x23)
+    2.34706f,  // ShortAsciiOneSign $ (0x24)
+    -5.12434f,  // ShortAsciiOneSign % (0x25)
+    9.30823e-06f,  // ShortAsciiOneSign & (0x26)
+    2.74824f,  // ShortAsciiOneSign ' (0x27)
+    4.53622f,  // ShortAsciiOneSign ( (0x28)
+    0.124425f,  // ShortAsciiOneSign ) (0x29)
+    -0.943134f,  // ShortAsciiOneSign * (0x2A)
     0.0f,  // ShortAsciiOneSign + (0x2B)
-    -0.8522f,  // ShortAsciiOneSign , (0x2C)
-    1.19633f,  // ShortAsciiOneSign - (0x2D)
-    -1.83844f,  // ShortAsciiOneSign . (0x2E)
-    -0.590872f,  // ShortAsciiOneSign / (0x2F)
-    -5.80538f,  // ShortAsciiOneSign : (0x3A)
-    3.35416f,  // ShortAsciiOneSign ; (0x3B)
-    0.00377607f,  // ShortAsciiOneSign < (0x3C)
-    0.236938f,  // ShortAsciiOneSign = (0x3D)
-    -2.20578f,  // ShortAsciiOneSign > (0x3E)
-    -0.0026588f,  // ShortAsciiOneSign ? (0x3F)
-    9.78456e-05f,  // ShortAsciiOneSign @ (0x40)
-    -6.31571f,  // ShortAsciiOneSign [ (0x5B)
+    0.0583766f,  // ShortAsciiOneSign , (0x2C)
+    1.44318f,  // ShortAsciiOneSign - (0x2D)
+    -1.35501f,  // ShortAsciiOneSign . (0x2E)
+    -0.879774f,  // ShortAsciiOneSign / (0x2F)
+    -5.30827f,  // ShortAsciiOneSign : (0x3A)
+    3.94387f,  // ShortAsciiOneSign ; (0x3B)
+    0.0028791f,  // ShortAsciiOneSign < (0x3C)
+    0.305108f,  // ShortAsciiOneSign = (0x3D)
+    -1.68165f,  // ShortAsciiOneSign > (0x3E)
+    -0.00232887f,  // ShortAsciiOneSign ? (0x3F)
+    7.62192e-05f,  // ShortAsciiOneSign @ (0x40)
+    -5.54767f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    -0.745151f,  // ShortAsciiOneSign ] (0x5D)
+    -0.639825f,  // ShortAsciiOneSign ] (0x5D)
     0.0f,  // ShortAsciiOneSign ^ (0x5E)
-    -0.00134239f,  // ShortAsciiOneSign _ (0x5F)
-    -2.44979f,  // ShortAsciiOneSign ` (0x60)
-    0.473127f,  // ShortAsciiOneSign { (0x7B)
-    -7.59849f,  // ShortAsciiOneSign | (0x7C)
-    1.95702f,  // ShortAsciiOneSign } (0x7D)
-    1.45195f,  // ShortAsciiOneSign ~ (0x7E)
-    -1.60414f,  // SwitchInChunk
-    0.744766f,  // SwitchToOpening
-    3.17209f,  // SwitchFromClosing
-    10.6642f,  // SwitchAtAlnum
-    0.199919f,  // SwitchAtRareSign
-    -2.90436f,  // SwitchInNumber
-    1.24546f,  // SwitchAtSpace
-    3.23712e-06f,  // Aside
-    0.64299f,  // AsideAfterAscii
-    6.7115f,  // ThaiColonBeforeShape
-    4.68776f,  // ThaiColonBeforeCode
-    -5.8991f,  // SwitchInBrackets
+    -0.00153983f,  // ShortAsciiOneSign _ (0x5F)
+    -2.04141f,  // ShortAsciiOneSign ` (0x60)
+    0.400483f,  // ShortAsciiOneSign { (0x7B)
+    -7.05105f,  // ShortAsciiOneSign | (0x7C)
+    1.89354f,  // ShortAsciiOneSign } (0x7D)
+    1.14804f,  // ShortAsciiOneSign ~ (0x7E)
+    -1.52063f,  // SwitchInChunk
+    0.570378f,  // SwitchToOpening
+    2.62563f,  // SwitchFromClosing
+    9.88032f,  // SwitchAtAlnum
+    0.410784f,  // SwitchAtRareSign
+    -5.4786f,  // SwitchInNumber
+    1.25944f,  // SwitchAtSpace
+    4.22463e-06f,  // Aside
+    0.765481f,  // AsideAfterAscii
+    6.93375f,  // ThaiColonBeforeShape
+    4.96996f,  // ThaiColonBeforeCode
+    -5.26756f,  // SwitchInBrackets
 };
 
 }  // namespace mixed
