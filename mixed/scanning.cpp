@@ -248,8 +248,11 @@ bool Splitter::ByShape(std::string_view text) const {
                                                        LineShapes& shapes) {
   // A semicolon is ว too: only a list with two words or more of the word list between
   // semicolons is taken for one (a menu entry's search keywords).
+  // A keyword has a few words at most: longer fields are not looked at, so that the
+  // cost stays linear in the chunk's length.
+  constexpr std::size_t kLongestKeyword = 48;
   auto ascii_word = [&](std::size_t b, std::size_t z) {
-    if (z - b < 3) return false;
+    if (z - b < 3 || z - b > kLongestKeyword) return false;
     bool capitals = true;
     for (std::size_t k = b; k < z; ++k) {
       const char c = line[k];
@@ -276,7 +279,7 @@ bool Splitter::ByShape(std::string_view text) const {
     const bool next_starts =
         k + 1 == e || thai_.MayStartWord(line[k + 1]) || (line[k + 1] >= 'A' && line[k + 1] <= 'Z');
     if (!ascii_word(from, k) && !(next < e && ascii_word(k + 1, next)) &&
-        !(next_starts && thai_.AllInWords(line.substr(from, k - from))))
+        !(next_starts && k - from <= kLongestKeyword && thai_.AllInWords(line.substr(from, k - from))))
       continue;
     AddChunk(line, from, k, kinds, chunks, used, shapes);
     NewChunk(chunks, used, k, k + 1).by_shape = true;
