@@ -205,10 +205,15 @@ void Splitter::Decide(std::string_view line, std::vector<Run>& runs, std::string
     const std::size_t size = c.end - c.begin;
     const int starts = chosen_[n - 1] >> 1;
     if (size >= 2 && line[c.end - 1] == ',' && c.best[starts][1].cost != kNever) {
-      Choice& choice = c.best[starts][0];
-      if (choice.pieces == ChunkCache::kNotExpanded) ChunkCache::Expand(c.kept[starts][0], size, choice);
-      if (choice.pieces >= 2 && choice.pieces != ChunkCache::kMorePieces && choice.cut[choice.pieces - 1] == size - 1 &&
-          (choice.thai >> (choice.pieces - 2) & 1))
+      Choice* choice = &c.best[starts][0];
+      if (choice->pieces == ChunkCache::kNotExpanded) ChunkCache::Expand(c.kept[starts][0], size, *choice);
+      if (choice->pieces == ChunkCache::kMorePieces) {
+        StartChunk(line, c.begin, c.end);  // the cache kept only the cost of this choice
+        Evaluate(c);
+        choice = &c.best[starts][0];
+      }
+      if (choice->pieces >= 2 && choice->cut[choice->pieces - 1] == size - 1 &&
+          (choice->thai >> (choice->pieces - 2) & 1))
         chosen_[n - 1] = starts << 1 | 1;
     }
   }

@@ -326,10 +326,14 @@ TEST(Splitter, WithoutWordListEnglishStaysAscii) {
 }
 
 // A line read a second time, from the chunk cache, is cut as the first time, the choices
-// of many pieces (kept by their cost alone) too.
+// of many pieces (kept by their cost alone) too, also where a rule after the decision
+// reads them (a comma that ends a line, after a reading of four pieces).
 TEST(Splitter, CachedChunksAreCutAsBefore) {
   mixed::Splitter splitter;
-  for (const Case& c : kCases) {
+  std::vector<Case> cases(std::begin(kCases), std::end(kCases));
+  cases.insert(cases.end(), std::begin(kErrorKinds), std::end(kErrorKinds));
+  cases.push_back({"CommaAfterFourPieces", "k-9hv,", ""});
+  for (const Case& c : cases) {
     const std::string first = Converted(splitter, c.line);
     EXPECT_EQ(Converted(splitter, c.line), first) << c.name;
   }
