@@ -165,14 +165,14 @@ bool Splitter::ByShape(std::string_view text) const {
   }
 }
 
-// Adds [i, e) of `line` as AddChunk does, but for a record that starts as a number does,
-// whose Thai abbreviations between colons are chunks of their own (an era:
-// +:1:...:r*L*:), the colons going with the fields before and after them.
+// Adds [i, e) of `line` as AddChunk does, but for a record of fields between colons whose
+// first field is a digit or a sign (an era: +:1:...:r*L*:), its Thai abbreviations
+// between colons are chunks of their own, the colons going with the fields before and
+// after them.
 [[gnu::always_inline]] inline void Splitter::AddRecordOrChunk(std::string_view line, std::size_t i, std::size_t e,
                                                             unsigned kinds, std::vector<Chunk>& chunks,
                                                             std::size_t& used, LineShapes& shapes) {
-  if (e - i >= 8 && (kCodeKind[static_cast<unsigned char>(line[i])] & kStartsNumber) &&
-      std::memchr(line.data() + i, ':', e - i))
+  if (e - i >= 8 && line[i + 1] == ':' && (kCodeKind[static_cast<unsigned char>(line[i])] & kStartsNumber))
     i = CutRecord(line, i, e, kinds, chunks, used, shapes);
   if (i < e) AddChunk(line, i, e, kinds, chunks, used, shapes);
 }
@@ -346,7 +346,9 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
     }
     // A mnemonic after a label (ไฟล์(_F), เปิด(&O)..., ชื่อ(N):), with the signs after it: as
     // Thai its brackets would be digits around a letter (๕โ๖).
-    if (last - from >= 3 && (line[last - 1] == ')' || line[last - 1] == '.' || line[last - 1] == ':')) {
+    const char end_code = line[last - 1];
+    if (last - from >= 3 && (end_code == ')' || ((end_code == '.' || end_code == ':') && last - from >= 4 &&
+                                                 (line[last - 2] == ')' || line[last - 2] == '.')))) {
       std::size_t tail = last;
       while (tail > from && (line[tail - 1] == '.' || line[tail - 1] == ':')) --tail;
       if (tail - from >= 3 && line[tail - 1] == ')' && IsAlnum(line[tail - 2])) {
