@@ -194,6 +194,9 @@ bool Splitter::ByShape(std::string_view text) const {
     std::size_t b = i + k, z = i + k + length;
     while (b > from && kCodeOpening.Has(line[b - 1])) --b;
     while (z < e && kCodeClosing.Has(line[z])) ++z;
+    // A solidus between it and Thai is a rate's ($1/วินาที): ฝ there would stand alone
+    // before a word, where the code after it may start one.
+    if (z + 1 < e && z == i + k + length && line[z] == '/' && thai_.MayStartWord(line[z + 1])) ++z;
     // Signs alone between it and the code before, or the chunk's start, or after it
     // up to the chunk's end, go with it too: [&lt;, ]*:, %1$S%%); not the keys of a
     // Thai abbreviation, which are signs too (^,* ชม.).

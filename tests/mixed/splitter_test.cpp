@@ -249,6 +249,8 @@ const Case kErrorKinds[] = {
     {"EqualsSignBeforeGluedPlaceable", "isylzbfr[kf={ $errorCode } -It", "รหัสผิดพลาด={ $errorCode } ขณะ"},
     // Two capitals glued to Thai by a solidus: a unit per another.
     {"UnitPerThaiUnit", "$1 MB/;bokmu %.1f MB/s", "$1 MB/วินาที %.1f MB/s"},
+    // A solidus between a placeholder and Thai is a rate's, but ฝ before what starts no word.
+    {"RateAfterPlaceholder", "{0}/obh; $1/;bokmu $1/kd", "{0}/นิ้ว $1/วินาที $1ฝาก"},
     // A short option before its long form; ขอ alone stays.
     {"ShortOptionBeforeLongOne", "  -h, --help     clf:;bTu.^h", "  -h, --help     แสดงวิธีใช้"},
     {"ThaiWordAtTheKeysOfAnOption", "-v c[t", "ขอ และ"},
