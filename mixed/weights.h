@@ -12,86 +12,86 @@ namespace mixed {
 
 // With the word list.
 inline constexpr float kWeightsWithWordList[] = {
-    -2.0314f,  // ThaiBias
-    0.449985f,  // ThaiCodes
-    -3.67806f,  // ThaiLetters
-    2.62997f,  // ThaiDigits
-    1.49795f,  // ThaiSigns
-    7.22872f,  // ThaiBreaks
-    1.0402f,  // ThaiPairs
-    6.37153f,  // ThaiNotLookedUp
-    -0.240886f,  // ThaiWords
-    -3.34272f,  // ThaiInWords
-    1.35695f,  // ThaiOutside
-    3.26467f,  // ThaiOutsideRuns
-    -1.7052f,  // ThaiFirstOutside
-    -2.55104f,  // ThaiLastOutside
-    1.01326f,  // ThaiLoneFirst
-    5.361f,  // ThaiLoneLast
-    -2.85806f,  // ThaiShortWords
-    -1.14927f,  // ThaiLongWordLetters
+    -2.15042f,  // ThaiBias
+    0.433141f,  // ThaiCodes
+    -3.75845f,  // ThaiLetters
+    2.77306f,  // ThaiDigits
+    1.41846f,  // ThaiSigns
+    7.37888f,  // ThaiBreaks
+    1.06105f,  // ThaiPairs
+    6.40679f,  // ThaiNotLookedUp
+    -0.209257f,  // ThaiWords
+    -3.37551f,  // ThaiInWords
+    1.29778f,  // ThaiOutside
+    3.3564f,  // ThaiOutsideRuns
+    -1.69114f,  // ThaiFirstOutside
+    -2.54602f,  // ThaiLastOutside
+    0.946826f,  // ThaiLoneFirst
+    5.27393f,  // ThaiLoneLast
+    -2.94451f,  // ThaiShortWords
+    -1.18418f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    7.19446f,  // ThaiDigitsAndLetters
-    1.21751f,  // ThaiNumber
-    -0.146935f,  // ThaiCommonWords
-    1.14784f,  // ThaiWordRarity
-    3.15902f,  // ShortThaiBias
-    0.947339f,  // ShortThaiCodes
-    -2.15568f,  // ShortThaiLetters
-    2.30034f,  // ShortThaiDigits
-    0.802568f,  // ShortThaiSigns
-    1.11605f,  // ShortThaiBreaks
-    0.773837f,  // ShortThaiPairs
-    1.09509f,  // ShortThaiNotLookedUp
-    -0.354559f,  // ShortThaiWords
-    -6.86291f,  // ShortThaiInWords
-    0.347089f,  // ShortThaiOutside
-    0.465421f,  // ShortThaiOutsideRuns
-    -1.13862f,  // ShortThaiFirstOutside
-    -1.19246f,  // ShortThaiLastOutside
-    1.63716f,  // ShortThaiLoneFirst
-    1.58337f,  // ShortThaiLoneLast
-    -0.354559f,  // ShortThaiShortWords
+    7.33779f,  // ThaiDigitsAndLetters
+    1.31731f,  // ThaiNumber
+    -0.0780207f,  // ThaiCommonWords
+    1.15779f,  // ThaiWordRarity
+    3.11358f,  // ShortThaiBias
+    0.93231f,  // ShortThaiCodes
+    -2.21049f,  // ShortThaiLetters
+    2.44708f,  // ShortThaiDigits
+    0.695737f,  // ShortThaiSigns
+    1.11844f,  // ShortThaiBreaks
+    0.796465f,  // ShortThaiPairs
+    1.09558f,  // ShortThaiNotLookedUp
+    -0.400898f,  // ShortThaiWords
+    -7.01294f,  // ShortThaiInWords
+    0.231372f,  // ShortThaiOutside
+    0.497472f,  // ShortThaiOutsideRuns
+    -1.13639f,  // ShortThaiFirstOutside
+    -1.18463f,  // ShortThaiLastOutside
+    1.65977f,  // ShortThaiLoneFirst
+    1.61158f,  // ShortThaiLoneLast
+    -0.400898f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    3.98314f,  // ShortThaiOneCode
-    0.56325f,  // ShortThaiTwoCodes
-    5.68974f,  // ShortThaiDigitsAndLetters
-    -1.10523f,  // ShortThaiNumber
-    -0.174744f,  // ShortThaiCommonWords
-    1.08194f,  // ShortThaiWordRarity
-    -1.65483f,  // AsciiBias
-    -2.46023f,  // AsciiCodes
-    -0.729865f,  // AsciiKnown
-    -1.05974f,  // AsciiKnownLetters
-    0.0456658f,  // AsciiWords
-    -0.357438f,  // AsciiWordLetters
-    1.15267f,  // AsciiWordPairs
-    -0.0477798f,  // AsciiKnownStem
-    -0.0591397f,  // AsciiKnownParts
-    0.17054f,  // AsciiCapitalised
-    -1.40593f,  // AsciiCapitals
-    4.9161f,  // AsciiCaseChanges
-    4.75335f,  // AsciiFinalCapital
-    8.24638f,  // AsciiOneLetter
+    3.97279f,  // ShortThaiOneCode
+    0.462487f,  // ShortThaiTwoCodes
+    5.88727f,  // ShortThaiDigitsAndLetters
+    -1.13352f,  // ShortThaiNumber
+    -0.230005f,  // ShortThaiCommonWords
+    1.1034f,  // ShortThaiWordRarity
+    -1.49687f,  // AsciiBias
+    -2.41258f,  // AsciiCodes
+    -0.629816f,  // AsciiKnown
+    -1.13234f,  // AsciiKnownLetters
+    0.237459f,  // AsciiWords
+    -0.400283f,  // AsciiWordLetters
+    1.12925f,  // AsciiWordPairs
+    -0.0741781f,  // AsciiKnownStem
+    -0.0593044f,  // AsciiKnownParts
+    0.140708f,  // AsciiCapitalised
+    -1.49153f,  // AsciiCapitals
+    4.81642f,  // AsciiCaseChanges
+    4.83178f,  // AsciiFinalCapital
+    8.3972f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    5.42899f,  // AsciiDigits
-    3.10732f,  // AsciiLetterBesideDigit
-    4.05564f,  // AsciiPunctuation
-    6.86678f,  // AsciiBrackets
-    8.74105f,  // AsciiJoiners
-    10.4557f,  // AsciiOtherSigns
-    10.0697f,  // AsciiSignInsideWord
-    3.89427f,  // AsciiSignBeforeLetter
-    0.00872286f,  // AsciiUrl
-    0.000488901f,  // AsciiHostPath
-    -3.2364e-06f,  // AsciiEmail
-    0.00521912f,  // AsciiNumber
-    0.456888f,  // AsciiFileName
-    -2.22841f,  // AsciiIdentifier
+    5.33484f,  // AsciiDigits
+    3.41183f,  // AsciiLetterBesideDigit
+    3.8847f,  // AsciiPunctuation
+    6.95347f,  // AsciiBrackets
+    8.6473f,  // AsciiJoiners
+    10.4368f,  // AsciiOtherSigns
+    10.1749f,  // AsciiSignInsideWord
+    4.00058f,  // AsciiSignBeforeLetter
+    0.00838375f,  // AsciiUrl
+    0.000468431f,  // AsciiHostPath
+    -2.43485e-06f,  // AsciiEmail
+    0.00502344f,  // AsciiNumber
+    0.44962f,  // AsciiFileName
+    -2.14067f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    2.86281f,  // AsciiSignsOnly
+    2.88362f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -124,166 +124,166 @@ inline constexpr float kWeightsWithWordList[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    0.0396499f,  // ShortAsciiBias
-    1.06275f,  // ShortAsciiCodes
-    -1.47165f,  // ShortAsciiKnown
-    -3.11053f,  // ShortAsciiKnownLetters
-    0.00106045f,  // ShortAsciiWords
-    -0.19404f,  // ShortAsciiWordLetters
-    0.423786f,  // ShortAsciiWordPairs
+    0.0669284f,  // ShortAsciiBias
+    1.04706f,  // ShortAsciiCodes
+    -1.52664f,  // ShortAsciiKnown
+    -3.11474f,  // ShortAsciiKnownLetters
+    -0.0942174f,  // ShortAsciiWords
+    -0.138903f,  // ShortAsciiWordLetters
+    0.409395f,  // ShortAsciiWordPairs
     0.0f,  // ShortAsciiKnownStem
     0.0f,  // ShortAsciiKnownParts
-    2.65647f,  // ShortAsciiCapitalised
-    -4.29664f,  // ShortAsciiCapitals
-    3.78695f,  // ShortAsciiCaseChanges
-    3.63479f,  // ShortAsciiFinalCapital
-    6.75951f,  // ShortAsciiOneLetter
-    5.35662f,  // ShortAsciiLoneLetter
-    1.98527f,  // ShortAsciiDigits
-    1.67062f,  // ShortAsciiLetterBesideDigit
-    2.01777f,  // ShortAsciiPunctuation
-    5.3871f,  // ShortAsciiBrackets
-    3.12728f,  // ShortAsciiJoiners
-    4.77503f,  // ShortAsciiOtherSigns
-    0.764202f,  // ShortAsciiSignInsideWord
-    6.30543f,  // ShortAsciiSignBeforeLetter
+    2.57467f,  // ShortAsciiCapitalised
+    -4.15398f,  // ShortAsciiCapitals
+    3.82176f,  // ShortAsciiCaseChanges
+    3.64742f,  // ShortAsciiFinalCapital
+    6.91114f,  // ShortAsciiOneLetter
+    5.52876f,  // ShortAsciiLoneLetter
+    1.7762f,  // ShortAsciiDigits
+    1.39851f,  // ShortAsciiLetterBesideDigit
+    2.05375f,  // ShortAsciiPunctuation
+    5.48422f,  // ShortAsciiBrackets
+    3.27367f,  // ShortAsciiJoiners
+    4.96843f,  // ShortAsciiOtherSigns
+    0.809112f,  // ShortAsciiSignInsideWord
+    6.524f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    0.0602948f,  // ShortAsciiNumber
-    -0.33446f,  // ShortAsciiFileName
-    -2.95916f,  // ShortAsciiIdentifier
-    -0.248201f,  // ShortAsciiOneCode
-    -0.447323f,  // ShortAsciiTwoCodes
-    1.82844f,  // ShortAsciiSignsOnly
-    -0.242479f,  // ShortAsciiOneSign ! (0x21)
-    4.97955f,  // ShortAsciiOneSign " (0x22)
-    0.754279f,  // ShortAsciiOneSign # (0x23)
-    2.167f,  // ShortAsciiOneSign $ (0x24)
-    -5.738f,  // ShortAsciiOneSign % (0x25)
-    5.37414e-06f,  // ShortAsciiOneSign & (0x26)
-    3.96241f,  // ShortAsciiOneSign ' (0x27)
-    4.79894f,  // ShortAsciiOneSign ( (0x28)
-    2.22279f,  // ShortAsciiOneSign ) (0x29)
-    -0.95435f,  // ShortAsciiOneSign * (0x2A)
+    0.0709405f,  // ShortAsciiNumber
+    -0.335535f,  // ShortAsciiFileName
+    -3.11397f,  // ShortAsciiIdentifier
+    -0.170847f,  // ShortAsciiOneCode
+    -0.50463f,  // ShortAsciiTwoCodes
+    1.74753f,  // ShortAsciiSignsOnly
+    -0.19527f,  // ShortAsciiOneSign ! (0x21)
+    4.82634f,  // ShortAsciiOneSign " (0x22)
+    0.781518f,  // ShortAsciiOneSign # (0x23)
+    2.22475f,  // ShortAsciiOneSign $ (0x24)
+    -5.88855f,  // ShortAsciiOneSign % (0x25)
+    6.40532e-06f,  // ShortAsciiOneSign & (0x26)
+    4.14752f,  // ShortAsciiOneSign ' (0x27)
+    4.85969f,  // ShortAsciiOneSign ( (0x28)
+    2.14992f,  // ShortAsciiOneSign ) (0x29)
+    -0.978085f,  // ShortAsciiOneSign * (0x2A)
     0.0f,  // ShortAsciiOneSign + (0x2B)
-    -0.851757f,  // ShortAsciiOneSign , (0x2C)
-    -1.28235f,  // ShortAsciiOneSign - (0x2D)
-    -1.36796f,  // ShortAsciiOneSign . (0x2E)
-    -3.04747f,  // ShortAsciiOneSign / (0x2F)
-    -5.81706f,  // ShortAsciiOneSign : (0x3A)
-    3.67776f,  // ShortAsciiOneSign ; (0x3B)
-    0.000212976f,  // ShortAsciiOneSign < (0x3C)
-    0.138253f,  // ShortAsciiOneSign = (0x3D)
-    -1.60106f,  // ShortAsciiOneSign > (0x3E)
-    0.00621836f,  // ShortAsciiOneSign ? (0x3F)
-    4.41398e-05f,  // ShortAsciiOneSign @ (0x40)
-    -4.7399f,  // ShortAsciiOneSign [ (0x5B)
+    -0.861431f,  // ShortAsciiOneSign , (0x2C)
+    -1.31512f,  // ShortAsciiOneSign - (0x2D)
+    -1.16391f,  // ShortAsciiOneSign . (0x2E)
+    -2.99056f,  // ShortAsciiOneSign / (0x2F)
+    -5.98386f,  // ShortAsciiOneSign : (0x3A)
+    3.49507f,  // ShortAsciiOneSign ; (0x3B)
+    0.000217512f,  // ShortAsciiOneSign < (0x3C)
+    0.124829f,  // ShortAsciiOneSign = (0x3D)
+    -1.6362f,  // ShortAsciiOneSign > (0x3E)
+    0.00782899f,  // ShortAsciiOneSign ? (0x3F)
+    4.70047e-05f,  // ShortAsciiOneSign @ (0x40)
+    -4.74903f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    -0.332493f,  // ShortAsciiOneSign ] (0x5D)
+    -0.374543f,  // ShortAsciiOneSign ] (0x5D)
     0.0f,  // ShortAsciiOneSign ^ (0x5E)
-    -0.00773207f,  // ShortAsciiOneSign _ (0x5F)
-    -1.16932f,  // ShortAsciiOneSign ` (0x60)
-    0.706172f,  // ShortAsciiOneSign { (0x7B)
-    -5.2842f,  // ShortAsciiOneSign | (0x7C)
-    2.83725f,  // ShortAsciiOneSign } (0x7D)
-    0.8984f,  // ShortAsciiOneSign ~ (0x7E)
-    0.256405f,  // SwitchInChunk
-    0.104664f,  // SwitchToOpening
-    2.32407f,  // SwitchFromClosing
-    22.0909f,  // SwitchAtAlnum
-    0.284361f,  // SwitchAtRareSign
-    -3.6239f,  // SwitchInNumber
-    0.744541f,  // SwitchAtSpace
-    -1.74814e-06f,  // Aside
-    0.491103f,  // AsideAfterAscii
-    6.41845f,  // ThaiColonBeforeShape
-    4.58983f,  // ThaiColonBeforeCode
-    -4.50995f,  // SwitchInBrackets
+    -0.00332428f,  // ShortAsciiOneSign _ (0x5F)
+    -1.0946f,  // ShortAsciiOneSign ` (0x60)
+    0.717217f,  // ShortAsciiOneSign { (0x7B)
+    -5.26347f,  // ShortAsciiOneSign | (0x7C)
+    2.82516f,  // ShortAsciiOneSign } (0x7D)
+    0.931214f,  // ShortAsciiOneSign ~ (0x7E)
+    0.266891f,  // SwitchInChunk
+    0.184995f,  // SwitchToOpening
+    2.35765f,  // SwitchFromClosing
+    22.5081f,  // SwitchAtAlnum
+    0.421652f,  // SwitchAtRareSign
+    -3.79795f,  // SwitchInNumber
+    0.768816f,  // SwitchAtSpace
+    -1.34861e-06f,  // Aside
+    0.534699f,  // AsideAfterAscii
+    6.47717f,  // ThaiColonBeforeShape
+    4.42804f,  // ThaiColonBeforeCode
+    -4.6304f,  // SwitchInBrackets
 };
 
 // With the built-in letter-pair model alone.
 inline constexpr float kWeightsLetterPairsOnly[] = {
-    -2.0144f,  // ThaiBias
-    -1.69604f,  // ThaiCodes
-    -6.23808f,  // ThaiLetters
-    3.59477f,  // ThaiDigits
-    0.947635f,  // ThaiSigns
-    11.4025f,  // ThaiBreaks
-    1.24516f,  // ThaiPairs
-    9.28861f,  // ThaiNotLookedUp
-    -0.0328801f,  // ThaiWords
-    -2.1861f,  // ThaiInWords
-    2.88415f,  // ThaiOutside
-    2.75433f,  // ThaiOutsideRuns
-    -3.15182f,  // ThaiFirstOutside
-    -3.07809f,  // ThaiLastOutside
-    2.54317f,  // ThaiLoneFirst
-    5.62007f,  // ThaiLoneLast
-    -2.82386f,  // ThaiShortWords
-    -0.98187f,  // ThaiLongWordLetters
+    -1.87426f,  // ThaiBias
+    -1.74171f,  // ThaiCodes
+    -6.25044f,  // ThaiLetters
+    3.38188f,  // ThaiDigits
+    1.12677f,  // ThaiSigns
+    11.7486f,  // ThaiBreaks
+    1.23007f,  // ThaiPairs
+    9.53772f,  // ThaiNotLookedUp
+    0.0596428f,  // ThaiWords
+    -2.06891f,  // ThaiInWords
+    2.86655f,  // ThaiOutside
+    2.73722f,  // ThaiOutsideRuns
+    -3.18571f,  // ThaiFirstOutside
+    -3.11902f,  // ThaiLastOutside
+    2.57545f,  // ThaiLoneFirst
+    5.42718f,  // ThaiLoneLast
+    -2.95293f,  // ThaiShortWords
+    -1.05113f,  // ThaiLongWordLetters
     0.0f,  // ThaiOneCode
     0.0f,  // ThaiTwoCodes
-    5.2714f,  // ThaiDigitsAndLetters
-    2.2272f,  // ThaiNumber
-    -0.048351f,  // ThaiCommonWords
-    1.11992f,  // ThaiWordRarity
-    2.55494f,  // ShortThaiBias
-    -0.649433f,  // ShortThaiCodes
-    -3.0262f,  // ShortThaiLetters
-    3.35506f,  // ShortThaiDigits
-    -0.978503f,  // ShortThaiSigns
-    0.485504f,  // ShortThaiBreaks
-    0.933452f,  // ShortThaiPairs
-    0.422968f,  // ShortThaiNotLookedUp
-    -2.40157f,  // ShortThaiWords
-    -7.16151f,  // ShortThaiInWords
-    -0.793214f,  // ShortThaiOutside
-    0.843829f,  // ShortThaiOutsideRuns
-    -0.359778f,  // ShortThaiFirstOutside
-    -1.00505f,  // ShortThaiLastOutside
-    1.84053f,  // ShortThaiLoneFirst
-    1.19533f,  // ShortThaiLoneLast
-    -2.40157f,  // ShortThaiShortWords
+    5.4793f,  // ThaiDigitsAndLetters
+    2.39816f,  // ThaiNumber
+    -0.107084f,  // ThaiCommonWords
+    1.10085f,  // ThaiWordRarity
+    2.55979f,  // ShortThaiBias
+    -0.60514f,  // ShortThaiCodes
+    -2.96842f,  // ShortThaiLetters
+    3.37268f,  // ShortThaiDigits
+    -1.00922f,  // ShortThaiSigns
+    0.5019f,  // ShortThaiBreaks
+    0.910319f,  // ShortThaiPairs
+    0.43799f,  // ShortThaiNotLookedUp
+    -2.56032f,  // ShortThaiWords
+    -7.17442f,  // ShortThaiInWords
+    -0.847991f,  // ShortThaiOutside
+    0.846604f,  // ShortThaiOutsideRuns
+    -0.390785f,  // ShortThaiFirstOutside
+    -1.01963f,  // ShortThaiLastOutside
+    1.85767f,  // ShortThaiLoneFirst
+    1.22888f,  // ShortThaiLoneLast
+    -2.56032f,  // ShortThaiShortWords
     0.0f,  // ShortThaiLongWordLetters
-    3.69237f,  // ShortThaiOneCode
-    0.929263f,  // ShortThaiTwoCodes
-    5.3101f,  // ShortThaiDigitsAndLetters
-    -0.875779f,  // ShortThaiNumber
-    0.548611f,  // ShortThaiCommonWords
-    1.30908f,  // ShortThaiWordRarity
-    -2.49286f,  // AsciiBias
-    1.07282f,  // AsciiCodes
+    3.61241f,  // ShortThaiOneCode
+    1.05973f,  // ShortThaiTwoCodes
+    5.37758f,  // ShortThaiDigitsAndLetters
+    -1.03381f,  // ShortThaiNumber
+    0.514209f,  // ShortThaiCommonWords
+    1.33274f,  // ShortThaiWordRarity
+    -2.61634f,  // AsciiBias
+    1.00023f,  // AsciiCodes
     0.0f,  // AsciiKnown
     0.0f,  // AsciiKnownLetters
-    -0.0942469f,  // AsciiWords
-    -7.99014f,  // AsciiWordLetters
-    1.43842f,  // AsciiWordPairs
+    -0.0913789f,  // AsciiWords
+    -7.96127f,  // AsciiWordLetters
+    1.42534f,  // AsciiWordPairs
     0.0f,  // AsciiKnownStem
     0.0f,  // AsciiKnownParts
-    1.14495f,  // AsciiCapitalised
-    -1.99556f,  // AsciiCapitals
-    7.2456f,  // AsciiCaseChanges
-    3.61721f,  // AsciiFinalCapital
-    7.18446f,  // AsciiOneLetter
+    1.20987f,  // AsciiCapitalised
+    -2.06809f,  // AsciiCapitals
+    7.18314f,  // AsciiCaseChanges
+    3.73577f,  // AsciiFinalCapital
+    7.24627f,  // AsciiOneLetter
     0.0f,  // AsciiLoneLetter
-    -0.436453f,  // AsciiDigits
-    4.63466f,  // AsciiLetterBesideDigit
-    -1.87f,  // AsciiPunctuation
-    2.22167f,  // AsciiBrackets
-    3.6326f,  // AsciiJoiners
-    5.51487f,  // AsciiOtherSigns
-    5.2151f,  // AsciiSignInsideWord
-    4.08225f,  // AsciiSignBeforeLetter
-    0.0203621f,  // AsciiUrl
-    0.00113029f,  // AsciiHostPath
-    8.17526e-06f,  // AsciiEmail
-    0.0126012f,  // AsciiNumber
-    -0.432522f,  // AsciiFileName
-    -1.82962f,  // AsciiIdentifier
+    -0.556346f,  // AsciiDigits
+    4.60361f,  // AsciiLetterBesideDigit
+    -1.8355f,  // AsciiPunctuation
+    2.30597f,  // AsciiBrackets
+    3.58256f,  // AsciiJoiners
+    5.46431f,  // AsciiOtherSigns
+    5.22017f,  // AsciiSignInsideWord
+    4.18368f,  // AsciiSignBeforeLetter
+    0.0200564f,  // AsciiUrl
+    0.00111135f,  // AsciiHostPath
+    7.98839e-06f,  // AsciiEmail
+    0.0120799f,  // AsciiNumber
+    -0.466733f,  // AsciiFileName
+    -1.798f,  // AsciiIdentifier
     0.0f,  // AsciiOneCode
     0.0f,  // AsciiTwoCodes
-    4.39214f,  // AsciiSignsOnly
+    4.32755f,  // AsciiSignsOnly
     0.0f,  // AsciiOneSign ! (0x21)
     0.0f,  // AsciiOneSign " (0x22)
     0.0f,  // AsciiOneSign # (0x23)
@@ -316,82 +316,82 @@ inline constexpr float kWeightsLetterPairsOnly[] = {
     0.0f,  // AsciiOneSign | (0x7C)
     0.0f,  // AsciiOneSign } (0x7D)
     0.0f,  // AsciiOneSign ~ (0x7E)
-    -0.457616f,  // ShortAsciiBias
-    1.27258f,  // ShortAsciiCodes
+    -0.452752f,  // ShortAsciiBias
+    1.34643f,  // ShortAsciiCodes
     0.0f,  // ShortAsciiKnown
     0.0f,  // ShortAsciiKnownLetters
-    -6.71014f,  // ShortAsciiWords
-    -6.45118f,  // ShortAsciiWordLetters
-    1.35341f,  // ShortAsciiWordPairs
+    -6.97491f,  // ShortAsciiWords
+    -6.36319f,  // ShortAsciiWordLetters
+    1.33423f,  // ShortAsciiWordPairs
     0.0f,  // ShortAsciiKnownStem
     0.0f,  // ShortAsciiKnownParts
-    3.69684f,  // ShortAsciiCapitalised
-    -3.12136f,  // ShortAsciiCapitals
-    10.1559f,  // ShortAsciiCaseChanges
-    8.73098f,  // ShortAsciiFinalCapital
-    6.91648f,  // ShortAsciiOneLetter
-    4.59349f,  // ShortAsciiLoneLetter
-    0.817734f,  // ShortAsciiDigits
-    2.39547f,  // ShortAsciiLetterBesideDigit
-    -0.915843f,  // ShortAsciiPunctuation
-    3.6929f,  // ShortAsciiBrackets
-    0.71568f,  // ShortAsciiJoiners
-    3.41373f,  // ShortAsciiOtherSigns
-    0.575584f,  // ShortAsciiSignInsideWord
-    7.59354f,  // ShortAsciiSignBeforeLetter
+    3.67015f,  // ShortAsciiCapitalised
+    -3.20001f,  // ShortAsciiCapitals
+    9.82476f,  // ShortAsciiCaseChanges
+    8.27273f,  // ShortAsciiFinalCapital
+    7.10059f,  // ShortAsciiOneLetter
+    4.81179f,  // ShortAsciiLoneLetter
+    0.906714f,  // ShortAsciiDigits
+    2.41518f,  // ShortAsciiLetterBesideDigit
+    -1.03641f,  // ShortAsciiPunctuation
+    3.9294f,  // ShortAsciiBrackets
+    0.619051f,  // ShortAsciiJoiners
+    3.2911f,  // ShortAsciiOtherSigns
+    0.637204f,  // ShortAsciiSignInsideWord
+    7.78762f,  // ShortAsciiSignBeforeLetter
     0.0f,  // ShortAsciiUrl
     0.0f,  // ShortAsciiHostPath
     0.0f,  // ShortAsciiEmail
-    0.161033f,  // ShortAsciiNumber
-    -0.182257f,  // ShortAsciiFileName
-    -3.57572f,  // ShortAsciiIdentifier
-    -0.73753f,  // ShortAsciiOneCode
-    -1.17052f,  // ShortAsciiTwoCodes
-    4.59116f,  // ShortAsciiSignsOnly
-    0.684205f,  // ShortAsciiOneSign ! (0x21)
-    4.95344f,  // ShortAsciiOneSign " (0x22)
-    1.14312f,  // ShortAsciiOneSign # (0x23)
-    2.34706f,  // ShortAsciiOneSign $ (0x24)
-    -5.12434f,  // ShortAsciiOneSign % (0x25)
-    9.30823e-06f,  // ShortAsciiOneSign & (0x26)
-    2.74824f,  // ShortAsciiOneSign ' (0x27)
-    4.53622f,  // ShortAsciiOneSign ( (0x28)
-    0.124425f,  // ShortAsciiOneSign ) (0x29)
-    -0.943134f,  // ShortAsciiOneSign * (0x2A)
+    0.149312f,  // ShortAsciiNumber
+    -0.230194f,  // ShortAsciiFileName
+    -3.83182f,  // ShortAsciiIdentifier
+    -0.803406f,  // ShortAsciiOneCode
+    -1.09793f,  // ShortAsciiTwoCodes
+    4.52468f,  // ShortAsciiSignsOnly
+    0.69711f,  // ShortAsciiOneSign ! (0x21)
+    4.86405f,  // ShortAsciiOneSign " (0x22)
+    1.16581f,  // ShortAsciiOneSign # (0x23)
+    2.37076f,  // ShortAsciiOneSign $ (0x24)
+    -5.18243f,  // ShortAsciiOneSign % (0x25)
+    9.01681e-06f,  // ShortAsciiOneSign & (0x26)
+    2.94494f,  // ShortAsciiOneSign ' (0x27)
+    4.61384f,  // ShortAsciiOneSign ( (0x28)
+    0.070352f,  // ShortAsciiOneSign ) (0x29)
+    -1.01454f,  // ShortAsciiOneSign * (0x2A)
     0.0f,  // ShortAsciiOneSign + (0x2B)
-    0.0583766f,  // ShortAsciiOneSign , (0x2C)
-    1.44318f,  // ShortAsciiOneSign - (0x2D)
-    -1.35501f,  // ShortAsciiOneSign . (0x2E)
-    -0.879774f,  // ShortAsciiOneSign / (0x2F)
-    -5.30827f,  // ShortAsciiOneSign : (0x3A)
-    3.94387f,  // ShortAsciiOneSign ; (0x3B)
-    0.0028791f,  // ShortAsciiOneSign < (0x3C)
-    0.305108f,  // ShortAsciiOneSign = (0x3D)
-    -1.68165f,  // ShortAsciiOneSign > (0x3E)
-    -0.00232887f,  // ShortAsciiOneSign ? (0x3F)
-    7.62192e-05f,  // ShortAsciiOneSign @ (0x40)
-    -5.54767f,  // ShortAsciiOneSign [ (0x5B)
+    -0.13857f,  // ShortAsciiOneSign , (0x2C)
+    1.49936f,  // ShortAsciiOneSign - (0x2D)
+    -1.28295f,  // ShortAsciiOneSign . (0x2E)
+    -0.687145f,  // ShortAsciiOneSign / (0x2F)
+    -5.25781f,  // ShortAsciiOneSign : (0x3A)
+    3.75019f,  // ShortAsciiOneSign ; (0x3B)
+    0.00287502f,  // ShortAsciiOneSign < (0x3C)
+    0.255831f,  // ShortAsciiOneSign = (0x3D)
+    -1.82416f,  // ShortAsciiOneSign > (0x3E)
+    -0.0019996f,  // ShortAsciiOneSign ? (0x3F)
+    7.65227e-05f,  // ShortAsciiOneSign @ (0x40)
+    -5.80307f,  // ShortAsciiOneSign [ (0x5B)
     0.0f,  // ShortAsciiOneSign \ (0x5C)
-    -0.639825f,  // ShortAsciiOneSign ] (0x5D)
+    -0.736573f,  // ShortAsciiOneSign ] (0x5D)
     0.0f,  // ShortAsciiOneSign ^ (0x5E)
-    -0.00153983f,  // ShortAsciiOneSign _ (0x5F)
-    -2.04141f,  // ShortAsciiOneSign ` (0x60)
-    0.400483f,  // ShortAsciiOneSign { (0x7B)
-    -7.05105f,  // ShortAsciiOneSign | (0x7C)
-    1.89354f,  // ShortAsciiOneSign } (0x7D)
-    1.14804f,  // ShortAsciiOneSign ~ (0x7E)
-    -1.52063f,  // SwitchInChunk
-    0.570378f,  // SwitchToOpening
-    2.62563f,  // SwitchFromClosing
-    9.88032f,  // SwitchAtAlnum
-    0.410784f,  // SwitchAtRareSign
-    -5.4786f,  // SwitchInNumber
-    1.25944f,  // SwitchAtSpace
-    4.22463e-06f,  // Aside
-    0.765481f,  // AsideAfterAscii
-    6.93375f,  // ThaiColonBeforeShape
-    4.96996f,  // ThaiColonBeforeCode
-    -5.26756f,  // SwitchInBrackets
+    -0.00156639f,  // ShortAsciiOneSign _ (0x5F)
+    -2.14286f,  // ShortAsciiOneSign ` (0x60)
+    0.43343f,  // ShortAsciiOneSign { (0x7B)
+    -6.83822f,  // ShortAsciiOneSign | (0x7C)
+    1.96076f,  // ShortAsciiOneSign } (0x7D)
+    1.23392f,  // ShortAsciiOneSign ~ (0x7E)
+    -1.50255f,  // SwitchInChunk
+    0.71264f,  // SwitchToOpening
+    2.78013f,  // SwitchFromClosing
+    9.9015f,  // SwitchAtAlnum
+    0.412316f,  // SwitchAtRareSign
+    -5.34688f,  // SwitchInNumber
+    1.20708f,  // SwitchAtSpace
+    4.13262e-06f,  // Aside
+    0.760676f,  // AsideAfterAscii
+    6.69843f,  // ThaiColonBeforeShape
+    4.73084f,  // ThaiColonBeforeCode
+    -5.53424f,  // SwitchInBrackets
 };
 
 }  // namespace mixed
