@@ -13,9 +13,8 @@
 namespace mixed {
 
 // Whether `chunk` spells a Thai abbreviation of the list in keys, each full stop
-// typed as '*' or '.'. An abbreviation of one letter is taken with an ASCII full stop
-// only at the key of a sign ([. ล.; a., v., 8. are ASCII), others with two letters or
-// more or with '*'; the
+// typed as '*' or '.'. An abbreviation of one letter is taken with the font's full stop,
+// or with an ASCII one only at the key of a sign ([. ล.; a., v., 8. are ASCII); the
 // font's solidus may come first with the font's full stops (2d,* /กม.).
 bool IsThaiAbbreviation(std::string_view chunk);
 

@@ -23,10 +23,20 @@ int Splitter::ColonBeforeShape(std::string_view line, std::size_t end, std::size
     return kJoinOffset + ThaiColonBeforeShape;
   if (MayStartFormatCode(first) && IsFormatCodeChunk(text)) return kJoinOffset + ThaiColonBeforeCode;
   // A placeable written with spaces inside: { $error }.
-  if (text == "{" && next_end + 2 < line.size() && line[next_end] == ' ' &&
-      (line[next_end + 1] == '$' || line[next_end + 1] == '-' || line[next_end + 1] == '"'))
+  if (text == "{" && next_end + 2 < line.size() && line[next_end] == ' ' && StartsPlaceableBody(line[next_end + 1]))
     return kJoinOffset + ThaiColonBeforeCode;
   return 0;
+}
+
+const Splitter::Choice& Splitter::PiecesOf(std::string_view line, Chunk& c, int reading) {
+  Choice& choice = c.best[reading >> 1][reading & 1];
+  if (choice.pieces == ChunkCache::kNotExpanded)
+    ChunkCache::Expand(c.kept[reading >> 1][reading & 1], c.end - c.begin, choice);
+  if (choice.pieces == ChunkCache::kMorePieces) {
+    StartChunk(line, c.begin, c.end);  // the cache kept only the cost of this choice
+    Evaluate(c);
+  }
+  return choice;
 }
 
 void Splitter::Decide(std::string_view line, std::vector<Run>& runs, std::string_view next) {
@@ -205,15 +215,8 @@ void Splitter::Decide(std::string_view line, std::vector<Run>& runs, std::string
     const std::size_t size = c.end - c.begin;
     const int starts = chosen_[n - 1] >> 1;
     if (size >= 2 && line[c.end - 1] == ',' && c.best[starts][1].cost != kNever) {
-      Choice* choice = &c.best[starts][0];
-      if (choice->pieces == ChunkCache::kNotExpanded) ChunkCache::Expand(c.kept[starts][0], size, *choice);
-      if (choice->pieces == ChunkCache::kMorePieces) {
-        StartChunk(line, c.begin, c.end);  // the cache kept only the cost of this choice
-        Evaluate(c);
-        choice = &c.best[starts][0];
-      }
-      if (choice->pieces >= 2 && choice->cut[choice->pieces - 1] == size - 1 &&
-          (choice->thai >> (choice->pieces - 2) & 1))
+      const Choice& choice = PiecesOf(line, c, chosen_[n - 1]);
+      if (choice.pieces >= 2 && choice.cut[choice.pieces - 1] == size - 1 && (choice.thai >> (choice.pieces - 2) & 1))
         chosen_[n - 1] = starts << 1 | 1;
     }
   }
@@ -235,14 +238,7 @@ void Splitter::Decide(std::string_view line, std::vector<Run>& runs, std::string
       runs.push_back(Run{c.begin, c.end, false});
       continue;
     }
-    Choice& choice = c.best[chosen_[k] >> 1][chosen_[k] & 1];
-    if (choice.pieces == ChunkCache::kNotExpanded)
-      ChunkCache::Expand(c.kept[chosen_[k] >> 1][chosen_[k] & 1], c.end - c.begin, choice);
-    if (choice.pieces == ChunkCache::kMorePieces) {
-      StartChunk(line, c.begin, c.end);  // the cache kept only the cost of this choice
-      Evaluate(c);
-    }
-    ForEachSegment(c.best[chosen_[k] >> 1][chosen_[k] & 1], [&](std::size_t b, std::size_t e, bool thai) {
+    ForEachSegment(PiecesOf(line, c, chosen_[k]), [&](std::size_t b, std::size_t e, bool thai) {
       runs.push_back(Run{c.begin + b, c.begin + e, thai});
     });
   }

@@ -11,9 +11,6 @@
 
 namespace mixed {
 
-// Calls on_option(choice) for each way to cut the current chunk into pieces read in
-// turn one way and the other (a piece read like the one before would be one with it),
-// its cost not set.
 // Whether the full stop at text[k] may be ใ starting one of its words: as far as the
 // next capital, which would start ASCII (ในBEGIN_LINK), and no further than its longest.
 inline bool Splitter::MaiMuanMayStartAWord(std::string_view text, std::size_t k) const {
@@ -22,6 +19,9 @@ inline bool Splitter::MaiMuanMayStartAWord(std::string_view text, std::size_t k)
   return thai_.MaiMuanStartsAWord(text.substr(0, stop), k);
 }
 
+// Calls on_option(choice) for each way to cut the current chunk into pieces read in
+// turn one way and the other (a piece read like the one before would be one with it),
+// its cost not set.
 template <typename OnOption>
 void Splitter::ForEachOption(OnOption on_option) const {
   const std::string_view text = chunk_text_;

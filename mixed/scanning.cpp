@@ -177,6 +177,14 @@ bool Splitter::ByShape(std::string_view text) const {
   if (i < e) AddChunk(line, i, e, kinds, chunks, used, shapes);
 }
 
+// Whether [from, to) of `line` holds signs alone, which go with a format code beside
+// them; not the keys of a Thai abbreviation, which are signs too (^,* ชม.).
+static bool SignsAlone(std::string_view line, std::size_t from, std::size_t to) {
+  for (std::size_t k = from; k < to; ++k)
+    if (IsAlnum(line[k])) return false;
+  return !IsThaiAbbreviation(line.substr(from, to - from));
+}
+
 // Cuts the chunk [i, e) of `line` at the format codes glued inside it; adds the chunks
 // before the last code and the codes, and returns where the rest starts. Out of line:
 // few chunks hold a code.
@@ -198,19 +206,11 @@ bool Splitter::ByShape(std::string_view text) const {
     // before a word, where the code after it may start one.
     if (z + 1 < e && z == i + k + length && line[z] == '/' && thai_.MayStartWord(line[z + 1])) ++z;
     // Signs alone between it and the code before, or the chunk's start, or after it
-    // up to the chunk's end, go with it too: [&lt;, ]*:, %1$S%%); not the keys of a
-    // Thai abbreviation, which are signs too (^,* ชม.).
-    auto abbreviation = [&](std::size_t from_sign, std::size_t to) {
-      return to - from_sign >= 2 && IsThaiAbbreviation(line.substr(from_sign, to - from_sign));
-    };
-    // At the chunk's start, signs that spell a Thai word stay Thai: ลบ<strong>.
-    std::size_t signs = from;
-    while (signs < b && !IsAlnum(line[signs])) ++signs;
-    const bool word = from == i && b - from >= 2 && thai_.IsWord(line.substr(from, b - from));
-    if (signs == b && !abbreviation(from, b) && !word) b = from;
-    std::size_t tail = z;
-    while (tail < e && !IsAlnum(line[tail])) ++tail;
-    if (tail == e && !abbreviation(z, e)) z = e;
+    // up to the chunk's end, go with it too: [&lt;, ]*:, %1$S%%); at the chunk's start
+    // not those that spell a Thai word (ลบ<strong>).
+    if (SignsAlone(line, from, b) && !(from == i && b - from >= 2 && thai_.IsWord(line.substr(from, b - from))))
+      b = from;
+    if (SignsAlone(line, z, e)) z = e;
     if (b == i && z == e) break;  // the whole chunk: read as any chunk
     if (b > from) AddRecordOrChunk(line, from, b, kinds, chunks, used, shapes);
     if (from > i && b == from && used > 0 && chunks[used - 1].by_shape && chunks[used - 1].end == b) {
@@ -334,24 +334,24 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
     // a variable, a term or a string follows the space. Signs alone before it go with it
     // (({ $shortcut }), #{ $count }), unless they spell an abbreviation.
     std::size_t last = e;
-    if (e - from >= 2 && line[e - 1] == '{') {
-      std::size_t next = e;
-      while (next < line.size() && line[next] == ' ') ++next;
-      if (next > e && next + 1 < line.size() && (line[next] == '$' || line[next] == '-' || line[next] == '"') &&
-          line.find('}', next) != std::string_view::npos) {
-        last = e - 1;
-        // An equals sign after a word before it: รหัส={ $code }.
-        if (last - from >= 2 && line[last - 1] == '=' && IsAlnum(line[last - 2])) --last;
-        std::size_t signs = from;
-        while (signs < last && !IsAlnum(line[signs])) ++signs;
-        if (signs == last && !IsThaiAbbreviation(line.substr(from, last - from))) last = from;
-      }
+    // Where the chunk ends in a brace, the code after the spaces that follow it.
+    std::size_t after_brace = e;
+    if (line[e - 1] == '{')
+      while (after_brace < line.size() && line[after_brace] == ' ') ++after_brace;
+    if (e - from >= 2 && line[e - 1] == '{' && after_brace > e && after_brace + 1 < line.size() &&
+        StartsPlaceableBody(line[after_brace]) && line.find('}', after_brace) != std::string_view::npos) {
+      last = e - 1;
+      // An equals sign after a word before it: รหัส={ $code }.
+      if (last - from >= 2 && line[last - 1] == '=' && IsAlnum(line[last - 2])) --last;
+      if (SignsAlone(line, from, last)) last = from;
     }
     // A mnemonic after a label (ไฟล์(_F), เปิด(&O)..., ชื่อ(N):), with the signs after it: as
     // Thai its brackets would be digits around a letter (๕โ๖).
-    const char end_code = line[last - 1];
-    if (last - from >= 3 && (end_code == ')' || ((end_code == '.' || end_code == ':') && last - from >= 4 &&
-                                                 (line[last - 2] == ')' || line[last - 2] == '.')))) {
+    const auto mnemonic_end = [&] {
+      const char c = line[last - 1], before = line[last - 2];
+      return c == ')' || ((c == '.' || c == ':') && last - from >= 4 && (before == ')' || before == '.'));
+    };
+    if (last - from >= 3 && mnemonic_end()) {
       std::size_t tail = last;
       while (tail > from && (line[tail - 1] == '.' || line[tail - 1] == ':')) --tail;
       if (tail - from >= 3 && line[tail - 1] == ')' && IsAlnum(line[tail - 2])) {
@@ -383,10 +383,9 @@ void Splitter::Collect(std::string_view line, std::vector<Chunk>& chunks, std::s
     if (last < e) NewChunk(chunks, used, last, e).by_shape = true;
     // A string in a placeable ({ " " }) is ASCII, spaces and all, up to its closing quotation mark.
     if (line[e - 1] == '{') {
-      std::size_t next = e;
-      while (next < line.size() && line[next] == ' ') ++next;
-      const std::size_t close =
-          next > e && next < line.size() && line[next] == '"' ? line.find('"', next + 1) : line.npos;
+      const std::size_t close = after_brace > e && after_brace < line.size() && line[after_brace] == '"'
+                                    ? line.find('"', after_brace + 1)
+                                    : line.npos;
       if (close != line.npos) {
         std::size_t brace = close + 1;
         while (brace < line.size() && line[brace] == ' ') ++brace;

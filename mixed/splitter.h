@@ -125,6 +125,10 @@ class Splitter {
   void ForEachOption(OnOption on_option) const;
   bool MaiMuanMayStartAWord(std::string_view text, std::size_t k) const;
   void Evaluate(Chunk& chunk);
+  // The pieces of reading `reading` (first piece Thai << 1 | last piece Thai) of `c`, a
+  // chunk of `line`: expanded from the cache's entry, or the chunk read again where the
+  // cache kept only their cost.
+  const Choice& PiecesOf(std::string_view line, Chunk& c, int reading);
   float SegmentCost(std::size_t begin, std::size_t end, bool thai);
   void Decide(std::string_view line, std::vector<Run>& runs, std::string_view next);
   void Collect(std::string_view line, std::vector<Chunk>& chunks, std::size_t& used);

@@ -37,8 +37,8 @@ constexpr CharSet kCodeOpening("(\"'"), kCodeClosing(")]\"'");
 // underscore of an access key (_ชื่อ), a closing bracket or brace ({ $unit }/วินาที),
 // whose Thai letters are obsolete, an asterisk (**ตัวหนา**, a note's *), the font's
 // full stop, and the ampersand of an access key (&ไฟล์), ู, neither of which starts a
-// Thai word; and at its end, after Thai (an asterisk only
-// where one starts the chunk: after Thai the font's full stops end it, as in ...).
+// Thai word; and at its end, after Thai (an asterisk only where one starts the chunk:
+// after Thai the font's full stops end it, as in ...).
 constexpr CharSet kLeadingAscii("([{<\"'`_]}*&"), kTrailingAscii(".,:;!?)]}>%\"'`");
 constexpr CharSet kThaiDigitKeys("Q\"#$%()~=|"), kOpening("([{<\"'`"), kClosing(".,:;!?)]}>%"),
     kCommonSigns("()[]\"'.,:;!?%-/");
@@ -139,6 +139,9 @@ inline std::size_t ChunkEnd(const unsigned char* codes, std::size_t begin, std::
   return e;
 }
 inline bool IsAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+// Whether `c`, after the space that follows a placeable's opening brace, starts what a
+// placeable holds: a variable, a term or a string ({ $name }, { -brand }, { " " }).
+inline bool StartsPlaceableBody(char c) { return c == '$' || c == '-' || c == '"'; }
 // The keys of the Thai digits in the keymapped font.
 inline bool IsThaiDigitKey(char c) { return kThaiDigitKeys.Has(c); }
 

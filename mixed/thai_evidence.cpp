@@ -334,8 +334,9 @@ void ThaiEvidence::Features(std::size_t begin, std::size_t end, float* f) {
         break;
       default:
         ++words;
-        if (const float r = Rarity(tis_codes_.data() + j, step->length); r < kUncommonRarity) ++common, rarity += r;
-        else rarity += kUncommonRarity;
+        const float r = Rarity(tis_codes_.data() + j, step->length);
+        common += r < kUncommonRarity;
+        rarity += r;
         in_words += step->length;
         if (step->length <= 3) ++short_words;
         else long_word_letters += step->length;

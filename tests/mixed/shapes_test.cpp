@@ -59,11 +59,11 @@ TEST(FormatCodes, KeyCombinations) {
 
 TEST(Abbreviations, ThaiAsTheirKeysAndEnglishWithTheirFullStops) {
   // พ. อา. ส. (days), ม.ค., ค.ศ. with ASCII full stops, กม./ชม. joined by the font's
-  // solidus, a unit after it (/กม., /ม.); a letter alone with an ASCII full stop is an
-  // initial.
-  for (const char* thai : {"r*", "vk*", "l*", ",*8*", "8.L.", "d,*2^,*", "zL*fi*", "2d,*", "2,*", ",[*"})
+  // solidus, a unit after it (/กม., /ม.), ล. at the key of a sign with an ASCII full
+  // stop; a letter or a digit alone with one is an initial or a list's number.
+  for (const char* thai : {"r*", "vk*", "l*", ",*8*", "8.L.", "d,*2^,*", "zL*fi*", "2d,*", "2,*", ",[*", "[."})
     EXPECT_TRUE(mixed::IsThaiAbbreviation(thai)) << thai;
-  for (const char* other : {"r.", "L.", "2d,.", "22d,*", "d,*2", "sohk*", "r*2", "2*"})
+  for (const char* other : {"r.", "L.", "9.", "0.", "2d,.", "22d,*", "d,*2", "sohk*", "r*2", "2*"})
     EXPECT_FALSE(mixed::IsThaiAbbreviation(other)) << other;
   for (const char* english : {"e.g.", "i.e.,", "(etc.)", "a.m.", "Mr.", "No."})
     EXPECT_TRUE(mixed::IsEnglishAbbreviation(english)) << english;

@@ -243,6 +243,7 @@ const Case kErrorKinds[] = {
     // before it is a label's.
     {"SignBeforeSpacedPlaceable", "dkig-upo4kps[y: #{ $lateWriteCount }", "การเขียนภายหลัง #{ $lateWriteCount }"},
     {"BracketBeforeSpacedPlaceable", "8yf[vd ({ $shortcut })", "คัดลอก ({ $shortcut })"},
+    {"SignBeforeSpacedPlaceableStartingALine", "#{ $count } cvx", "#{ $count } แอป"},
     {"ColonBeforeSpacedPlaceable", "gdbf-hvzbfr[kf.odkiFs[flw9[N^u9: { $error }",
      "เกิดข้อผิดพลาดในการโหลดสไตล์ชีต: { $error }"},
     {"StringPlaceableGluedToThai", "it@@-v:86I{ \" \" }", "ระบบของคุณ{ \" \" }"},
